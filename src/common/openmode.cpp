@@ -1,0 +1,3 @@
+#include "common/openmode.h"
+
+uint8_t OpenMode = 2;

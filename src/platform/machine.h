@@ -1,0 +1,83 @@
+// The machine the portable core runs on: a real-mode PC with MS-DOS 3.0 or later.
+//
+// This is the only header through which the core reaches the machine. Each
+// backend (posix/ for the hosted build, dos/ for ROTLINE.EXE) implements every
+// declaration here in files of its own; the build picks one backend. The core
+// never includes an operating-system header and never uses inline assembly.
+//
+// Result codes are the DOS ones: 0 for success, otherwise the DOS error code
+// (2 file not found, 3 path not found, 4 too many open files, 5 access denied,
+// 6 invalid handle, 33 lock violation, ...), or 150 + n for critical error n.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/config.h"
+
+// ---- DOS file services (int 21h) --------------------------------------------
+
+// Open modes: access in bits 0-2, sharing in bits 4-6.
+enum : uint8_t {
+    kOpenReadOnly = 0x00,
+    kOpenReadWrite = 0x02,
+    kOpenReadWriteDenyNone = 0x42,
+};
+
+// AH=3Dh. path is zero-terminated, as DOS takes it: "\" separates directories.
+uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle);
+// AH=3Eh.
+uint16_t DosClose(uint16_t handle);
+// AH=3Fh. *done is the number of bytes read; fewer than asked is not an error here.
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done);
+// AH=40h. *done is the number of bytes written.
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done);
+// AX=4200h: absolute position from the start of the file.
+uint16_t DosSeek(uint16_t handle, uint32_t position);
+// AX=5C00h and AX=5C01h: region lock and unlock.
+uint16_t DosLockRegion(uint16_t handle, uint32_t offset, uint32_t length);
+uint16_t DosUnlockRegion(uint16_t handle, uint32_t offset, uint32_t length);
+// AH=4Ch. Restores what start-up took over, then ends the program.
+[[noreturn]] void DosExit(uint8_t code);
+
+// ---- Real-mode memory by segment and offset ---------------------------------
+// The PSP, the environment block, the BIOS data area and text-mode video memory
+// are all reached this way. Offsets wrap within their 64 KiB segment.
+
+uint8_t PeekByte(uint16_t segment, uint16_t offset);
+uint16_t PeekWord(uint16_t segment, uint16_t offset);
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
+void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+// Copies count bytes in ascending order, from the lowest address up.
+void MoveFar(uint16_t toSegment, uint16_t toOffset, uint16_t fromSegment, uint16_t fromOffset,
+             uint16_t count);
+
+// The segment of the program segment prefix, as DOS handed it to the program.
+uint16_t PspSegment();
+// Where the program's own variable lies as the executable's loader placed it: the
+// segment (DS on DOS, 0 on the hosted build) and the address the linker gave it
+// (an offset within that segment on DOS, a virtual address of the image hosted).
+void LinkAddressOf(const void* variable, uint16_t* segment, uint32_t* address);
+
+// ---- Video BIOS (int 10h) ---------------------------------------------------
+
+struct VideoRegs {
+    uint16_t ax, bx, cx, dx;
+};
+// Only the registers the called function reads carry values in; every register
+// the function returns is stored back.
+void CallVideoBios(VideoRegs* regs);
+
+// ---- Speaker and timing -----------------------------------------------------
+
+// Timer channel 2 at hz, speaker gate on.
+void SoundTone(uint16_t hz);
+void SoundOff();
+// Calibrated on the BIOS tick once at start-up.
+void CalibrateDelay();
+void DelayMilliseconds(uint16_t ms);
+
+// ---- Run-time ---------------------------------------------------------------
+
+// Writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output
+// through DOS, naming the caller's location, and ends with exit code `code`.
+[[noreturn]] void RunError(uint16_t code);

@@ -1,0 +1,23 @@
+// Running a built program as a user would: its own directory, arguments and
+// environment, standard output captured, the exit code reported.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int exitCode = -1; // the exit status, or 128 + n for a program killed by signal n
+    std::string out;   // standard output and standard error together
+};
+
+struct RunOptions {
+    std::string cwd;
+    std::vector<std::string> args; // after the program itself
+    // Replaces the whole environment when set; an entry with a value is NAME=value.
+    std::map<std::string, std::string> env;
+    bool keepEnvironment = false; // start from the test's own environment instead
+    int timeoutSeconds = 20;
+};
+
+RunResult RunProgram(const std::string& program, const RunOptions& options);
