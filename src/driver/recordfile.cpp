@@ -1,0 +1,71 @@
+#include "driver/recordfile.h"
+
+#include "common/openmode.h"
+#include "driver/ioresult.h"
+#include "platform/machine.h"
+
+void OpenRecordFile(RecordFile* file, const ShortStr* path, uint16_t recordSize) {
+    if (file->isOpen) {
+        DosClose(file->handle);
+        file->isOpen = false;
+    }
+    char name[256];
+    StrToAsciiz(path, name);
+    uint16_t handle = 0;
+    IoResult = DosOpen(name, OpenMode, &handle);
+    if (IoResult != 0)
+        return;
+    file->handle = handle;
+    file->recordSize = recordSize;
+    file->isOpen = true;
+}
+
+void ReadRecord(RecordFile* file, void* record) {
+    if (!file->isOpen) {
+        IoResult = kFileNotOpen;
+        return;
+    }
+    uint16_t done = 0;
+    IoResult = DosRead(file->handle, record, file->recordSize, &done);
+    if (IoResult == 0 && done != file->recordSize)
+        IoResult = kShortRead;
+}
+
+void WriteRecord(RecordFile* file, const void* record) {
+    if (!file->isOpen) {
+        IoResult = kFileNotOpen;
+        return;
+    }
+    uint16_t done = 0;
+    IoResult = DosWrite(file->handle, record, file->recordSize, &done);
+    if (IoResult == 0 && done != file->recordSize)
+        IoResult = kShortWrite;
+}
+
+void SeekRecord(RecordFile* file, uint16_t n) {
+    if (!file->isOpen) {
+        IoResult = kFileNotOpen;
+        return;
+    }
+    IoResult = DosSeek(file->handle, static_cast<uint32_t>(n) * file->recordSize);
+}
+
+void CloseRecordFile(RecordFile* file) {
+    if (!file->isOpen) {
+        IoResult = kFileNotOpen;
+        return;
+    }
+    IoResult = DosClose(file->handle);
+    if (IoResult == 0)
+        file->isOpen = false;
+}
+
+uint16_t LockRecords(RecordFile* file, uint16_t first, uint16_t count) {
+    return DosLockRegion(file->handle, static_cast<uint32_t>(first) * file->recordSize,
+                         static_cast<uint32_t>(count) * file->recordSize);
+}
+
+uint16_t UnlockRecords(RecordFile* file, uint16_t first, uint16_t count) {
+    return DosUnlockRegion(file->handle, static_cast<uint32_t>(first) * file->recordSize,
+                           static_cast<uint32_t>(count) * file->recordSize);
+}

@@ -1,0 +1,27 @@
+// Files of fixed-size records, opened in the shared OpenMode. Every operation
+// but the region lock and unlock leaves its result in IoResult.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/shortstr.h"
+
+struct RecordFile {
+    uint16_t handle;
+    uint16_t recordSize;
+    bool isOpen;
+};
+
+// Opens the existing file at path in OpenMode; a file still open is closed first.
+void OpenRecordFile(RecordFile* file, const ShortStr* path, uint16_t recordSize);
+// One whole record at the current position; fewer bytes than a record is 100 or 101.
+void ReadRecord(RecordFile* file, void* record);
+void WriteRecord(RecordFile* file, const void* record);
+// The current position := the start of record n.
+void SeekRecord(RecordFile* file, uint16_t n);
+void CloseRecordFile(RecordFile* file);
+
+// The DOS region lock over count records from record first. Returns 0 or the
+// DOS error code; IoResult is left as it is.
+uint16_t LockRecords(RecordFile* file, uint16_t first, uint16_t count);
+uint16_t UnlockRecords(RecordFile* file, uint16_t first, uint16_t count);

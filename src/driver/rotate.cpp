@@ -1,0 +1,74 @@
+#include "driver/rotate.h"
+
+#include "driver/ioresult.h"
+#include "driver/run.h"
+#include "driver/screens.h"
+#include "driver/target.h"
+#include "driver/textfile.h"
+#include "messages/catalogue.h"
+#include "selfupdate/selfupdate.h"
+
+ShortStr ListLine;
+ShortStr FirstLine;
+ShortStr SelectedLine;
+int16_t UsableLineCount;
+uint16_t IndexStoreResult;
+
+static TextFile LineList;
+
+static constexpr int16_t kIndexLimit = 32767;
+
+bool IsSkippedLine(const ShortStr* line) {
+    return line->len == 0 || line->ch[0] == ';' || line->ch[0] == ' ';
+}
+
+// The failed operation's text, a blank and the list's name.
+[[noreturn]] static void FailOnList(MessageId operation) {
+    ShortStr message = MessageText(operation);
+    StrAppendLiteral(&message, " ");
+    ShortStr name = MessageText(MsgLineListName);
+    StrAppend(&message, &name);
+    FatalError(message);
+}
+
+void RotateLine() {
+    ShortStr name = MessageText(MsgLineListName);
+    OpenTextFile(&LineList, &name);
+    if (!IoOk())
+        FailOnList(MsgOpenFail);
+    for (;;) {
+        if (TextAtEnd(&LineList))
+            break;
+        if (UsableLineCount >= RotationIndex)
+            break;
+        ReadTextLine(&LineList, &ListLine, kLineMax);
+        if (!IoOk())
+            FailOnList(MsgReadFail);
+        if (IsSkippedLine(&ListLine))
+            continue;
+        UsableLineCount++;
+        if (UsableLineCount == 1)
+            StrAssign(&FirstLine, &ListLine, kLineMax);
+        if (UsableLineCount == RotationIndex) {
+            StrAssign(&SelectedLine, &ListLine, kLineMax);
+            UpdateTargetRecord(SelectedLine);
+        }
+    }
+    CloseTextFile(&LineList);
+    if (!IoOk())
+        FailOnList(MsgCloseFail);
+    if (UsableLineCount == 0)
+        UsageScreen();
+    if (UsableLineCount < RotationIndex) {
+        RotationIndex = 1;
+        StrAssign(&SelectedLine, &FirstLine, kLineMax);
+        UpdateTargetRecord(SelectedLine);
+    }
+    // The driver runs without overflow checks: the sum is taken as the 16-bit
+    // machine would take it.
+    int32_t next = RotationIndex + 1;
+    if (next == kIndexLimit)
+        next = 1;
+    RotationIndex = static_cast<int16_t>(next);
+    IndexStoreResult = PersistConstant(&RotationIndex, 2);
+}

@@ -1,0 +1,70 @@
+#include "driver/screens.h"
+
+#include "driver/rotate.h"
+#include "messages/catalogue.h"
+#include "platform/textstream.h"
+#include "screen/direct.h"
+
+static constexpr uint8_t kCyan = 3;
+static constexpr uint8_t kLightGrey = 7;
+static constexpr uint8_t kLightRed = 12;
+static constexpr uint8_t kYellow = 14;
+static constexpr uint8_t kBrightWhite = 15;
+
+static void WriteText(uint8_t column, uint8_t row, uint8_t attribute, MessageId id) {
+    FastWrite(column, row, attribute, MessageText(id));
+}
+
+// The screen cleared, then the title row that every screen begins with.
+static void StartScreen() {
+    ClearScreen();
+    ShortStr title = MessageText(MsgProgramTitle);
+    StrAppendLiteral(&title, " ");
+    ShortStr tail = MessageText(MsgTitleTail);
+    StrAppend(&title, &tail);
+    FastWrite(0, 0, kYellow, title);
+}
+
+void CompletionScreen() {
+    StartScreen();
+    ShortStr done = MessageText(MsgDoneLead);
+    StrAppendLiteral(&done, " ");
+    ShortStr name = MessageText(MsgProgramTitle);
+    StrAppend(&done, &name);
+    FastWrite(0, 2, kCyan, done);
+    WriteText(0, 4, kLightRed, MsgDoneNote);
+    SetCursor(0, 5);
+    Halt(IndexStoreResult == 0 ? kExitDone : kExitIndexNotStored);
+}
+
+void UsageScreen() {
+    StartScreen();
+    WriteText(0, 2, kCyan, MsgUsage01);
+    WriteText(0, 4, kLightGrey, MsgUsage02);
+    WriteText(0, 5, kLightGrey, MsgUsage03);
+    WriteText(5, 7, kBrightWhite, MsgUsage04);
+    ShortStr semicolon;
+    StrClear(&semicolon);
+    StrAppendLiteral(&semicolon, ";");
+    FastWrite(5, 8, kBrightWhite, semicolon);
+    WriteText(5, 9, kBrightWhite, MsgUsage05);
+    WriteText(5, 10, kBrightWhite, MsgUsage06);
+    WriteText(0, 12, kLightGrey, MsgUsage07);
+    WriteText(0, 13, kLightGrey, MsgUsage08);
+    WriteText(0, 15, kLightGrey, MsgUsage09);
+    WriteText(0, 17, kLightGrey, MsgUsage10);
+    WriteText(0, 18, kLightGrey, MsgUsage11);
+    WriteText(0, 19, kLightGrey, MsgUsage12);
+    SetCursor(0, 20);
+    Halt(kExitUsage);
+}
+
+void FatalError(ShortStr message) {
+    StartScreen();
+    ShortStr row = MessageText(MsgErrorLead);
+    StrAppendLiteral(&row, " ");
+    StrAppend(&row, &message);
+    FastWrite(0, 2, kLightGrey, row);
+    SetCursor(0, 4);
+    Halt(kExitFatal);
+}

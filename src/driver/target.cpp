@@ -1,0 +1,126 @@
+#include "driver/target.h"
+
+#include "common/openmode.h"
+#include "driver/environment.h"
+#include "driver/ioresult.h"
+#include "driver/screens.h"
+#include "messages/catalogue.h"
+#include "platform/config.h"
+#include "platform/machine.h"
+
+TargetRecordRec TargetRecord;
+ShortStr TargetPath;
+RecordFile TargetFile;
+
+ShortStr CleanLine(ShortStr line) {
+    if (line.len > kLineMax)
+        line.len = kLineMax;
+    while (line.len > 0 && line.ch[line.len - 1] == ' ')
+        line.len--;
+    for (uint8_t i = 0; i < line.len; i++)
+        if (line.ch[i] < 0x20)
+            line.ch[i] = '*';
+    return line;
+}
+
+static void Append(ShortStr* s, MessageId id) {
+    ShortStr text = MessageText(id);
+    StrAppend(s, &text);
+}
+
+// The failed operation's text, a blank and the target file's name.
+[[noreturn]] static void FailOnTarget(MessageId operation) {
+    ShortStr message = MessageText(operation);
+    StrAppendLiteral(&message, " ");
+    Append(&message, MsgTargetFileName);
+    FatalError(message);
+}
+
+[[noreturn]] static void FailOnFirstOpen() {
+    ShortStr message;
+    StrClear(&message);
+    StrAppendLiteral(&message, " ");
+    Append(&message, MsgOpenFailLead);
+    StrAppendLiteral(&message, " ");
+    Append(&message, MsgTargetFileName);
+    StrAppendLiteral(&message, ". ");
+    Append(&message, MsgOpenFailDirLead);
+    StrAppend(&message, &TargetPath);
+    StrAppendLiteral(&message, "'");
+    StrAppendLiteral(&message, " ");
+    Append(&message, MsgOpenFailDirTail);
+    FatalError(message);
+}
+
+static void ReleaseLock() {
+    UnlockRecords(&TargetFile, 0, 1);
+}
+
+void CheckRecordVersion() {
+    uint16_t version =
+        static_cast<uint16_t>(TargetRecord.version[0] | (TargetRecord.version[1] << 8));
+    if (version >= kLowestRecordVersion)
+        return;
+    ReleaseLock();
+    ShortStr message = MessageText(MsgProgramTitle);
+    StrAppendLiteral(&message, " ");
+    Append(&message, MsgOldFormat);
+    FatalError(message);
+}
+
+void UpdateTargetRecord(ShortStr line) {
+    line = CleanLine(line);
+
+    ShortStr varName = MessageText(MsgTargetDirVarName);
+    ShortStr directory = EnvironmentValue(&varName);
+    if (directory.len == 0) {
+        ShortStr message;
+        StrClear(&message);
+        StrAppendLiteral(&message, "- ");
+        Append(&message, MsgTargetFileName);
+        StrAppendLiteral(&message, " ");
+        Append(&message, MsgTargetDirVarMissing);
+        FatalError(message);
+    }
+
+    ShortStr fileName = MessageText(MsgTargetFileName);
+    uint16_t fullLength = static_cast<uint16_t>(directory.len + 1 + fileName.len);
+    StrAssign(&TargetPath, &directory, 255);
+    StrAppendLiteral(&TargetPath, "\\");
+    StrAppend(&TargetPath, &fileName);
+
+    OpenMode = kOpenReadWriteDenyNone;
+    // A path cut short would name another file: it is refused before any open.
+    if (fullLength > 255 || fullLength > kMaxDosPath)
+        FailOnFirstOpen();
+    OpenRecordFile(&TargetFile, &TargetPath, kTargetRecordSize);
+    if (!IoOk())
+        FailOnFirstOpen();
+
+    LockRecords(&TargetFile, 0, 1);
+    ReadRecord(&TargetFile, &TargetRecord);
+    if (!IoOk()) {
+        ReleaseLock();
+        FailOnTarget(MsgReadFail);
+    }
+    CheckRecordVersion();
+
+    TargetRecord.textLength = line.len;
+    for (uint8_t i = 0; i < line.len; i++)
+        TargetRecord.text[i] = line.ch[i];
+
+    SeekRecord(&TargetFile, 0);
+    if (!IoOk()) {
+        ReleaseLock();
+        FailOnTarget(MsgOpenFail);
+    }
+    WriteRecord(&TargetFile, &TargetRecord);
+    if (!IoOk()) {
+        ReleaseLock();
+        FailOnTarget(MsgWriteFail);
+    }
+    ReleaseLock();
+    CloseRecordFile(&TargetFile);
+    if (!IoOk())
+        FailOnTarget(MsgCloseFail);
+}

@@ -1,0 +1,34 @@
+// Writing the chosen line into the text field of the target file's first record.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/shortstr.h"
+#include "driver/recordfile.h"
+
+inline constexpr uint16_t kTargetRecordSize = 6331;
+inline constexpr uint16_t kLowestRecordVersion = 512;
+
+// Record 0 of the target file as far as the program reads it.
+struct TargetRecordRec {
+    uint8_t version[2]; // little-endian
+    uint8_t before[1295];
+    uint8_t textLength;
+    uint8_t text[60];
+    uint8_t after[4973];
+};
+static_assert(sizeof(TargetRecordRec) == kTargetRecordSize, "the record is 6331 bytes");
+
+extern TargetRecordRec TargetRecord;
+extern ShortStr TargetPath;
+extern RecordFile TargetFile;
+
+// Cleans the line and stores it into the text field of record 0 under a region
+// lock. Returns only after the record is written and the file closed.
+void UpdateTargetRecord(ShortStr line);
+// The first 60 characters, trailing blanks removed, then every character
+// 00h..1Fh replaced by "*".
+ShortStr CleanLine(ShortStr line);
+// Returns when the record's version is at least 512; otherwise releases the
+// lock and ends the run through FatalError.
+void CheckRecordVersion();

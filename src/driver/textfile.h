@@ -1,0 +1,30 @@
+// The list's text file: read only, in 128-byte blocks. A line ends at CR, and
+// an LF right after that CR belongs to the line end; any other LF is an
+// ordinary character. The data end at the end of the file or at the first
+// Ctrl-Z, whichever comes first.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/shortstr.h"
+
+inline constexpr uint16_t kTextBlockSize = 128;
+
+struct TextFile {
+    uint16_t handle;
+    bool isOpen;
+    uint16_t next; // the first unread byte of buffer
+    uint16_t end;  // the bytes of buffer that the last read filled
+    uint8_t buffer[kTextBlockSize];
+};
+
+// Opens the existing file `name` for reading only (mode 0), whatever OpenMode
+// holds. The result is left in IoResult.
+void OpenTextFile(TextFile* file, const ShortStr* name);
+// True when no data are left. Reads ahead where the block is used up; a DOS
+// failure there stops the run with that code as its run-time error.
+bool TextAtEnd(TextFile* file);
+// Reads one line into line, keeping its first `max` characters and passing
+// over the rest of it. The result is left in IoResult.
+void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max);
+void CloseTextFile(TextFile* file);
