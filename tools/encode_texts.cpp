@@ -1,0 +1,207 @@
+// Build-time encoder of the message store: reads the plain catalogue texts,
+// checks each against its fixed length, scrambles it with the program's own
+// offset generator and writes the stored bytes as a C++ array for the core.
+//
+//   encode_texts TEXTS_FILE OUTPUT_INC
+//
+// Any fault in the texts file is reported as FILE:LINE: message, and the exit
+// code is 1; the output is then not written.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "messages/lengths.h"
+#include "messages/textgen.h"
+
+namespace {
+
+struct Entry {
+    const char* name;
+    size_t length;
+};
+
+#define ROTLINE_ENTRY(name, length) {#name, length},
+const std::vector<Entry> kEntries = {ROTLINE_MESSAGE_TABLE(ROTLINE_ENTRY)};
+#undef ROTLINE_ENTRY
+
+struct PlainText {
+    std::string text;
+    int line = 0;
+};
+
+bool Fail(const std::string& where, const std::string& message) {
+    std::cerr << where << ": " << message << "\n";
+    return false;
+}
+
+// One line `Name = "text"`; false with a message when it does not have that form.
+bool ParseEntryLine(const std::string& line, std::string* name, std::string* text,
+                    std::string* error) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+        *error = "expected Name = \"text\"";
+        return false;
+    }
+    size_t end = eq;
+    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t'))
+        end--;
+    *name = line.substr(0, end);
+    size_t pos = eq + 1;
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+        pos++;
+    if (name->empty() || pos >= line.size() || line[pos] != '"') {
+        *error = "expected Name = \"text\"";
+        return false;
+    }
+    text->clear();
+    for (pos++; pos < line.size(); pos++) {
+        char c = line[pos];
+        if (c == '"') {
+            size_t rest = pos + 1;
+            while (rest < line.size() && (line[rest] == ' ' || line[rest] == '\t'))
+                rest++;
+            if (rest != line.size()) {
+                *error = "text after the closing quote";
+                return false;
+            }
+            return true;
+        }
+        if (c == '\\') {
+            if (pos + 1 >= line.size() || (line[pos + 1] != '"' && line[pos + 1] != '\\')) {
+                *error = "a backslash must be followed by \" or \\";
+                return false;
+            }
+            c = line[++pos];
+        }
+        text->push_back(c);
+    }
+    *error = "no closing quote";
+    return false;
+}
+
+bool ReadTexts(const std::string& path, std::map<std::string, PlainText>* texts) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Fail(path, "cannot be read");
+    std::map<std::string, size_t> known;
+    for (size_t i = 0; i < kEntries.size(); i++)
+        known[kEntries[i].name] = i;
+    std::string line;
+    bool ok = true;
+    for (int number = 1; std::getline(in, line); number++) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::string where = path + ":" + std::to_string(number);
+        std::string name, text, error;
+        if (!ParseEntryLine(line, &name, &text, &error)) {
+            ok = Fail(where, error);
+            continue;
+        }
+        auto entry = known.find(name);
+        if (entry == known.end()) {
+            ok = Fail(where, "no catalogue entry is named " + name);
+            continue;
+        }
+        if (texts->count(name)) {
+            ok = Fail(where, name + " is given a second time (first on line " +
+                                 std::to_string((*texts)[name].line) + ")");
+            continue;
+        }
+        size_t want = kEntries[entry->second].length;
+        if (text.size() != want) {
+            ok = Fail(where, name + " must be exactly " + std::to_string(want) +
+                                 " characters long, not " + std::to_string(text.size()));
+            continue;
+        }
+        (*texts)[name] = PlainText{text, number};
+    }
+    for (const Entry& entry : kEntries)
+        if (!texts->count(entry.name) && ok)
+            ok = Fail(path, std::string("no text for ") + entry.name);
+    return ok;
+}
+
+// The plain code plus the position's offset, or a refusal naming the entry and
+// the position (counted from 1) where that passes 255.
+bool EncodeText(const std::string& where, const std::string& name, const std::string& text,
+                std::vector<uint8_t>* stored) {
+    TextGen gen;
+    StartTextGen(&gen);
+    for (size_t i = 0; i < text.size(); i++) {
+        unsigned code = static_cast<unsigned char>(text[i]);
+        unsigned offset = DrawTextOffset(&gen);
+        if (code + offset > 255)
+            return Fail(where, name + " cannot be stored: at position " + std::to_string(i + 1) +
+                                   " the character code " + std::to_string(code) +
+                                   " plus the offset " + std::to_string(offset) + " passes 255");
+        stored->push_back(static_cast<uint8_t>(code + offset));
+    }
+    return true;
+}
+
+std::string FormatStore(const std::vector<std::vector<uint8_t>>& stored) {
+    std::ostringstream out;
+    out << "// Written by encode_texts at build time; not to be edited.\n"
+        << "static const uint8_t kStoredTexts[] = {\n";
+    for (size_t e = 0; e < kEntries.size(); e++) {
+        out << "    // " << kEntries[e].name << "\n";
+        for (size_t i = 0; i < stored[e].size(); i++) {
+            if (i % 12 == 0)
+                out << "   ";
+            char hex[8];
+            std::snprintf(hex, sizeof hex, " 0x%02X,", stored[e][i]);
+            out << hex;
+            if (i % 12 == 11 || i + 1 == stored[e].size())
+                out << "\n";
+        }
+    }
+    out << "};\n";
+    return out.str();
+}
+
+bool WriteFileReplacing(const std::string& path, const std::string& content) {
+    std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << content;
+        out.close();
+        if (!out)
+            return Fail(temp, "cannot be written");
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return Fail(path, "cannot be written");
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: encode_texts TEXTS_FILE OUTPUT_INC\n";
+        return 2;
+    }
+    std::string textsPath = argv[1];
+    std::map<std::string, PlainText> texts;
+    if (!ReadTexts(textsPath, &texts))
+        return 1;
+    std::vector<std::vector<uint8_t>> stored(kEntries.size());
+    bool ok = true;
+    for (size_t e = 0; e < kEntries.size(); e++) {
+        const PlainText& plain = texts[kEntries[e].name];
+        std::string where = textsPath + ":" + std::to_string(plain.line);
+        if (!EncodeText(where, kEntries[e].name, plain.text, &stored[e]))
+            ok = false;
+    }
+    if (!ok)
+        return 1;
+    return WriteFileReplacing(argv[2], FormatStore(stored)) ? 0 : 1;
+}
