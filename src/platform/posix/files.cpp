@@ -1,0 +1,302 @@
+#include "platform/posix/files.h"
+
+#include <errno.h>
+
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/posix/dospath.h"
+#include "platform/posix/dosresult.h"
+#include "platform/posix/faults.h"
+#include "platform/posix/image.h"
+#include "platform/posix/syscalls.h"
+
+namespace {
+
+enum Access : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
+
+struct OpenFile {
+    bool open;
+    Access access;
+    int fd;       // -1 for a device that swallows what is written (AUX, PRN)
+    bool regular; // a regular file: seekable, lockable, read to the full count
+    bool image;   // the running executable, rewritten only by replacement
+};
+
+// DOS gives a process 20 handles, five of them taken by its standard devices.
+constexpr uint16_t kHandleCount = 20;
+constexpr uint16_t kFirstFileHandle = 5;
+
+OpenFile Files[kHandleCount];
+
+OpenFile* FileOf(uint16_t handle) {
+    if (handle >= kHandleCount || !Files[handle].open)
+        return nullptr;
+    return &Files[handle];
+}
+
+bool CanRead(const OpenFile& f) {
+    return f.access == kRead || f.access == kReadWrite;
+}
+
+bool CanWrite(const OpenFile& f) {
+    return f.access == kWrite || f.access == kReadWrite;
+}
+
+// DOS region locks are mandatory: a transfer over bytes that another holder
+// has locked fails. Where the file system keeps no locks, nothing is locked.
+bool RegionLockedByOther(const OpenFile& f, uint16_t count) {
+    off_t position = SysLseek(f.fd, 0, SEEK_CUR);
+    if (position < 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = position;
+    probe.l_len = count;
+    if (SysFcntlLock(f.fd, F_OFD_GETLK, &probe) != 0)
+        return false;
+    return probe.l_type != F_UNLCK;
+}
+
+uint16_t OpenImage(const std::string& host, const struct stat& st, OpenFile* f) {
+    // The image is never opened for writing (a running executable cannot be);
+    // the write permission is still what decides, as the DOS read-only attribute would.
+    if ((st.st_mode & 0222) == 0)
+        return kDosAccessDenied;
+    if (SysFaccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0)
+        return DosResultFromErrno(errno);
+    int fd = SysOpen(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+    if (fd < 0)
+        return DosResultFromErrno(errno);
+    f->fd = fd;
+    f->regular = true;
+    f->image = true;
+    return 0;
+}
+
+uint16_t OpenHostFile(const std::string& host, Access access, OpenFile* f) {
+    static const int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    int fd = SysOpen(host.c_str(), kFlags[access] | O_CLOEXEC | O_NOCTTY, 0);
+    if (fd < 0)
+        return DosResultFromErrno(errno);
+    struct stat st;
+    uint16_t result = 0;
+    if (SysFstat(fd, &st) != 0)
+        result = DosResultFromErrno(errno);
+    else if (S_ISDIR(st.st_mode))
+        result = kDosAccessDenied;
+    else if (access != kRead && (st.st_mode & 0222) == 0)
+        result = kDosAccessDenied; // read-only, even for a user the host lets write
+    if (result != 0) {
+        SysClose(fd);
+        return result;
+    }
+    f->fd = fd;
+    f->regular = S_ISREG(st.st_mode);
+    f->image = false;
+    return 0;
+}
+
+} // namespace
+
+void StartFiles() {
+    for (uint16_t h = 0; h < kHandleCount; h++)
+        Files[h] = OpenFile{};
+    Files[0] = {true, kRead, 0, false, false};
+    Files[1] = {true, kWrite, 1, false, false};
+    Files[2] = {true, kWrite, 2, false, false};
+    Files[3] = {true, kReadWrite, -1, false, false};
+    Files[4] = {true, kWrite, -1, false, false};
+}
+
+void CloseAllFiles() {
+    for (uint16_t h = kFirstFileHandle; h < kHandleCount; h++)
+        if (Files[h].open && Files[h].fd >= 0)
+            SysClose(Files[h].fd);
+    StartFiles();
+}
+
+uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
+    uint16_t result;
+    if (CountFileOperation("open", path, &result))
+        return result;
+    uint8_t access = mode & 0x07;
+    if (access > kReadWrite)
+        return kDosInvalidAccess;
+    uint16_t h = kFirstFileHandle;
+    while (h < kHandleCount && Files[h].open)
+        h++;
+    if (h == kHandleCount)
+        return kDosTooManyOpenFiles;
+    std::string host;
+    result = MapDosPath(path, &host);
+    if (result != 0)
+        return result;
+    struct stat st;
+    if (SysStat(host.c_str(), &st) != 0)
+        return DosResultFromErrno(errno);
+    OpenFile f = {};
+    f.access = static_cast<Access>(access);
+    if (access != kRead && S_ISREG(st.st_mode) && IsRunningImage(st))
+        result = OpenImage(host, st, &f);
+    else
+        result = OpenHostFile(host, f.access, &f);
+    if (result != 0)
+        return result;
+    f.open = true;
+    Files[h] = f;
+    *handle = h;
+    return 0;
+}
+
+uint16_t DosClose(uint16_t handle) {
+    uint16_t result;
+    if (CountFileOperation("close", handle, &result))
+        return result;
+    OpenFile* f = FileOf(handle);
+    if (f == nullptr)
+        return kDosInvalidHandle;
+    result = 0;
+    // The standard streams stay open underneath: the screen is shown on them at the end.
+    if (f->fd > 2 && SysClose(f->fd) != 0 && errno != EINTR)
+        result = DosResultFromErrno(errno);
+    *f = OpenFile{};
+    return result;
+}
+
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+    *done = 0;
+    uint16_t result;
+    if (CountFileOperation("read", handle, &result))
+        return result;
+    OpenFile* f = FileOf(handle);
+    if (f == nullptr)
+        return kDosInvalidHandle;
+    if (!CanRead(*f))
+        return kDosAccessDenied;
+    if (f->fd < 0 || count == 0)
+        return 0;
+    if (f->regular && RegionLockedByOther(*f, count))
+        return kDosLockViolation;
+    uint8_t* p = static_cast<uint8_t*>(buffer);
+    uint16_t total = 0;
+    while (total < count) {
+        ssize_t n = SysRead(f->fd, p + total, count - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *done = total;
+            return DosResultFromErrno(errno, Transfer::kRead);
+        }
+        total = static_cast<uint16_t>(total + n);
+        // A device gives what it has; only a file is read to the full count.
+        if (n == 0 || !f->regular)
+            break;
+    }
+    *done = total;
+    return 0;
+}
+
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
+    *done = 0;
+    uint16_t result;
+    if (CountFileOperation("write", handle, &result))
+        return result;
+    OpenFile* f = FileOf(handle);
+    if (f == nullptr)
+        return kDosInvalidHandle;
+    if (!CanWrite(*f))
+        return kDosAccessDenied;
+    // DOS would cut the file at the current position on a write of no bytes;
+    // here it writes nothing, so no caller can shorten a file by accident.
+    if (count == 0)
+        return 0;
+    if (f->fd < 0) {
+        *done = count;
+        return 0;
+    }
+    if (f->regular && RegionLockedByOther(*f, count))
+        return kDosLockViolation;
+    const uint8_t* p = static_cast<const uint8_t*>(buffer);
+    if (f->image) {
+        off_t position = SysLseek(f->fd, 0, SEEK_CUR);
+        if (position < 0)
+            return DosResultFromErrno(errno);
+        if (position > 0xFFFFFFFF)
+            return kDosAccessDenied;
+        return ReplaceImageBytes(&f->fd, static_cast<uint32_t>(position), p, count, done);
+    }
+    uint16_t total = 0;
+    while (total < count) {
+        ssize_t n = SysWrite(f->fd, p + total, count - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *done = total;
+            // A full disk is a short write to DOS, not an error.
+            if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+                return 0;
+            return DosResultFromErrno(errno, Transfer::kWrite);
+        }
+        if (n == 0)
+            break;
+        total = static_cast<uint16_t>(total + n);
+    }
+    *done = total;
+    return 0;
+}
+
+uint16_t DosSeek(uint16_t handle, uint32_t position) {
+    uint16_t result;
+    if (CountFileOperation("seek", handle, &result))
+        return result;
+    OpenFile* f = FileOf(handle);
+    if (f == nullptr)
+        return kDosInvalidHandle;
+    if (f->fd < 0)
+        return 0;
+    if (SysLseek(f->fd, static_cast<off_t>(position), SEEK_SET) < 0) {
+        // A device has no position; DOS ignores a seek on one.
+        if (errno == ESPIPE)
+            return 0;
+        return DosResultFromErrno(errno);
+    }
+    return 0;
+}
+
+static uint16_t ChangeRegionLock(uint16_t handle, uint32_t offset, uint32_t length, bool lock) {
+    OpenFile* f = FileOf(handle);
+    if (f == nullptr)
+        return kDosInvalidHandle;
+    if (!f->regular)
+        return kDosInvalidFunction;
+    if (length == 0)
+        return 0;
+    struct flock region = {};
+    // A write lock needs a descriptor open for writing; a read-only handle
+    // takes a shared one, which still keeps every writer out.
+    region.l_type = !lock ? F_UNLCK : f->image || !CanWrite(*f) ? F_RDLCK : F_WRLCK;
+    region.l_whence = SEEK_SET;
+    region.l_start = static_cast<off_t>(offset);
+    region.l_len = static_cast<off_t>(length);
+    if (SysFcntlLock(f->fd, F_OFD_SETLK, &region) == 0)
+        return 0;
+    if (errno == EAGAIN || errno == EACCES)
+        return kDosLockViolation;
+    return DosResultFromErrno(errno);
+}
+
+uint16_t DosLockRegion(uint16_t handle, uint32_t offset, uint32_t length) {
+    uint16_t result;
+    if (CountFileOperation("lock", handle, &result))
+        return result;
+    return ChangeRegionLock(handle, offset, length, true);
+}
+
+uint16_t DosUnlockRegion(uint16_t handle, uint32_t offset, uint32_t length) {
+    uint16_t result;
+    if (CountFileOperation("unlock", handle, &result))
+        return result;
+    return ChangeRegionLock(handle, offset, length, false);
+}

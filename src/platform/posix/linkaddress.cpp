@@ -1,0 +1,51 @@
+#include "platform/posix/linkaddress.h"
+
+#include <link.h>
+
+#include "platform/machine.h"
+
+namespace {
+
+struct ImageLayout {
+    bool found;
+    uintptr_t bias;
+    uintptr_t linkStart;
+};
+
+int TakeFirstObject(struct dl_phdr_info* info, size_t, void* data) {
+    ImageLayout* layout = static_cast<ImageLayout*>(data);
+    // The first object reported is the program itself.
+    layout->found = true;
+    layout->bias = info->dlpi_addr;
+    bool any = false;
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; i++) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type == PT_LOAD && (!any || ph.p_vaddr < layout->linkStart)) {
+            layout->linkStart = ph.p_vaddr;
+            any = true;
+        }
+    }
+    return 1;
+}
+
+const ImageLayout& Layout() {
+    static ImageLayout layout = {};
+    if (!layout.found)
+        dl_iterate_phdr(TakeFirstObject, &layout);
+    return layout;
+}
+
+} // namespace
+
+uintptr_t ImageLoadBias() {
+    return Layout().bias;
+}
+
+uintptr_t ImageLinkStart() {
+    return Layout().linkStart;
+}
+
+void LinkAddressOf(const void* variable, uint16_t* segment, uint32_t* address) {
+    *segment = 0;
+    *address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(variable) - ImageLoadBias());
+}

@@ -1,0 +1,9 @@
+// Where the loader placed the running image.
+#pragma once
+
+#include <stdint.h>
+
+// Run-time address minus link-time address (0 for an image linked to run where it is).
+uintptr_t ImageLoadBias();
+// The link-time address of the image's first loadable byte.
+uintptr_t ImageLinkStart();

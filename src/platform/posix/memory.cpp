@@ -1,0 +1,42 @@
+#include "platform/posix/memory.h"
+
+#include <string.h>
+
+#include "platform/machine.h"
+
+// Every segment:offset pair lies inside this array, so no store can leave it.
+static uint8_t RealMemory[kRealMemorySize];
+
+uint8_t* RealByte(uint16_t segment, uint16_t offset) {
+    uint32_t linear = ((static_cast<uint32_t>(segment) << 4) + offset) & (kRealMemorySize - 1);
+    return &RealMemory[linear];
+}
+
+void ClearRealMemory() {
+    memset(RealMemory, 0, sizeof RealMemory);
+}
+
+uint8_t PeekByte(uint16_t segment, uint16_t offset) {
+    return *RealByte(segment, offset);
+}
+
+uint16_t PeekWord(uint16_t segment, uint16_t offset) {
+    uint16_t high = PeekByte(segment, static_cast<uint16_t>(offset + 1));
+    return static_cast<uint16_t>(PeekByte(segment, offset) | high << 8);
+}
+
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    *RealByte(segment, offset) = value;
+}
+
+void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    PokeByte(segment, offset, static_cast<uint8_t>(value & 0xFF));
+    PokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+void MoveFar(uint16_t toSegment, uint16_t toOffset, uint16_t fromSegment, uint16_t fromOffset,
+             uint16_t count) {
+    for (uint16_t i = 0; i < count; i++)
+        PokeByte(toSegment, static_cast<uint16_t>(toOffset + i),
+                 PeekByte(fromSegment, static_cast<uint16_t>(fromOffset + i)));
+}

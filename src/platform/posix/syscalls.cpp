@@ -1,0 +1,44 @@
+#include "platform/posix/syscalls.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+static int PosixOpen(const char* path, int flags, mode_t mode) {
+    return open(path, flags, mode);
+}
+
+static int PosixFcntlLock(int fd, int command, struct flock* lock) {
+    return fcntl(fd, command, lock);
+}
+
+template <typename F> static SysFn Entry(F f) {
+    return reinterpret_cast<SysFn>(f);
+}
+
+// In the order of SyscallId.
+#define ROTLINE_SYSCALL(id, name, fn)                                                              \
+    { name, Entry(fn), Entry(fn) }
+
+SyscallEntry Syscalls[kSyscallCount] = {
+    ROTLINE_SYSCALL(kSysOpen, "open", PosixOpen),
+    ROTLINE_SYSCALL(kSysClose, "close", close),
+    ROTLINE_SYSCALL(kSysRead, "read", read),
+    ROTLINE_SYSCALL(kSysWrite, "write", write),
+    ROTLINE_SYSCALL(kSysPread, "pread", pread),
+    ROTLINE_SYSCALL(kSysLseek, "lseek", lseek),
+    ROTLINE_SYSCALL(kSysFcntl, "fcntl", PosixFcntlLock),
+    ROTLINE_SYSCALL(kSysFstat, "fstat", fstat),
+    ROTLINE_SYSCALL(kSysStat, "stat", stat),
+    ROTLINE_SYSCALL(kSysLstat, "lstat", lstat),
+    ROTLINE_SYSCALL(kSysOpendir, "opendir", opendir),
+    ROTLINE_SYSCALL(kSysReaddir, "readdir", readdir),
+    ROTLINE_SYSCALL(kSysClosedir, "closedir", closedir),
+    ROTLINE_SYSCALL(kSysMkostemp, "mkostemp", mkostemp),
+    ROTLINE_SYSCALL(kSysFchmod, "fchmod", fchmod),
+    ROTLINE_SYSCALL(kSysFchown, "fchown", fchown),
+    ROTLINE_SYSCALL(kSysFsync, "fsync", fsync),
+    ROTLINE_SYSCALL(kSysRename, "rename", rename),
+    ROTLINE_SYSCALL(kSysUnlink, "unlink", unlink),
+    ROTLINE_SYSCALL(kSysFaccessat, "faccessat", faccessat),
+};
+static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);

@@ -1,0 +1,110 @@
+// Every system call the file, lock and image code makes goes through this table,
+// so that a test can put a failing or recording stand-in in place of one entry.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+enum SyscallId : int {
+    kSysOpen,
+    kSysClose,
+    kSysRead,
+    kSysWrite,
+    kSysPread,
+    kSysLseek,
+    kSysFcntl,
+    kSysFstat,
+    kSysStat,
+    kSysLstat,
+    kSysOpendir,
+    kSysReaddir,
+    kSysClosedir,
+    kSysMkostemp,
+    kSysFchmod,
+    kSysFchown,
+    kSysFsync,
+    kSysRename,
+    kSysUnlink,
+    kSysFaccessat,
+    kSyscallCount
+};
+
+// Any function pointer; each entry is cast back to its own type at the call.
+using SysFn = void (*)();
+
+struct SyscallEntry {
+    const char* name;
+    SysFn current;
+    SysFn original;
+};
+
+extern SyscallEntry Syscalls[kSyscallCount];
+
+template <typename F> inline F SyscallOf(SyscallId id) {
+    return reinterpret_cast<F>(Syscalls[id].current);
+}
+
+// The calls, each with one fixed signature (open and fcntl are not variadic here).
+inline int SysOpen(const char* path, int flags, mode_t mode) {
+    return SyscallOf<int (*)(const char*, int, mode_t)>(kSysOpen)(path, flags, mode);
+}
+inline int SysClose(int fd) {
+    return SyscallOf<int (*)(int)>(kSysClose)(fd);
+}
+inline ssize_t SysRead(int fd, void* buffer, size_t count) {
+    return SyscallOf<ssize_t (*)(int, void*, size_t)>(kSysRead)(fd, buffer, count);
+}
+inline ssize_t SysWrite(int fd, const void* buffer, size_t count) {
+    return SyscallOf<ssize_t (*)(int, const void*, size_t)>(kSysWrite)(fd, buffer, count);
+}
+inline ssize_t SysPread(int fd, void* buffer, size_t count, off_t offset) {
+    return SyscallOf<ssize_t (*)(int, void*, size_t, off_t)>(kSysPread)(fd, buffer, count, offset);
+}
+inline off_t SysLseek(int fd, off_t offset, int whence) {
+    return SyscallOf<off_t (*)(int, off_t, int)>(kSysLseek)(fd, offset, whence);
+}
+inline int SysFcntlLock(int fd, int command, struct flock* lock) {
+    return SyscallOf<int (*)(int, int, struct flock*)>(kSysFcntl)(fd, command, lock);
+}
+inline int SysFstat(int fd, struct stat* st) {
+    return SyscallOf<int (*)(int, struct stat*)>(kSysFstat)(fd, st);
+}
+inline int SysStat(const char* path, struct stat* st) {
+    return SyscallOf<int (*)(const char*, struct stat*)>(kSysStat)(path, st);
+}
+inline int SysLstat(const char* path, struct stat* st) {
+    return SyscallOf<int (*)(const char*, struct stat*)>(kSysLstat)(path, st);
+}
+inline DIR* SysOpendir(const char* path) {
+    return SyscallOf<DIR* (*)(const char*)>(kSysOpendir)(path);
+}
+inline struct dirent* SysReaddir(DIR* dir) {
+    return SyscallOf<struct dirent* (*)(DIR*)>(kSysReaddir)(dir);
+}
+inline int SysClosedir(DIR* dir) {
+    return SyscallOf<int (*)(DIR*)>(kSysClosedir)(dir);
+}
+inline int SysMkostemp(char* templ, int flags) {
+    return SyscallOf<int (*)(char*, int)>(kSysMkostemp)(templ, flags);
+}
+inline int SysFchmod(int fd, mode_t mode) {
+    return SyscallOf<int (*)(int, mode_t)>(kSysFchmod)(fd, mode);
+}
+inline int SysFchown(int fd, uid_t owner, gid_t group) {
+    return SyscallOf<int (*)(int, uid_t, gid_t)>(kSysFchown)(fd, owner, group);
+}
+inline int SysFsync(int fd) {
+    return SyscallOf<int (*)(int)>(kSysFsync)(fd);
+}
+inline int SysRename(const char* from, const char* to) {
+    return SyscallOf<int (*)(const char*, const char*)>(kSysRename)(from, to);
+}
+inline int SysUnlink(const char* path) {
+    return SyscallOf<int (*)(const char*)>(kSysUnlink)(path);
+}
+inline int SysFaccessat(int dirfd, const char* path, int mode, int flags) {
+    return SyscallOf<int (*)(int, const char*, int, int)>(kSysFaccessat)(dirfd, path, mode, flags);
+}
