@@ -1,0 +1,38 @@
+#include "platform/config.h"
+#include "platform/machine.h"
+#include "selfupdate/selfupdate.h"
+
+namespace {
+
+// DOS never makes an environment block longer than this.
+constexpr uint16_t kEnvironmentMax = 0x8000;
+// The PSP word that holds the environment block's segment.
+constexpr uint16_t kPspEnvironmentSegment = 0x2C;
+
+} // namespace
+
+ShortStr OwnExecutablePath() {
+    ShortStr path;
+    StrClear(&path);
+    uint16_t environment = PeekWord(PspSegment(), kPspEnvironmentSegment);
+
+    // The closing empty string: the first two zero bytes in a row, both inside the block.
+    uint16_t end = 0;
+    while (end + 1 < kEnvironmentMax &&
+           (PeekByte(environment, end) != 0 || PeekByte(environment, end + 1) != 0))
+        end++;
+    if (end + 1 >= kEnvironmentMax)
+        return path;
+
+    // Behind it a string count, not examined, then the path.
+    uint16_t start = end + 4;
+    uint16_t length = 0;
+    while (length <= kMaxExePath && PeekByte(environment, start + length) != 0)
+        length++;
+    if (length > kMaxExePath)
+        return path;
+
+    for (uint16_t i = 0; i < length; i++)
+        StrAppendChar(&path, PeekByte(environment, start + i));
+    return path;
+}

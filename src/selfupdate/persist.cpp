@@ -1,0 +1,37 @@
+#include "common/openmode.h"
+#include "platform/machine.h"
+#include "selfupdate/layout.h"
+#include "selfupdate/selfupdate.h"
+
+namespace {
+
+constexpr uint16_t kFileNotFound = 2;
+
+} // namespace
+
+uint16_t PersistConstant(const void* constant, uint16_t byteCount) {
+    ShortStr path = OwnExecutablePath();
+    // No path means no file of ours: nothing is opened, not even a device.
+    if (path.len == 0)
+        return kFileNotFound;
+    char name[256];
+    StrToAsciiz(&path, name);
+
+    uint16_t handle = 0;
+    uint16_t result = DosOpen(name, OpenMode, &handle);
+    if (result != 0)
+        return result;
+    uint32_t position = 0;
+    result = LocateConstant(handle, constant, &position);
+    if (result == 0)
+        result = DosSeek(handle, position);
+    // A write of no bytes would cut the file short at the position on DOS.
+    if (result == 0 && byteCount > 0) {
+        uint16_t done = 0;
+        result = DosWrite(handle, constant, byteCount, &done);
+        if (result == 0 && done != byteCount)
+            result = kShortWrite;
+    }
+    DosClose(handle);
+    return result;
+}
