@@ -201,8 +201,8 @@ TEST(SelfUpdate, EveryCopyKeepsItsOwnIndex) {
     ASSERT_EQ(setup.Run().exitCode, 0);
     EXPECT_EQ(TextSlot(setup.target()), LineName(3));
     ExpectIndexStored(pristine, ReadWholeFile(setup.exe()), 4);
-    EXPECT_EQ(ReadWholeFile(renamed), pristine);
-    EXPECT_EQ(ReadWholeFile(elsewhere), pristine);
+    EXPECT_TRUE(ReadWholeFile(renamed) == pristine);
+    EXPECT_TRUE(ReadWholeFile(elsewhere) == pristine);
 
     // Each copy starts from the value it holds itself, and changes only itself.
     std::string advanced = ReadWholeFile(setup.exe());
