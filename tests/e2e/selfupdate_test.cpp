@@ -212,7 +212,7 @@ TEST(SelfUpdate, EveryCopyKeepsItsOwnIndex) {
         EXPECT_EQ(TextSlot(setup.target()), LineName(kBuiltInIndex));
         ExpectIndexStored(pristine, ReadWholeFile(copy), 3);
     }
-    EXPECT_EQ(ReadWholeFile(setup.exe()), advanced);
+    EXPECT_TRUE(ReadWholeFile(setup.exe()) == advanced);
 }
 
 TEST(SelfUpdate, ALinkToTheProgramStaysALink) {
@@ -240,7 +240,7 @@ class Unwritable : public ::testing::Test {
                                     const std::set<std::string>& binBefore) {
         EXPECT_EQ(run.exitCode, 3) << run.out;
         EXPECT_EQ(TextSlot(setup.target()), LineName(kBuiltInIndex));
-        EXPECT_EQ(ReadWholeFile(setup.exe()), exeBefore);
+        EXPECT_TRUE(ReadWholeFile(setup.exe()) == exeBefore);
         EXPECT_EQ(Entries(setup.bin()), binBefore);
 
         Setup twin(NumberedLines(5));
