@@ -73,9 +73,9 @@ std::vector<size_t> Differences(const std::string& a, const std::string& b) {
 
 // One place to run the program: a directory with the list (the current
 // directory of every run) and the target file, and the program's own directory.
-class Setup {
+class Place {
   public:
-    explicit Setup(const std::vector<std::string>& lines) {
+    explicit Place(const std::vector<std::string>& lines) {
         fs::create_directory(work());
         fs::create_directory(bin());
         WriteWholeFile(work() + "/ROTLINE.LST", DosLines(lines));
@@ -98,7 +98,7 @@ class Setup {
         return scratch_;
     }
 
-    RunResult Run(const std::string& program, std::vector<std::string> args = {}) const {
+    RunResult RunCopy(const std::string& program, std::vector<std::string> args = {}) const {
         RunOptions options;
         options.cwd = work();
         options.args = std::move(args);
@@ -106,7 +106,7 @@ class Setup {
         return RunProgram(program, options);
     }
     RunResult Run(std::vector<std::string> args = {}) const {
-        return Run(exe(), std::move(args));
+        return RunCopy(exe(), std::move(args));
     }
 
   private:
@@ -124,7 +124,7 @@ std::vector<std::string> NumberedLines(int count) {
 // its bytes (2 becomes 256). Every test then checks its runs against it.
 size_t IndexPosition() {
     static size_t position = [] {
-        Setup setup(NumberedLines(300));
+        Place setup(NumberedLines(300));
         std::string before = ReadWholeFile(setup.exe());
         RunResult run = setup.Run({"255"});
         EXPECT_EQ(run.exitCode, 0) << run.out;
@@ -157,7 +157,7 @@ TEST(SelfUpdate, AFirstRunChangesExactlyTheIndexBytes) {
 }
 
 TEST(SelfUpdate, SuccessiveRunsWalkTheListAndWrapAround) {
-    Setup setup({"; three usable lines", "line 1", "", "line 2", " not this one", "line 3"});
+    Place setup({"; three usable lines", "line 1", "", "line 2", " not this one", "line 3"});
     ASSERT_EQ(chmod(setup.exe().c_str(), 0751), 0);
     ASSERT_EQ(chown(setup.exe().c_str(), 1234, 5678), 0);
     std::set<std::string> binEntries = Entries(setup.bin());
@@ -188,7 +188,7 @@ TEST(SelfUpdate, SuccessiveRunsWalkTheListAndWrapAround) {
 }
 
 TEST(SelfUpdate, EveryCopyKeepsItsOwnIndex) {
-    Setup setup(NumberedLines(5));
+    Place setup(NumberedLines(5));
     std::string renamed = setup.bin() + "/other-name";
     std::string elsewhere = setup.scratch().file("elsewhere/rotline");
     fs::create_directory(setup.scratch().file("elsewhere"));
@@ -208,7 +208,7 @@ TEST(SelfUpdate, EveryCopyKeepsItsOwnIndex) {
     std::string advanced = ReadWholeFile(setup.exe());
     for (const std::string& copy : {renamed, elsewhere}) {
         SCOPED_TRACE(copy);
-        ASSERT_EQ(setup.Run(copy).exitCode, 0);
+        ASSERT_EQ(setup.RunCopy(copy).exitCode, 0);
         EXPECT_EQ(TextSlot(setup.target()), LineName(kBuiltInIndex));
         ExpectIndexStored(pristine, ReadWholeFile(copy), 3);
     }
@@ -216,13 +216,13 @@ TEST(SelfUpdate, EveryCopyKeepsItsOwnIndex) {
 }
 
 TEST(SelfUpdate, ALinkToTheProgramStaysALink) {
-    Setup setup(NumberedLines(5));
+    Place setup(NumberedLines(5));
     std::string link = setup.scratch().file("link");
     fs::create_symlink("bin/rotline", link);
     std::string pristine = ReadWholeFile(setup.exe());
     std::set<std::string> scratchEntries = Entries(setup.scratch().path());
 
-    RunResult run = setup.Run(link);
+    RunResult run = setup.RunCopy(link);
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), "bin/rotline");
@@ -235,7 +235,7 @@ TEST(SelfUpdate, ALinkToTheProgramStaysALink) {
 // completion screen as one that can, but ends with 3.
 class Unwritable : public ::testing::Test {
   protected:
-    void ExpectCompleteWithoutIndex(const Setup& setup, const RunResult& run,
+    void ExpectCompleteWithoutIndex(const Place& setup, const RunResult& run,
                                     const std::string& exeBefore,
                                     const std::set<std::string>& binBefore) {
         EXPECT_EQ(run.exitCode, 3) << run.out;
@@ -243,7 +243,7 @@ class Unwritable : public ::testing::Test {
         EXPECT_TRUE(ReadWholeFile(setup.exe()) == exeBefore);
         EXPECT_EQ(Entries(setup.bin()), binBefore);
 
-        Setup twin(NumberedLines(5));
+        Place twin(NumberedLines(5));
         RunResult success = twin.Run();
         ASSERT_EQ(success.exitCode, 0) << success.out;
         EXPECT_FALSE(success.out.empty());
@@ -252,7 +252,7 @@ class Unwritable : public ::testing::Test {
 };
 
 TEST_F(Unwritable, AProgramFileWithoutWriteBitsEvenForRoot) {
-    Setup setup(NumberedLines(5));
+    Place setup(NumberedLines(5));
     ASSERT_EQ(chmod(setup.exe().c_str(), 0555), 0);
     std::string before = ReadWholeFile(setup.exe());
     std::set<std::string> binBefore = Entries(setup.bin());
@@ -269,7 +269,7 @@ TEST_F(Unwritable, AProgramFileWithoutWriteBitsEvenForRoot) {
 // user may write, in a directory that user may not.
 TEST_F(Unwritable, AProgramDirectoryTheUserMayNotWrite) {
     const uid_t kNobody = 65534;
-    Setup setup(NumberedLines(5));
+    Place setup(NumberedLines(5));
     ASSERT_EQ(chmod(setup.scratch().path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(setup.work().c_str(), 0755), 0);
     ASSERT_EQ(chmod(setup.target().c_str(), 0666), 0);

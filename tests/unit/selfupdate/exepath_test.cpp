@@ -8,27 +8,33 @@
 
 namespace {
 
-TEST_F(EnvironmentBlock, ThePathBehindTheStringsAndTheirCount) {
-    Lay({"PATH=/usr/bin", "RL=/data", "X="}, std::string("/opt/app/rotline\0", 17));
-    EXPECT_EQ(Path(), "/opt/app/rotline");
+TEST_F(EnvironmentBlock, ThePathThatTheMachineRecordsBehindTheEnvironment) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;
+        std::string recorded, found;
+    };
+    const std::string longest = "/" + std::string(kMaxExePath - 1u, 'p');
+    const Case cases[] = {
+        {"behind some strings",
+         {"PATH=/usr/bin", "RL=/data", "X="},
+         "/opt/rotline",
+         "/opt/rotline"},
+        {"behind no strings at all", {}, "/opt/rotline", "/opt/rotline"},
+        {"of the longest length", {"RL=/data"}, longest, longest},
+        {"one character longer, which is no path", {"RL=/data"}, longest + "q", ""},
+        {"none recorded", {"RL=/data"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.environment, c.recorded);
+        EXPECT_EQ(Path(), c.found);
+    }
 }
 
 TEST_F(EnvironmentBlock, TheCountIsNotExamined) {
     Put(0, std::string("A=1\0\0\x34\x12/bin/rotline\0", 20));
     EXPECT_EQ(Path(), "/bin/rotline");
-}
-
-TEST_F(EnvironmentBlock, APathOfTheLongestLengthAndOneLonger) {
-    std::string longest(kMaxExePath, 'p');
-    Lay({"A=1"}, longest + '\0');
-    EXPECT_EQ(Path(), longest);
-    Lay({"A=1"}, longest + "q" + '\0');
-    EXPECT_EQ(Path(), "");
-}
-
-TEST_F(EnvironmentBlock, AnEmptyPath) {
-    Lay({"A=1"}, std::string("\0/not/this", 10));
-    EXPECT_EQ(Path(), "");
 }
 
 // The closing double zero must lie within the block's first 32 KB, both bytes.

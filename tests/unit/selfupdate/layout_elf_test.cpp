@@ -6,6 +6,7 @@
 
 #include "driver/run.h"
 #include "platform/machine.h"
+#include "platform/posix/testhooks.h"
 #include "selfupdate/layout.h"
 #include "support/scratch.h"
 
@@ -59,6 +60,16 @@ std::string ElfImage(const std::vector<Segment>& segments, uint8_t elfClass = 2,
     return bytes;
 }
 
+class LocateConstantElf : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestResetMachine();
+    }
+    void TearDown() override {
+        TestResetMachine();
+    }
+};
+
 struct Located {
     uint16_t result;
     uint32_t position;
@@ -83,7 +94,7 @@ struct Case {
     uint32_t position;
 };
 
-TEST(LocateConstantElf, FindsTheLoadSegmentHoldingTheConstant) {
+TEST_F(LocateConstantElf, FindsTheLoadSegmentHoldingTheConstant) {
     const uint64_t a = LinkAddress(&gProbe);
     const uint32_t kPT_LOAD = 1, kPT_NOTE = 4;
     const Case cases[] = {
@@ -133,7 +144,7 @@ std::string OwnImagePath() {
 }
 
 // In the real image, the located bytes are the ones the variable started with.
-TEST(LocateConstantElf, FindsTheInitialBytesOfAVariableInTheRunningImage) {
+TEST_F(LocateConstantElf, FindsTheInitialBytesOfAVariableInTheRunningImage) {
     std::string image = ReadWholeFile(OwnImagePath());
     struct Variable {
         const char* name;

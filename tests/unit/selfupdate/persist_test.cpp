@@ -1,7 +1,11 @@
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,27 +34,44 @@ std::vector<size_t> Differences(const std::string& a, const std::string& b) {
     return at;
 }
 
-// PersistConstant on a copy of this test program, named as the running
-// executable in the environment block: the same ELF layout, but a plain file.
+std::set<std::string> Entries(const std::string& dir) {
+    std::set<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+// PersistConstant as the program runs it, with a copy of this test program as
+// the running executable: the same ELF layout, in a scratch directory.
 class PersistIntoCopy : public EnvironmentBlock {
   protected:
     void SetUp() override {
-        EnvironmentBlock::SetUp();
-        OpenMode = 0x42;
+        std::filesystem::create_directory(dir_.file("bin"));
         original_ = ReadWholeFile(OwnImagePath());
-        WriteWholeFile(copy(), original_);
-        NamePath(copy());
+        Restart(original_, 0755);
     }
     void TearDown() override {
         gSetting = 0x0BADCAFE;
         OpenMode = 2;
         EnvironmentBlock::TearDown();
     }
-    void NamePath(const std::string& path) {
-        Lay({"RL=/data"}, path + '\0');
+    // A fresh machine, run from the copy holding content; the record update has
+    // left the open mode at read/write, deny none.
+    void Restart(const std::string& content, mode_t mode) {
+        WriteWholeFile(copy(), content);
+        EXPECT_EQ(chmod(copy().c_str(), mode), 0);
+        Start({"RL=/data"}, copy());
+        OpenMode = 0x42;
     }
     std::string copy() const {
-        return dir_.file("copy");
+        return dir_.file("bin/rotline");
+    }
+    // Nothing but the program itself: no file left behind by its replacement.
+    bool OnlyTheProgram() const {
+        return Entries(dir_.file("bin")) == std::set<std::string>{"rotline"};
+    }
+    bool CopyUnchanged() const {
+        return ReadWholeFile(copy()) == original_;
     }
 
     ScratchDir dir_;
@@ -67,8 +88,9 @@ TEST_F(PersistIntoCopy, WritesTheConstantsBytesWhereTheyWereLoadedFrom) {
     EXPECT_EQ(changed[3], changed[0] + 3);
     EXPECT_EQ(after.substr(changed[0], 4), "\x11\x22\x33\x44");
     EXPECT_EQ(original_.substr(changed[0], 4), "\xFE\xCA\xAD\x0B");
+    EXPECT_TRUE(OnlyTheProgram());
 
-    // Fewer bytes than the constant has: only those.
+    // Fewer bytes than the variable has: only those, into the file as it is now.
     gSetting = 0x000000AA;
     ASSERT_EQ(PersistConstant(&gSetting, 1), 0);
     EXPECT_EQ(ReadWholeFile(copy()).substr(changed[0], 4), "\xAA\x22\x33\x44");
@@ -77,47 +99,111 @@ TEST_F(PersistIntoCopy, WritesTheConstantsBytesWhereTheyWereLoadedFrom) {
 TEST_F(PersistIntoCopy, NoBytesToWriteLeavesTheFileAsItWas) {
     gSetting = 0x44332211;
     EXPECT_EQ(PersistConstant(&gSetting, 0), 0);
-    EXPECT_TRUE(ReadWholeFile(copy()) == original_);
+    EXPECT_TRUE(CopyUnchanged());
+    EXPECT_TRUE(OnlyTheProgram());
 }
 
-TEST_F(PersistIntoCopy, EveryFailureBeforeTheWriteLeavesTheFileAsItWas) {
+TEST_F(PersistIntoCopy, AFileThatCannotTakeTheBytesStaysAsItWas) {
     struct Case {
         const char* what;
-        std::string file; // empty: the copy itself
+        std::string content; // empty: the copy of this program
         mode_t mode;
         uint16_t result;
     };
     const Case cases[] = {
         {"no write bit, even for root", "", 0555, 5},
-        {"not an executable this program knows", "#!/bin/sh\nexit 0\n" + std::string(100, '#'),
-         0755, kInvalidFormat},
-        {"shorter than an ELF header", original_.substr(0, 40), 0755, kShortRead},
+        {"not an executable of this format", "#!/bin/sh\nexit 0\n" + std::string(100, '#'), 0755,
+         kInvalidFormat},
+        {"shorter than the format's header", original_.substr(0, 40), 0755, kShortRead},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string content = c.file.empty() ? original_ : c.file;
-        WriteWholeFile(copy(), content);
-        ASSERT_EQ(chmod(copy().c_str(), c.mode), 0);
+        std::string content = c.content.empty() ? original_ : c.content;
+        Restart(content, c.mode);
         gSetting = 0x44332211;
         EXPECT_EQ(PersistConstant(&gSetting, 4), c.result);
         EXPECT_TRUE(ReadWholeFile(copy()) == content);
-        ASSERT_EQ(chmod(copy().c_str(), 0644), 0);
+        EXPECT_TRUE(OnlyTheProgram());
     }
 }
 
 TEST_F(PersistIntoCopy, AMissingFileIsTheOpensResult) {
-    NamePath(dir_.file("gone"));
+    Start({"RL=/data"}, dir_.file("gone"));
     EXPECT_EQ(PersistConstant(&gSetting, 4), 2);
-    NamePath(dir_.file("no-such-dir/rotline"));
+    Start({"RL=/data"}, dir_.file("no-such-dir/rotline"));
     EXPECT_EQ(PersistConstant(&gSetting, 4), 3);
-    EXPECT_FALSE(FileExists(dir_.file("gone")));
+    EXPECT_TRUE(OnlyTheProgram());
 }
 
 // With no path there is no file of ours: file not found, and nothing opened.
-TEST_F(PersistIntoCopy, NoPathIsFileNotFound) {
-    Lay({"RL=/data"}, std::string("\0", 1));
+TEST_F(PersistIntoCopy, NoPathIsFileNotFoundAndTouchesNothing) {
+    Start({"RL=/data"}, "");
     EXPECT_EQ(PersistConstant(&gSetting, 4), 2);
-    EXPECT_TRUE(ReadWholeFile(copy()) == original_);
+    EXPECT_EQ(TestFileOperationCount(), 0u);
+    EXPECT_TRUE(CopyUnchanged());
+}
+
+ssize_t DiskFull(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(PersistIntoCopy, AShortWriteIs101) {
+    TestOverrideSyscall(kSysWrite, &DiskFull);
+    gSetting = 0x44332211;
+    EXPECT_EQ(PersistConstant(&gSetting, 4), 101);
+    TestRestoreSyscalls();
+    EXPECT_TRUE(CopyUnchanged());
+    EXPECT_TRUE(OnlyTheProgram());
+}
+
+std::vector<std::string> TracedKinds(const std::string& path) {
+    std::vector<std::string> kinds;
+    if (!FileExists(path))
+        return kinds;
+    std::istringstream lines(ReadWholeFile(path));
+    std::string number, kind, rest;
+    while (lines >> number >> kind && std::getline(lines, rest))
+        kinds.push_back(kind);
+    return kinds;
+}
+
+// Each operation of a call fails in turn: the first failure is the result, the
+// file is closed whenever it was opened, and the close itself changes nothing.
+TEST_F(PersistIntoCopy, TheFirstFailureIsTheResultAndTheFileIsAlwaysClosed) {
+    const uint16_t kFailure = 31;
+    std::string trace = dir_.file("trace");
+    TestSetFaultTrace(trace);
+    gSetting = 0x44332211;
+    ASSERT_EQ(PersistConstant(&gSetting, 4), 0);
+    std::vector<std::string> steps = TracedKinds(trace);
+    std::filesystem::remove(trace);
+    ASSERT_GE(steps.size(), 5u);
+    EXPECT_EQ(steps.front(), "open");
+    EXPECT_EQ(steps.back(), "close");
+    std::string replaced = ReadWholeFile(copy());
+
+    bool renamed = false;
+    for (uint32_t n = 1; n <= steps.size(); n++) {
+        const std::string& kind = steps[n - 1];
+        SCOPED_TRACE(std::to_string(n) + " " + kind);
+        Restart(original_, 0755);
+        TestSetFaultTrace(trace);
+        TestSetFault(n, kFailure);
+        EXPECT_EQ(PersistConstant(&gSetting, 4), kind == "close" ? 0 : kFailure);
+        std::vector<std::string> done = TracedKinds(trace);
+        std::filesystem::remove(trace);
+        // Every operation up to the failing one, then the close unless it failed.
+        ASSERT_EQ(done.size(), n == 1 || kind == "close" ? n : n + 1);
+        if (n > 1) {
+            EXPECT_EQ(done.back(), "close");
+        }
+        EXPECT_TRUE(ReadWholeFile(copy()) == (renamed ? replaced : original_));
+        EXPECT_TRUE(OnlyTheProgram());
+        if (kind == "image-rename")
+            renamed = true;
+    }
+    std::filesystem::remove(trace);
 }
 
 } // namespace
