@@ -1,0 +1,93 @@
+// The one optional argument: the index of the line to use in this run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scenario.h"
+
+namespace {
+
+// 40 usable lines L1..L40, with a comment between, so line n is "L<n>".
+std::string NumberedList(int count) {
+    std::string list = "; numbered lines\r\n";
+    for (int i = 1; i <= count; i++)
+        list += "L" + std::to_string(i) + "\r\n";
+    return list;
+}
+
+TEST(Argument, AcceptedIndexWritesThatLineAndStoresTheNext) {
+    struct Case {
+        std::vector<std::string> args;
+        int line; // the line written; the next run writes line + 1
+    };
+    const Case cases[] = {
+        {{}, 2}, // the index built into the executable
+        {{""}, 2},
+        {{"1"}, 1},
+        {{"+7"}, 7},
+        {{"0007"}, 7},
+        {{"$1F"}, 31},
+        {{"+$1f"}, 31},
+        {{"12", "word"}, 12},
+        {{"12", "$$"}, 12},
+        {{"\t12\tword"}, 12},
+        {{"\t \t12"}, 12},
+        {{"  12  "}, 12},
+        {{"3\x01word"}, 3},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args)
+            shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        Scenario s;
+        s.WriteList(NumberedList(40));
+        s.WriteTarget(MakeTargetRecord());
+        RunResult r = s.Run(c.args);
+        ASSERT_TRUE(ShowsCompletion(s, r));
+        EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(c.line));
+        r = s.Run();
+        ASSERT_TRUE(ShowsCompletion(s, r));
+        EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(c.line + 1));
+    }
+}
+
+TEST(Argument, RefusedArgumentShowsHelpAndTouchesNothing) {
+    const std::vector<std::string> cases[] = {
+        {"0"},
+        {"32767"},
+        {"-3"},
+        {"70000"},
+        {"$7FFF"},
+        {"5a"},
+        {"$"},
+        {"/5"},
+        {"+"},
+        {"-0"},
+        {"-$1"},
+        {"65538"},
+        {"99999999999999999999"},
+        {"4294967298"},
+        {"word", "12"},
+        {"\twrong\t12"},
+        {"\xff"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args)
+            shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        Scenario s;
+        s.WriteList(NumberedList(40));
+        std::string before = MakeTargetRecord();
+        s.WriteTarget(before);
+        std::string exe = s.ExeBytes();
+        RunResult r = s.Run(args);
+        EXPECT_TRUE(ShowsUsage(s, r));
+        EXPECT_EQ(s.Target(), before);
+        EXPECT_EQ(s.ExeBytes(), exe);
+    }
+}
+
+} // namespace

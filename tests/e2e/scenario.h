@@ -1,0 +1,137 @@
+// One run of the built rotline as a user makes it: its own copy of the program
+// (it rewrites itself), the list in the current directory, the target file in
+// the directory that RL names, and the screen it leaves behind.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalogue_texts.h"
+#include "support/run.h"
+#include "support/scratch.h"
+#include "support/screendump.h"
+#include "target_file.h"
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFatal = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNotStored = 3;
+
+class Scenario {
+  public:
+    Scenario() {
+        CopyFile(ROTLINE_BIN, Exe());
+        chmod(Exe().c_str(), 0755);
+        std::filesystem::create_directory(DataDir());
+        env["RL"] = DataDir();
+        env["ROTLINE_SCREEN_DUMP"] = dir.file("screen.dump");
+    }
+
+    std::string Exe() const {
+        return dir.file("rotline");
+    }
+    std::string ListPath() const {
+        return dir.file(Msg("MsgLineListName"));
+    }
+    std::string DataDir() const {
+        return dir.file("data");
+    }
+    std::string TargetPath() const {
+        return DataDir() + "/" + Msg("MsgTargetFileName");
+    }
+
+    void WriteList(const std::string& bytes) const {
+        WriteWholeFile(ListPath(), bytes);
+    }
+    void WriteTarget(const std::string& bytes) const {
+        WriteWholeFile(TargetPath(), bytes);
+    }
+    std::string Target() const {
+        return ReadWholeFile(TargetPath());
+    }
+    std::string ExeBytes() const {
+        return ReadWholeFile(Exe());
+    }
+
+    RunResult Run(const std::vector<std::string>& args = {}, int timeoutSeconds = 20) {
+        std::filesystem::remove(dir.file("screen.dump"));
+        RunOptions options;
+        options.cwd = dir.path();
+        options.args = args;
+        options.env = env;
+        options.timeoutSeconds = timeoutSeconds;
+        return RunProgram(Exe(), options);
+    }
+
+    bool HasScreen() const {
+        return FileExists(dir.file("screen.dump"));
+    }
+    ScreenDump Screen() const {
+        return ParseScreenDump(ReadWholeFile(dir.file("screen.dump")));
+    }
+
+    ScratchDir dir;
+    // The whole environment of the run; RL and the screen dump hook to start with.
+    std::map<std::string, std::string> env;
+};
+
+// length cells from column 0 of row onwards, across row ends as video memory runs.
+inline std::string ShownText(const ScreenDump& screen, int row, size_t length) {
+    std::string s;
+    size_t first = static_cast<size_t>(row) * static_cast<size_t>(screen.columns);
+    for (size_t i = 0; i < length && 2 * (first + i) < screen.cells.size(); i++)
+        s += static_cast<char>(screen.cells[2 * (first + i)]);
+    return s;
+}
+
+// Row 2 of the screen as far as the expected text reaches; blanks behind it too.
+inline std::string ShownErrorRow(const ScreenDump& screen) {
+    std::string row = ShownText(screen, 2, 255 + 2 * static_cast<size_t>(screen.columns));
+    size_t end = row.find_last_not_of(' ');
+    return end == std::string::npos ? "" : row.substr(0, end + 1);
+}
+
+// The run ended on the error screen with exactly this message on row 2.
+inline testing::AssertionResult ShowsError(const Scenario& s, const RunResult& r,
+                                           const std::string& message) {
+    if (r.exitCode != kExitFatal)
+        return testing::AssertionFailure() << "exit code " << r.exitCode << ", output " << r.out;
+    if (!s.HasScreen())
+        return testing::AssertionFailure() << "no screen dump";
+    ScreenDump screen = s.Screen();
+    std::string expected = ErrorRow(message);
+    std::string shown = ShownText(screen, 2, expected.size() + 1);
+    if (shown != expected + " ")
+        return testing::AssertionFailure()
+               << "row 2 shows\n[" << shown << "]\nexpected\n[" << expected << "]";
+    if (ShownText(screen, 0, TitleRow().size()) != TitleRow())
+        return testing::AssertionFailure() << "no title row";
+    return testing::AssertionSuccess();
+}
+
+// The run ended on the help screen.
+inline testing::AssertionResult ShowsUsage(const Scenario& s, const RunResult& r) {
+    if (r.exitCode != kExitUsage)
+        return testing::AssertionFailure() << "exit code " << r.exitCode << ", output " << r.out;
+    if (!s.HasScreen())
+        return testing::AssertionFailure() << "no screen dump";
+    if (ShownText(s.Screen(), 2, Msg("MsgUsage01").size()) != Msg("MsgUsage01"))
+        return testing::AssertionFailure() << "row 2 is not the help screen's";
+    return testing::AssertionSuccess();
+}
+
+// The run ended on the completion screen with the index stored.
+inline testing::AssertionResult ShowsCompletion(const Scenario& s, const RunResult& r) {
+    if (r.exitCode != kExitDone)
+        return testing::AssertionFailure() << "exit code " << r.exitCode << ", output " << r.out;
+    if (!s.HasScreen())
+        return testing::AssertionFailure() << "no screen dump";
+    if (ShownText(s.Screen(), 4, Msg("MsgDoneNote").size()) != Msg("MsgDoneNote"))
+        return testing::AssertionFailure() << "row 4 is not the completion screen's";
+    return testing::AssertionSuccess();
+}
