@@ -1,40 +1,15 @@
-// The catalogue's texts, read from the catalogue's own source, so that a test
+// The catalogue's texts, read from the maintainer's plain texts, so that a test
 // composes each expected row from the same texts the program shows.
 #pragma once
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
 
+#include "unit/messages/plain_texts.h"
+
 inline const std::map<std::string, std::string>& CatalogueTexts() {
-    static const std::map<std::string, std::string> texts = [] {
-        std::filesystem::path source = std::filesystem::path(__FILE__).parent_path() / ".." / ".." /
-                                       "src" / "messages" / "texts.txt";
-        std::ifstream in(source);
-        if (!in)
-            throw std::runtime_error("cannot read " + source.string());
-        std::map<std::string, std::string> t;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#')
-                continue;
-            size_t eq = line.find(" = \"");
-            if (eq == std::string::npos || line.back() != '"')
-                continue;
-            std::string name = line.substr(0, eq);
-            std::string quoted = line.substr(eq + 4, line.size() - eq - 5);
-            std::string text;
-            for (size_t i = 0; i < quoted.size(); i++) {
-                if (quoted[i] == '\\' && i + 1 < quoted.size())
-                    i++;
-                text += quoted[i];
-            }
-            t[name] = text;
-        }
-        return t;
-    }();
+    static const std::map<std::string, std::string> texts = ReadPlainTexts(ROTLINE_TEXTS_FILE);
     return texts;
 }
 
