@@ -85,8 +85,8 @@ TEST(Argument, RefusedArgumentShowsHelpAndTouchesNothing) {
         std::string exe = s.ExeBytes();
         RunResult r = s.Run(args);
         EXPECT_TRUE(ShowsUsage(s, r));
-        EXPECT_EQ(s.Target(), before);
-        EXPECT_EQ(s.ExeBytes(), exe);
+        EXPECT_TRUE(SameBytes(s.Target(), before));
+        EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
     }
 }
 

@@ -68,12 +68,12 @@ TEST(List, EachEdgeCaseWritesItsLine) {
         RunResult r = s.Run(c.args);
         if (c.written == kUsage) {
             EXPECT_TRUE(ShowsUsage(s, r));
-            EXPECT_EQ(s.Target(), before);
-            EXPECT_EQ(s.ExeBytes(), exe);
+            EXPECT_TRUE(SameBytes(s.Target(), before));
+            EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
             continue;
         }
         ASSERT_TRUE(ShowsCompletion(s, r));
-        EXPECT_EQ(s.Target(), WithSlotText(before, c.written));
+        EXPECT_TRUE(SameBytes(s.Target(), WithSlotText(before, c.written)));
 
         r = s.Run();
         ASSERT_TRUE(ShowsCompletion(s, r));
@@ -88,8 +88,8 @@ TEST(List, MissingListIsAnOpenFailure) {
     std::string exe = s.ExeBytes();
     RunResult r = s.Run();
     EXPECT_TRUE(ShowsError(s, r, ListFailure("MsgOpenFail")));
-    EXPECT_EQ(s.Target(), before);
-    EXPECT_EQ(s.ExeBytes(), exe);
+    EXPECT_TRUE(SameBytes(s.Target(), before));
+    EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
 }
 
 TEST(List, ListNameIsFoundWithoutRegardToCase) {

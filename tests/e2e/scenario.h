@@ -135,3 +135,19 @@ inline testing::AssertionResult ShowsCompletion(const Scenario& s, const RunResu
         return testing::AssertionFailure() << "row 4 is not the completion screen's";
     return testing::AssertionSuccess();
 }
+
+// Two files' bytes compared without printing them: the first difference is shown.
+inline testing::AssertionResult SameBytes(const std::string& shown, const std::string& expected) {
+    if (shown == expected)
+        return testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < shown.size() && at < expected.size() && shown[at] == expected[at])
+        at++;
+    auto byteAt = [](const std::string& s, size_t i) {
+        return i < s.size() ? std::to_string(static_cast<uint8_t>(s[i])) : std::string("end");
+    };
+    return testing::AssertionFailure()
+           << "sizes " << shown.size() << " and " << expected.size()
+           << ", first difference at offset " << at << ": " << byteAt(shown, at) << " instead of "
+           << byteAt(expected, at);
+}

@@ -15,11 +15,12 @@ constexpr uint8_t kCyan = 3, kGrey = 7, kLightRed = 12, kYellow = 14, kWhite = 1
 // The screen a run should leave: blanks in light grey, then each row's text
 // written as video memory takes it, running on past a row's end.
 struct ExpectedScreen {
-    int columns = 80, rows = 25;
+    int columns, rows;
     int cursorColumn = 0, cursorRow = 0;
-    std::vector<uint8_t> cells = std::vector<uint8_t>(80 * 25 * 2);
+    std::vector<uint8_t> cells;
 
-    ExpectedScreen() {
+    explicit ExpectedScreen(int columns_ = 80, int rows_ = 25)
+        : columns(columns_), rows(rows_), cells(static_cast<size_t>(columns_ * rows_ * 2)) {
         for (size_t i = 0; i < cells.size(); i += 2) {
             cells[i] = ' ';
             cells[i + 1] = kGrey;
@@ -57,8 +58,8 @@ testing::AssertionResult SameScreen(const ScreenDump& shown, const ExpectedScree
     return testing::AssertionSuccess();
 }
 
-ExpectedScreen TitledScreen() {
-    ExpectedScreen e;
+ExpectedScreen TitledScreen(int columns = 80, int rows = 25) {
+    ExpectedScreen e(columns, rows);
     e.Write(0, 0, kYellow, TitleRow());
     return e;
 }
@@ -77,11 +78,8 @@ TEST(Screens, CompletionScreen) {
     EXPECT_TRUE(SameScreen(s.Screen(), e));
 }
 
-TEST(Screens, UsageScreen) {
-    Scenario s;
-    RunResult r = s.Run({"0"});
-    ASSERT_EQ(r.exitCode, kExitUsage) << r.out;
-    ExpectedScreen e = TitledScreen();
+ExpectedScreen UsageScreenOf(int columns, int rows) {
+    ExpectedScreen e = TitledScreen(columns, rows);
     e.Write(0, 2, kCyan, Msg("MsgUsage01"));
     e.Write(0, 4, kGrey, Msg("MsgUsage02"));
     e.Write(0, 5, kGrey, Msg("MsgUsage03"));
@@ -96,7 +94,24 @@ TEST(Screens, UsageScreen) {
     e.Write(0, 18, kGrey, Msg("MsgUsage11"));
     e.Write(0, 19, kGrey, Msg("MsgUsage12"));
     e.cursorRow = 20;
-    EXPECT_TRUE(SameScreen(s.Screen(), e));
+    return e;
+}
+
+TEST(Screens, UsageScreen) {
+    Scenario s;
+    RunResult r = s.Run({"0"});
+    ASSERT_EQ(r.exitCode, kExitUsage) << r.out;
+    EXPECT_TRUE(SameScreen(s.Screen(), UsageScreenOf(80, 25)));
+}
+
+TEST(Screens, RowsRunOnPastTheEdgeOfANarrowScreen) {
+    // On 40 columns every long row continues on the next screen row, and a row
+    // drawn later overwrites what an earlier one put there.
+    Scenario s;
+    s.env["ROTLINE_TEST_VIDEO"] = "mode=1,cols=40,rows=25";
+    RunResult r = s.Run({"0"});
+    ASSERT_EQ(r.exitCode, kExitUsage) << r.out;
+    EXPECT_TRUE(SameScreen(s.Screen(), UsageScreenOf(40, 25)));
 }
 
 TEST(Screens, ErrorScreen) {

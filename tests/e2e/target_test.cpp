@@ -52,7 +52,7 @@ TEST(Target, WritesOnlyTheTextFieldOfRecordZero) {
         s.WriteTarget(c.file);
         RunResult r = s.Run({"1"});
         ASSERT_TRUE(ShowsCompletion(s, r));
-        EXPECT_EQ(s.Target(), WithSlotText(c.file, c.written));
+        EXPECT_TRUE(SameBytes(s.Target(), WithSlotText(c.file, c.written)));
     }
 }
 
@@ -111,10 +111,10 @@ TEST(Target, EachFailureBeforeTheWriteShowsItsMessageAndChangesNothing) {
         RunResult r = s.Run();
         EXPECT_TRUE(ShowsError(s, r, message));
         if (c.file != "<none>")
-            EXPECT_EQ(s.Target(), c.file);
+            EXPECT_TRUE(SameBytes(s.Target(), c.file));
         else
             EXPECT_FALSE(FileExists(s.TargetPath()));
-        EXPECT_EQ(s.ExeBytes(), exe);
+        EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
     }
 }
 
@@ -169,8 +169,8 @@ TEST(Target, PathTooLongIsRefusedNotCutShort) {
     s.env["RL"] = dir;
     RunResult r = s.Run();
     EXPECT_TRUE(ShowsError(s, r, FirstOpenMessage((dir + "\\" + name).substr(0, 255))));
-    EXPECT_EQ(ReadWholeFile(whole), record);
-    EXPECT_EQ(ReadWholeFile(cut), record);
+    EXPECT_TRUE(SameBytes(ReadWholeFile(whole), record));
+    EXPECT_TRUE(SameBytes(ReadWholeFile(cut), record));
 }
 
 TEST(Target, ValueBeyondTheStringIsRefused) {
@@ -220,8 +220,8 @@ TEST(Target, RecordLockedByAnotherProgramIsNotOverwritten) {
     ASSERT_TRUE(other.locked());
     RunResult r = s.Run();
     EXPECT_TRUE(ShowsError(s, r, TargetFailure("MsgReadFail")));
-    EXPECT_EQ(s.Target(), before);
-    EXPECT_EQ(s.ExeBytes(), exe);
+    EXPECT_TRUE(SameBytes(s.Target(), before));
+    EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
 }
 
 TEST(Target, LockOnAnotherRecordDoesNotStandInTheWay) {
@@ -233,7 +233,7 @@ TEST(Target, LockOnAnotherRecordDoesNotStandInTheWay) {
     ASSERT_TRUE(other.locked());
     RunResult r = s.Run();
     ASSERT_TRUE(ShowsCompletion(s, r));
-    EXPECT_EQ(s.Target(), WithSlotText(before, "line"));
+    EXPECT_TRUE(SameBytes(s.Target(), WithSlotText(before, "line")));
 }
 
 } // namespace
