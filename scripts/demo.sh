@@ -27,6 +27,8 @@ echo "demo directory: $demo"
 echo "list file:"
 sed 's/\r$//; s/^/    | /' "$demo/ROTLINE.LST"
 echo "text field of STORE.DAT before the first run: \"$(text_field)\""
+echo "A fresh copy of the program holds the index 2, so its first run writes the second"
+echo "usable line; after the last one it starts again at the first."
 
 cd "$demo"
 for run in $(seq 1 "$runs"); do
