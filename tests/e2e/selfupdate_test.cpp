@@ -124,11 +124,11 @@ std::vector<std::string> NumberedLines(int count) {
 // its bytes (2 becomes 256). Every test then checks its runs against it.
 size_t IndexPosition() {
     static size_t position = [] {
-        Place setup(NumberedLines(300));
-        std::string before = ReadWholeFile(setup.exe());
-        RunResult run = setup.Run({"255"});
+        Place place(NumberedLines(300));
+        std::string before = ReadWholeFile(place.exe());
+        RunResult run = place.Run({"255"});
         EXPECT_EQ(run.exitCode, 0) << run.out;
-        std::string after = ReadWholeFile(setup.exe());
+        std::string after = ReadWholeFile(place.exe());
         EXPECT_EQ(after.size(), before.size());
         std::vector<size_t> changed = Differences(before, after);
         if (changed.size() != 2 || changed[1] != changed[0] + 1) {
@@ -157,91 +157,97 @@ TEST(SelfUpdate, AFirstRunChangesExactlyTheIndexBytes) {
 }
 
 TEST(SelfUpdate, SuccessiveRunsWalkTheListAndWrapAround) {
-    Place setup({"; three usable lines", "line 1", "", "line 2", " not this one", "line 3"});
-    ASSERT_EQ(chmod(setup.exe().c_str(), 0751), 0);
-    ASSERT_EQ(chown(setup.exe().c_str(), 1234, 5678), 0);
-    std::set<std::string> binEntries = Entries(setup.bin());
-    std::set<std::string> workEntries = Entries(setup.work());
+    Place place({"; three usable lines", "line 1", "", "line 2", " not this one", "line 3"});
+    ASSERT_EQ(chmod(place.exe().c_str(), 0751), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(place.exe().c_str(), 1234, 5678), 0);
+    }
+    std::set<std::string> binEntries = Entries(place.bin());
+    std::set<std::string> workEntries = Entries(place.work());
 
     struct Step {
         std::vector<std::string> args;
         int line;
         uint16_t stored;
     };
+    // The first run starts the walk at line 1; the built-in index would start it at 2.
     const Step steps[] = {{{"1"}, 1, 2}, {{}, 2, 3}, {{}, 3, 4}, {{}, 1, 2}, {{}, 2, 3}};
-    std::string before = ReadWholeFile(setup.exe());
+    std::string before = ReadWholeFile(place.exe());
     for (const Step& step : steps) {
         SCOPED_TRACE("run writing " + LineName(step.line));
-        RunResult run = setup.Run(step.args);
+        RunResult run = place.Run(step.args);
         EXPECT_EQ(run.exitCode, 0) << run.out;
-        EXPECT_EQ(TextSlot(setup.target()), LineName(step.line));
-        std::string after = ReadWholeFile(setup.exe());
+        EXPECT_EQ(TextSlot(place.target()), LineName(step.line));
+        std::string after = ReadWholeFile(place.exe());
         ExpectIndexStored(before, after, step.stored);
-        struct stat st = StatOf(setup.exe());
+        struct stat st = StatOf(place.exe());
         EXPECT_EQ(st.st_mode & 07777, 0751u);
-        EXPECT_EQ(st.st_uid, 1234u);
-        EXPECT_EQ(st.st_gid, 5678u);
-        EXPECT_EQ(Entries(setup.bin()), binEntries);
-        EXPECT_EQ(Entries(setup.work()), workEntries);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 1234u);
+            EXPECT_EQ(st.st_gid, 5678u);
+        }
+        EXPECT_EQ(Entries(place.bin()), binEntries);
+        EXPECT_EQ(Entries(place.work()), workEntries);
         before = after;
     }
 }
 
 TEST(SelfUpdate, EveryCopyKeepsItsOwnIndex) {
-    Place setup(NumberedLines(5));
-    std::string renamed = setup.bin() + "/other-name";
-    std::string elsewhere = setup.scratch().file("elsewhere/rotline");
-    fs::create_directory(setup.scratch().file("elsewhere"));
-    CopyFile(setup.exe(), renamed);
-    CopyFile(setup.exe(), elsewhere);
-    std::string pristine = ReadWholeFile(setup.exe());
+    Place place(NumberedLines(5));
+    std::string renamed = place.bin() + "/other-name";
+    std::string elsewhere = place.scratch().file("elsewhere/rotline");
+    fs::create_directory(place.scratch().file("elsewhere"));
+    CopyFile(place.exe(), renamed);
+    CopyFile(place.exe(), elsewhere);
+    std::string pristine = ReadWholeFile(place.exe());
 
-    ASSERT_EQ(setup.Run().exitCode, 0);
-    EXPECT_EQ(TextSlot(setup.target()), LineName(kBuiltInIndex));
-    ASSERT_EQ(setup.Run().exitCode, 0);
-    EXPECT_EQ(TextSlot(setup.target()), LineName(3));
-    ExpectIndexStored(pristine, ReadWholeFile(setup.exe()), 4);
+    ASSERT_EQ(place.Run().exitCode, 0);
+    EXPECT_EQ(TextSlot(place.target()), LineName(kBuiltInIndex));
+    ASSERT_EQ(place.Run().exitCode, 0);
+    EXPECT_EQ(TextSlot(place.target()), LineName(3));
+    ExpectIndexStored(pristine, ReadWholeFile(place.exe()), 4);
     EXPECT_TRUE(ReadWholeFile(renamed) == pristine);
     EXPECT_TRUE(ReadWholeFile(elsewhere) == pristine);
 
     // Each copy starts from the value it holds itself, and changes only itself.
-    std::string advanced = ReadWholeFile(setup.exe());
+    std::string advanced = ReadWholeFile(place.exe());
     for (const std::string& copy : {renamed, elsewhere}) {
         SCOPED_TRACE(copy);
-        ASSERT_EQ(setup.RunCopy(copy).exitCode, 0);
-        EXPECT_EQ(TextSlot(setup.target()), LineName(kBuiltInIndex));
+        ASSERT_EQ(place.RunCopy(copy).exitCode, 0);
+        EXPECT_EQ(TextSlot(place.target()), LineName(kBuiltInIndex));
         ExpectIndexStored(pristine, ReadWholeFile(copy), 3);
     }
-    EXPECT_TRUE(ReadWholeFile(setup.exe()) == advanced);
+    EXPECT_TRUE(ReadWholeFile(place.exe()) == advanced);
 }
 
 TEST(SelfUpdate, ALinkToTheProgramStaysALink) {
-    Place setup(NumberedLines(5));
-    std::string link = setup.scratch().file("link");
+    Place place(NumberedLines(5));
+    std::string link = place.scratch().file("link");
     fs::create_symlink("bin/rotline", link);
-    std::string pristine = ReadWholeFile(setup.exe());
-    std::set<std::string> scratchEntries = Entries(setup.scratch().path());
+    std::string pristine = ReadWholeFile(place.exe());
+    std::set<std::string> scratchEntries = Entries(place.scratch().path());
 
-    RunResult run = setup.RunCopy(link);
+    RunResult run = place.RunCopy(link);
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), "bin/rotline");
-    ExpectIndexStored(pristine, ReadWholeFile(setup.exe()), 3);
-    EXPECT_EQ(Entries(setup.scratch().path()), scratchEntries);
-    EXPECT_EQ(Entries(setup.bin()), std::set<std::string>{"rotline"});
+    ExpectIndexStored(pristine, ReadWholeFile(place.exe()), 3);
+    EXPECT_EQ(Entries(place.scratch().path()), scratchEntries);
+    EXPECT_EQ(Entries(place.bin()), std::set<std::string>{"rotline"});
 }
 
 // A run that cannot store its index still writes its line and shows the same
 // completion screen as one that can, but ends with 3.
 class Unwritable : public ::testing::Test {
   protected:
-    void ExpectCompleteWithoutIndex(const Place& setup, const RunResult& run,
+    void ExpectCompleteWithoutIndex(const Place& place, const RunResult& run,
                                     const std::string& exeBefore,
                                     const std::set<std::string>& binBefore) {
         EXPECT_EQ(run.exitCode, 3) << run.out;
-        EXPECT_EQ(TextSlot(setup.target()), LineName(kBuiltInIndex));
-        EXPECT_TRUE(ReadWholeFile(setup.exe()) == exeBefore);
-        EXPECT_EQ(Entries(setup.bin()), binBefore);
+        EXPECT_EQ(TextSlot(place.target()), LineName(kBuiltInIndex));
+        EXPECT_TRUE(ReadWholeFile(place.exe()) == exeBefore);
+        EXPECT_EQ(Entries(place.bin()), binBefore);
 
         Place twin(NumberedLines(5));
         RunResult success = twin.Run();
@@ -252,39 +258,46 @@ class Unwritable : public ::testing::Test {
 };
 
 TEST_F(Unwritable, AProgramFileWithoutWriteBitsEvenForRoot) {
-    Place setup(NumberedLines(5));
-    ASSERT_EQ(chmod(setup.exe().c_str(), 0555), 0);
-    std::string before = ReadWholeFile(setup.exe());
-    std::set<std::string> binBefore = Entries(setup.bin());
+    Place place(NumberedLines(5));
+    ASSERT_EQ(chmod(place.exe().c_str(), 0555), 0);
+    std::string before = ReadWholeFile(place.exe());
+    std::set<std::string> binBefore = Entries(place.bin());
 
-    RunResult run = setup.Run();
-    ExpectCompleteWithoutIndex(setup, run, before, binBefore);
-    EXPECT_EQ(StatOf(setup.exe()).st_mode & 07777, 0555u);
+    RunResult run = place.Run();
+    ExpectCompleteWithoutIndex(place, run, before, binBefore);
+    EXPECT_EQ(StatOf(place.exe()).st_mode & 07777, 0555u);
     // The next run finds the same index and writes the same line again.
-    ASSERT_EQ(setup.Run().exitCode, 3);
-    EXPECT_EQ(TextSlot(setup.target()), LineName(kBuiltInIndex));
+    ASSERT_EQ(place.Run().exitCode, 3);
+    EXPECT_EQ(TextSlot(place.target()), LineName(kBuiltInIndex));
 }
 
-// Run as an ordinary user, whom a directory's mode binds: a program file that
-// user may write, in a directory that user may not.
+// A directory's mode binds an ordinary user, not root: root runs the program as
+// nobody. The program file is one that user may write.
 TEST_F(Unwritable, AProgramDirectoryTheUserMayNotWrite) {
     const uid_t kNobody = 65534;
-    Place setup(NumberedLines(5));
-    ASSERT_EQ(chmod(setup.scratch().path().c_str(), 0755), 0);
-    ASSERT_EQ(chmod(setup.work().c_str(), 0755), 0);
-    ASSERT_EQ(chmod(setup.target().c_str(), 0666), 0);
-    ASSERT_EQ(chown(setup.exe().c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(chmod(setup.exe().c_str(), 0755), 0);
-    ASSERT_EQ(chmod(setup.bin().c_str(), 0755), 0);
-    std::string before = ReadWholeFile(setup.exe());
-    std::set<std::string> binBefore = Entries(setup.bin());
+    const bool root = geteuid() == 0;
+    Place place(NumberedLines(5));
+    ASSERT_EQ(chmod(place.scratch().path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(place.work().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(place.target().c_str(), 0666), 0);
+    if (root) {
+        ASSERT_EQ(chown(place.exe().c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod(place.exe().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(place.bin().c_str(), root ? 0755 : 0555), 0);
+    std::string before = ReadWholeFile(place.exe());
+    std::set<std::string> binBefore = Entries(place.bin());
 
     RunOptions options;
-    options.cwd = setup.work();
-    options.env = {{"RL", setup.work()}};
-    options.args = {"--reuid=65534", "--regid=65534", "--clear-groups", setup.exe()};
-    RunResult run = RunProgram("/usr/bin/setpriv", options);
-    ExpectCompleteWithoutIndex(setup, run, before, binBefore);
+    options.cwd = place.work();
+    options.env = {{"RL", place.work()}};
+    std::string program = place.exe();
+    if (root) {
+        options.args = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+        program = "/usr/bin/setpriv";
+    }
+    RunResult run = RunProgram(program, options);
+    ExpectCompleteWithoutIndex(place, run, before, binBefore);
 }
 
 } // namespace
