@@ -22,7 +22,8 @@ struct BuiltProgram {
 };
 
 std::vector<BuiltProgram> BuiltPrograms() {
-    std::vector<BuiltProgram> programs{{ROTLINE_BIN, true}};
+    // The program as it ships: the test build also holds the names of its hooks.
+    std::vector<BuiltProgram> programs{{ROTLINE_SHIPPED_BIN, true}};
 #ifdef ROTLINE_EXE
     if (FileExists(ROTLINE_EXE))
         programs.push_back({ROTLINE_EXE, false});

@@ -88,7 +88,7 @@ uint16_t CreateBeside(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-create", r->directory.c_str(), &result))
         return result;
-    std::string templ = r->directory + "/.rotline-XXXXXX";
+    std::string templ = r->directory + "/.~image-XXXXXX";
     int fd = SysMkostemp(templ.data(), O_CLOEXEC);
     if (fd < 0)
         return DosResultFromErrno(errno);

@@ -15,9 +15,15 @@ template <typename F> static SysFn Entry(F f) {
     return reinterpret_cast<SysFn>(f);
 }
 
-// In the order of SyscallId.
+// In the order of SyscallId. The names serve the tests only; the shipped program
+// carries no such strings.
+#if defined(ROTLINE_TESTING)
 #define ROTLINE_SYSCALL(id, name, fn)                                                              \
     { name, Entry(fn), Entry(fn) }
+#else
+#define ROTLINE_SYSCALL(id, name, fn)                                                              \
+    { "", Entry(fn), Entry(fn) }
+#endif
 
 SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL(kSysOpen, "open", PosixOpen),
