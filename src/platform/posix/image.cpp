@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -168,8 +169,36 @@ uint16_t SyncDirectory(Replacement* r) {
 
 } // namespace
 
+// A break or termination while the copy exists would leave it behind: they wait
+// until the image is whole again, old or new, and then end the run as always.
+class HoldSignals {
+  public:
+    HoldSignals() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&held, s);
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~HoldSignals() {
+        sigprocmask(SIG_SETMASK, &before_, nullptr);
+    }
+
+  private:
+    sigset_t before_;
+};
+
+static uint16_t ReplaceImage(int* fd, uint32_t position, const uint8_t* bytes, uint16_t count,
+                             uint16_t* done);
+
 uint16_t ReplaceImageBytes(int* fd, uint32_t position, const uint8_t* bytes, uint16_t count,
                            uint16_t* done) {
+    HoldSignals held;
+    return ReplaceImage(fd, position, bytes, count, done);
+}
+
+static uint16_t ReplaceImage(int* fd, uint32_t position, const uint8_t* bytes, uint16_t count,
+                             uint16_t* done) {
     *done = 0;
     if (!HaveImage)
         return kDosAccessDenied;

@@ -1,5 +1,7 @@
 #include "platform/posix/startup.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
@@ -28,7 +30,16 @@ static void TakeOverSignals() {
     sigaction(SIGPIPE, &action, nullptr);
 }
 
+// With standard input, output or error closed, the next file opened would take
+// its place, and the screen shown at the end would be written into that file.
+static void KeepStandardStreamsOpen() {
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
 void StartMachine(int argc, char** argv) {
+    KeepStandardStreamsOpen();
     ClearRealMemory();
     StartFiles();
     SetRunningImage("/proc/self/exe");

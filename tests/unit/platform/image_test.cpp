@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,7 +81,7 @@ TEST_F(ImageReplacementTest, AWriteReplacesTheImageWithOneThatDiffersInThoseByte
     ino_t before = Inode(image);
     uint16_t h = 0;
     ASSERT_EQ(PatchTwoBytes(40000, "\x12\x34", &h), 0);
-    EXPECT_EQ(ReadWholeFile(image), Expected(40000, "\x12\x34"));
+    EXPECT_TRUE(ReadWholeFile(image) == Expected(40000, "\x12\x34"));
     EXPECT_NE(Inode(image), before);
     EXPECT_EQ(Mode(image), 0751u);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"rotline"});
@@ -98,7 +99,7 @@ TEST_F(ImageReplacementTest, AWriteReplacesTheImageWithOneThatDiffersInThoseByte
     EXPECT_EQ(DosClose(h), 0);
     std::string twice = Expected(40000, "\x12\x34");
     twice.replace(8, 2, "ab");
-    EXPECT_EQ(ReadWholeFile(image), twice);
+    EXPECT_TRUE(ReadWholeFile(image) == twice);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"rotline"});
 }
 
@@ -113,7 +114,7 @@ TEST_F(ImageReplacementTest, ASymbolicLinkStaysAndItsTargetIsReplaced) {
     EXPECT_EQ(DosWrite(h, "zz", 2, &done), 0);
     DosClose(h);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadWholeFile(image), Expected(100, "zz"));
+    EXPECT_TRUE(ReadWholeFile(image) == Expected(100, "zz"));
 }
 
 TEST_F(ImageReplacementTest, AnImageWithoutWriteBitsCannotBeOpenedForWriting) {
@@ -123,7 +124,7 @@ TEST_F(ImageReplacementTest, AnImageWithoutWriteBitsCannotBeOpenedForWriting) {
     EXPECT_EQ(DosOpen(image.c_str(), 0x01, &h), 5);
     ASSERT_EQ(DosOpen(image.c_str(), kOpenReadOnly, &h), 0);
     DosClose(h);
-    EXPECT_EQ(ReadWholeFile(image), original);
+    EXPECT_TRUE(ReadWholeFile(image) == original);
 }
 
 TEST_F(ImageReplacementTest, OnlyBytesOfTheImageAreRewritten) {
@@ -132,7 +133,7 @@ TEST_F(ImageReplacementTest, OnlyBytesOfTheImageAreRewritten) {
     EXPECT_EQ(DosSeek(h, 69999), 0);
     EXPECT_EQ(DosWrite(h, "xy", 2, &done), 5);
     DosClose(h);
-    EXPECT_EQ(ReadWholeFile(image), original);
+    EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"rotline"});
 }
 
@@ -176,7 +177,7 @@ TEST_F(ImageReplacementTest, AFailingStepLeavesTheWholeOldOrTheWholeNewImageAndN
         DosClose(h);
         std::string now = ReadWholeFile(image);
         bool renamed = steps[n - 1].substr(0, 13) == "image-syncdir";
-        EXPECT_EQ(now, renamed ? Expected(30000, "\x55\xAA") : original) << steps[n - 1];
+        EXPECT_TRUE(now == (renamed ? Expected(30000, "\x55\xAA") : original)) << steps[n - 1];
         EXPECT_EQ(Mode(image), 0751u);
         EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"rotline"}) << steps[n - 1];
     }
@@ -191,7 +192,7 @@ TEST_F(ImageReplacementTest, AReadOnlyDirectoryIsAccessDenied) {
         });
     uint16_t h = 0;
     EXPECT_EQ(PatchTwoBytes(10, "qq", &h), 5);
-    EXPECT_EQ(ReadWholeFile(image), original);
+    EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"rotline"});
 }
 
@@ -207,7 +208,26 @@ TEST_F(ImageReplacementTest, AFullDiskIsAShortWriteAndLeavesNothingBehind) {
     ASSERT_EQ(DosOpen(image.c_str(), kOpenReadWriteDenyNone, &h), 0);
     EXPECT_EQ(DosWrite(h, "qq", 2, &done), 0);
     EXPECT_EQ(done, 0);
-    EXPECT_EQ(ReadWholeFile(image), original);
+    EXPECT_TRUE(ReadWholeFile(image) == original);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"rotline"});
+}
+
+TEST_F(ImageReplacementTest, ABreakDuringTheReplacementWaitsUntilTheImageIsWhole) {
+    EXPECT_EXIT(
+        {
+            signal(
+                SIGINT, +[](int) { _exit(255); });
+            TestOverrideSyscall(
+                kSysFsync, +[](int fd) -> int {
+                    raise(SIGINT);
+                    return fsync(fd);
+                });
+            uint16_t h = 0;
+            PatchTwoBytes(20000, "\x01\x02", &h);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(255), "");
+    EXPECT_TRUE(ReadWholeFile(image) == Expected(20000, "\x01\x02"));
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"rotline"});
 }
 

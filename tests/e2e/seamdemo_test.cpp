@@ -1,0 +1,346 @@
+// The hosted backend end to end, through a small program on the machine seam:
+// the end screen on a real terminal (tmux) and on a pipe, the run-time error
+// report, the break, the self-update of a running executable, and the test
+// build's video, dump and fault hooks.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "support/run.h"
+#include "support/scratch.h"
+#include "support/screendump.h"
+
+namespace {
+
+const std::string kDemo = SEAMDEMO_BIN;
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+// The program run with a clean environment of env alone, standard output a pipe.
+RunResult RunDemo(const std::string& program, const std::string& what,
+                  const std::map<std::string, std::string>& env = {}) {
+    RunOptions options;
+    options.args = {what};
+    options.env = env;
+    return RunProgram(program, options);
+}
+
+struct Cell {
+    std::string glyph;
+    int foreground = 37, background = 40;
+};
+
+// A pane's capture with escapes, as rows of cells with the colours tmux keeps.
+std::vector<std::vector<Cell>> ParseCapture(const std::string& text) {
+    std::vector<std::vector<Cell>> rows(1);
+    int foreground = 37, background = 40;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            rows.emplace_back();
+            i++;
+        } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+            size_t end = text.find_first_of("ABCDEFGHJKSTfmsu", i + 2);
+            std::string params = text.substr(i + 2, end - i - 2);
+            if (text[end] == 'm') {
+                std::istringstream codes(params.empty() ? "0" : params);
+                for (std::string code; std::getline(codes, code, ';');) {
+                    int n = std::stoi(code.empty() ? "0" : code);
+                    if (n == 0)
+                        foreground = 37, background = 40;
+                    else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97))
+                        foreground = n;
+                    else if (n >= 40 && n <= 47)
+                        background = n;
+                    else if (n == 39)
+                        foreground = 37;
+                    else if (n == 49)
+                        background = 40;
+                }
+            }
+            i = end + 1;
+        } else {
+            size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            rows.back().push_back({text.substr(i, length), foreground, background});
+            i += length;
+        }
+    }
+    return rows;
+}
+
+std::string Glyphs(const std::vector<Cell>& row, size_t from, size_t count) {
+    std::string s;
+    for (size_t i = from; i < from + count && i < row.size(); i++)
+        s += row[i].glyph;
+    return s;
+}
+
+// A tmux server of its own with one pane of the given size running command,
+// which signals when it is done and then keeps the pane open.
+class TmuxPane {
+  public:
+    TmuxPane(int columns, int rows, const std::string& command) {
+        socket_ = "rotline-seam-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
+        WriteWholeFile(dir_.file("tmux.conf"), "set -g status off\n");
+        std::string inPane =
+            "env -u NO_COLOR " + command + "; " + Tmux() + " wait-for -S done; exec sleep 60";
+        Shell(Tmux() + " -f " + dir_.file("tmux.conf") + " new-session -d -x " +
+              std::to_string(columns) + " -y " + std::to_string(rows) + " '" + inPane + "'");
+        done_ = Shell("timeout 20 " + Tmux() + " wait-for done && echo done") == "done\n";
+    }
+    ~TmuxPane() {
+        Shell(Tmux() + " kill-server 2>/dev/null");
+    }
+    bool done() const {
+        return done_;
+    }
+    std::string Capture(bool escapes) {
+        return Shell(Tmux() + " capture-pane -p -N" + (escapes ? " -e" : ""));
+    }
+    std::string Width() {
+        return Shell(Tmux() + " display -p '#{pane_width}'");
+    }
+    std::string Cursor() {
+        return Shell(Tmux() + " display -p '#{cursor_x} #{cursor_y}'");
+    }
+
+  private:
+    std::string Tmux() const {
+        return "tmux -L " + socket_;
+    }
+    static inline int count_ = 0;
+    ScratchDir dir_;
+    std::string socket_;
+    bool done_ = false;
+};
+
+} // namespace
+
+TEST(SeamDemoTerminal, ThePaneShowsEveryCellWithItsColoursAndTheCursorWhereSet) {
+    TmuxPane pane(80, 25, kDemo + " draw");
+    ASSERT_TRUE(pane.done());
+    auto rows = ParseCapture(pane.Capture(true));
+    ASSERT_GE(rows.size(), 25u);
+    EXPECT_EQ(Glyphs(rows[0], 0, 10), " Seam demo");
+    EXPECT_EQ(rows[0][1].foreground, 97);
+    EXPECT_EQ(rows[0][79].background, 44);
+    EXPECT_EQ(Glyphs(rows[2], 2, 12), "╔══════════╗");
+    EXPECT_EQ(rows[2][2].foreground, 93);
+    EXPECT_EQ(Glyphs(rows[3], 2, 12), "║ ☺ smile  ║");
+    EXPECT_EQ(rows[3][4].foreground, 97);
+    EXPECT_EQ(rows[3][4].background, 41);
+    EXPECT_EQ(rows[3][13].background, 40);
+    EXPECT_EQ(Glyphs(rows[6], 0, 21), "░░░░░░░░░░░░░░░░░░░░ ");
+    EXPECT_EQ(rows[6][0].foreground, 32);
+    EXPECT_EQ(Glyphs(rows[7], 0, 12), "café ¢£ πΣ √");
+    EXPECT_EQ(rows[7][0].foreground, 96);
+    // The last two rows fill their last column, and nothing moved.
+    EXPECT_EQ(Glyphs(rows[23], 0, 80), std::string(80, '-'));
+    EXPECT_EQ(Glyphs(rows[24], 0, 80), std::string(80, '#'));
+    EXPECT_EQ(rows[24][79].foreground, 30);
+    EXPECT_EQ(rows[24][79].background, 47);
+    EXPECT_EQ(pane.Cursor(), "10 12\n");
+}
+
+TEST(SeamDemoTerminal, ACursorOffTheScreenIsLeftBelowTheDrawnScreen) {
+    // The program's screen has 20 rows on a pane of 25.
+    TmuxPane pane(80, 25, "ROTLINE_TEST_VIDEO=rows=20 " + kDemo + " hidden");
+    ASSERT_TRUE(pane.done());
+    auto rows = ParseCapture(pane.Capture(false));
+    EXPECT_EQ(Glyphs(rows[0], 0, 10), " Seam demo");
+    EXPECT_EQ(Glyphs(rows[19], 0, 80), std::string(80, '#'));
+    EXPECT_EQ(pane.Cursor(), "0 20\n");
+}
+
+TEST(SeamDemoTerminal, AHugeTerminalGetsTheCappedScreenInItsTopLeftCorner) {
+    TmuxPane pane(300, 40, kDemo + " draw");
+    ASSERT_TRUE(pane.done());
+    auto rows = ParseCapture(pane.Capture(false));
+    ASSERT_GE(rows.size(), 40u);
+    std::string last = Glyphs(rows[39], 0, 300);
+    EXPECT_EQ(last.substr(0, last.find_last_not_of(' ') + 1), std::string(255, '#'));
+    EXPECT_EQ(pane.Width(), "300\n");
+    EXPECT_EQ(pane.Cursor(), "10 12\n");
+}
+
+TEST(SeamDemoPipe, AScreenOnAPipeIsPlainText) {
+    RunResult r = RunDemo(kDemo, "draw");
+    EXPECT_EQ(r.exitCode, 0);
+    std::string expected = " Seam demo\n\n  ╔══════════╗\n  ║ ☺ smile  ║\n  ╚══════════╝\n\n" +
+                           std::string("░░░░░░░░░░░░░░░░░░░░\ncafé ¢£ πΣ √\n") +
+                           std::string(15, '\n') + std::string(80, '-') + "\n" +
+                           std::string(80, '#') + "\n";
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST(SeamDemoPipe, ARunErrorShowsTheScreenThenTheReportAndExitsWithItsNumber) {
+    RunResult r = RunDemo(kDemo, "runerror");
+    EXPECT_EQ(r.exitCode, 201);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.out, m, std::regex("#\nRuntime error 201 at ([0-9A-F]{4}):([0-9A-F]{4})\\.\n$")))
+        << r.out;
+    // The location lies inside the program's image.
+    unsigned long where = std::stoul(m[1].str() + m[2].str(), nullptr, 16);
+    EXPECT_GT(where, 0u);
+    EXPECT_LT(where, ReadWholeFile(kDemo).size());
+}
+
+TEST(SeamDemoPipe, ABreakEndsTheRunAtOnceWithExitCode255AndNoMessage) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        execl(kDemo.c_str(), kDemo.c_str(), "wait", nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    char ready[6];
+    ASSERT_EQ(read(out[0], ready, sizeof ready), 6);
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    char rest[64];
+    EXPECT_EQ(read(out[0], rest, sizeof rest), 0);
+    close(out[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+}
+
+TEST(SeamDemoPipe, WithStandardOutputClosedTheScreenGoesIntoNoFile) {
+    ScratchDir dir;
+    WriteWholeFile(dir.file("target.dat"), "record");
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(1);
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(126);
+        execl(kDemo.c_str(), kDemo.c_str(), "open", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadWholeFile(dir.file("target.dat")), "record");
+}
+
+TEST(SeamDemoSelfUpdate, TheRunningExecutableStoresItsCounterForTheNextRun) {
+    ScratchDir dir;
+    std::string copy = dir.file("demo");
+    CopyFile(kDemo, copy);
+    std::string before = ReadWholeFile(copy);
+    for (int run = 0; run < 3; run++) {
+        RunResult r = RunDemo(copy, "persist");
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(r.out, "counter " + std::to_string(run) + "\n");
+    }
+    std::string after = ReadWholeFile(copy);
+    ASSERT_EQ(after.size(), before.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < after.size(); i++)
+        differ += after[i] != before[i];
+    EXPECT_EQ(differ, 1u); // "00" became "03"
+    EXPECT_TRUE(std::filesystem::is_regular_file(copy));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    // The original was not touched.
+    EXPECT_EQ(RunDemo(kDemo, "persist", {{"ROTLINE_FAULT", "1:5"}}).out, "counter 0\n");
+}
+
+TEST(SeamDemoSelfUpdate, EveryFileOperationCanBeMadeToFailAndTheImageStaysWhole) {
+    ScratchDir dir, traces;
+    std::string copy = dir.file("demo");
+    CopyFile(kDemo, copy);
+    std::string image = ReadWholeFile(copy);
+    RunResult r = RunDemo(copy, "persist", {{"ROTLINE_FAULT_TRACE", traces.file("all")}});
+    ASSERT_EQ(r.exitCode, 0);
+    std::vector<std::string> lines;
+    std::istringstream trace(ReadWholeFile(traces.file("all")));
+    for (std::string line; std::getline(trace, line);)
+        lines.push_back(line);
+    ASSERT_GT(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "1 open " + copy);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        std::to_string(lines.size() - 1) + " image-syncdir " + dir.path()),
+              lines.end());
+    for (size_t n = 1; n <= lines.size(); n++) {
+        CopyFile(kDemo, copy);
+        RunResult failed = RunDemo(copy, "persist", {{"ROTLINE_FAULT", std::to_string(n) + ":29"}});
+        std::string now = ReadWholeFile(copy);
+        bool renamed = lines[n - 1].find(" image-syncdir ") != std::string::npos ||
+                       lines[n - 1].find(" close ") != std::string::npos;
+        EXPECT_EQ(failed.exitCode, lines[n - 1].find(" close ") != std::string::npos ? 0 : 29)
+            << lines[n - 1];
+        EXPECT_EQ(now == image, !renamed) << lines[n - 1];
+        EXPECT_EQ(now.size(), image.size());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << lines[n - 1];
+    }
+}
+
+TEST(SeamDemoHooks, TheTestVideoSetsTheAdapterAndTheDumpSavesTheScreen) {
+    ScratchDir dir;
+    struct Case {
+        std::string video;
+        int columns, rows;
+        uint16_t segment;
+    } cases[] = {{"adapter=ega,cols=40,rowbyte=42", 40, 43, 0xB800},
+                 {"adapter=cga,cols=80,rowbyte=42", 80, 25, 0xB800},
+                 {"adapter=hercules,rows=25", 80, 25, 0xB000},
+                 {"adapter=vga,mode=0x03,cols=132,rows=60,cursor=1:2", 132, 60, 0xB800}};
+    for (const Case& c : cases) {
+        RunResult r =
+            RunDemo(kDemo, "draw",
+                    {{"ROTLINE_TEST_VIDEO", c.video}, {"ROTLINE_SCREEN_DUMP", dir.file("dump")}});
+        EXPECT_EQ(r.exitCode, 0) << c.video << r.out;
+        ScreenDump d = ParseScreenDump(ReadWholeFile(dir.file("dump")));
+        EXPECT_EQ(d.columns, c.columns) << c.video;
+        EXPECT_EQ(d.rows, c.rows) << c.video;
+        EXPECT_EQ(d.segment, c.segment) << c.video;
+        EXPECT_EQ(d.cursorColumn, 10);
+        EXPECT_EQ(d.cursorRow, 12);
+        EXPECT_EQ(d.Row(0).substr(0, 10), " Seam demo");
+        EXPECT_EQ(d.Char(4, 3), 0x01);
+        EXPECT_EQ(d.Attr(4, 3), 0x4F);
+    }
+}
+
+TEST(SeamDemoHooks, AMalformedSettingStopsTheProgramAtStartUp) {
+    for (auto [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"ROTLINE_TEST_VIDEO", "adapter=mda"},
+                                                          {"ROTLINE_TEST_VIDEO", "cols=256"},
+                                                          {"ROTLINE_TEST_VIDEO", "cursor=3"},
+                                                          {"ROTLINE_FAULT", "0:5"},
+                                                          {"ROTLINE_FAULT", "3:0"},
+                                                          {"ROTLINE_FAULT", "three"}}) {
+        RunResult r = RunDemo(kDemo, "draw", {{name, value}});
+        EXPECT_EQ(r.exitCode, 125) << name << "=" << value;
+        EXPECT_NE(r.out.find(name), std::string::npos);
+    }
+}
