@@ -2,6 +2,7 @@
 # the objects together without any library, and fails on any symbol left
 # undefined that the machine seam does not declare. Run by ctest:
 #   cmake -DINPUTS=<file setting CXX, FLAGS, INCLUDES, SOURCES, SEAM_HEADER> -DWORK=<dir> -P ...
+cmake_minimum_required(VERSION 3.20)
 include(${INPUTS})
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
