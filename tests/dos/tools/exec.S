@@ -1,11 +1,12 @@
-/* int 21h AX=4B00h, load and execute. DOS 2 loses every register across the
- * call, SS:SP included, so the stack is saved where CS can find it.
- *   uint32_t Int21_4B00_Exec(const char* path, void* parameterBlock)
+/* int 21h AH=4Bh, load (AL=1) or load and execute (AL=0). DOS 2 loses every
+ * register across the call, SS:SP included, so the stack is saved where CS can
+ * find it.
+ *   uint32_t Int21_4B_Exec(uint8_t function, const char* path, void* parameterBlock)
  * returns the carry flag in bit 16 and AX in bits 0-15. */
         .code16
         .text
-        .globl  Int21_4B00_Exec
-Int21_4B00_Exec:
+        .globl  Int21_4B_Exec
+Int21_4B_Exec:
         pushl   %ebp
         pushl   %ebx
         pushl   %esi
@@ -14,9 +15,8 @@ Int21_4B00_Exec:
         push    %es
         mov     %ss, %cs:SavedSs
         mov     %esp, %cs:SavedEsp
-        mov     %dx, %bx                /* ES:BX parameter block, ES = DS */
-        mov     %ax, %dx                /* DS:DX program path */
-        mov     $0x4B00, %ax
+        mov     %cx, %bx                /* ES:BX parameter block, ES = DS */
+        mov     $0x4B, %ah              /* AL: the function; DS:DX the program path */
         int     $0x21
         cli
         mov     %cs:SavedSs, %ss

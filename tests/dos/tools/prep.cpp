@@ -7,6 +7,11 @@
 //   CURSOR c r   the cursor of page 0 at column c, row r
 //   ROWBYTE n    the BIOS row byte at 0040:0084h
 //   READONLY f   the DOS read-only attribute on file f (int 21h AX=4301h)
+//   FILL n       as FILL, over n rows whatever the BIOS says
+//   DUMP f n     the screen dump of RUN.EXE to file f, over n rows
+//   LOCK f       opens f (read/write, deny none) and ends with the result of
+//                locking its first 6,331 bytes (int 21h AX=5C00h)
+//   CTRLC        puts Ctrl-C into the BIOS keyboard buffer (int 16h AH=05h)
 // Numbers are decimal or hexadecimal with a trailing H. The exit code is 0, or
 // 1 for a command it does not know, or the DOS error of a failed call.
 
@@ -35,9 +40,9 @@ bool Is(Word word, const char* name) {
     return text[i] == 0;
 }
 
-void Fill() {
+void Fill(uint16_t rows) {
     ScreenShape shape = CurrentScreenShape();
-    uint32_t cells = static_cast<uint32_t>(shape.columns) * shape.rows;
+    uint32_t cells = static_cast<uint32_t>(shape.columns) * rows;
     for (uint32_t i = 0; i < cells; i++)
         PokeWord(shape.segment, static_cast<uint16_t>(i * 2), 0x4F23);
 }
@@ -58,8 +63,29 @@ void ProgramMain() {
             CallVideoBios(&regs);
             regs = {0x1112, 0x0000, 0, 0};
             CallVideoBios(&regs);
+        } else if (Is(words[i], "FILL") && i + 1 < count && WordNumber(words[i + 1], &a)) {
+            Fill(a);
+            i += 1;
         } else if (Is(words[i], "FILL")) {
-            Fill();
+            Fill(CurrentScreenShape().rows);
+        } else if (Is(words[i], "DUMP") && i + 2 < count && WordNumber(words[i + 2], &a)) {
+            char path[128];
+            WordText(words[i + 1], path);
+            uint16_t result = WriteScreenDump(path, static_cast<uint8_t>(a));
+            if (result != 0)
+                DosExit(static_cast<uint8_t>(result));
+            i += 2;
+        } else if (Is(words[i], "LOCK") && i + 1 < count) {
+            char path[128];
+            WordText(words[i + 1], path);
+            uint16_t handle = 0;
+            uint16_t result = DosOpen(path, kOpenReadWriteDenyNone, &handle);
+            if (result == 0)
+                result = DosLockRegion(handle, 0, 6331);
+            DosExit(static_cast<uint8_t>(result));
+        } else if (Is(words[i], "CTRLC")) {
+            uint16_t ax = 0x0500;
+            asm volatile("int $0x16" : "+a"(ax) : "c"(static_cast<uint16_t>(0x2E03)) : "cc");
         } else if (Is(words[i], "CURSOR") && i + 2 < count && WordNumber(words[i + 1], &a) &&
                    WordNumber(words[i + 2], &b)) {
             VideoRegs regs = {0x0200, 0x0000, 0, static_cast<uint16_t>((b << 8) | (a & 0xFF))};

@@ -8,7 +8,7 @@
 #include "platform/machine.h"
 #include "toolkit.h"
 
-extern "C" uint32_t Int21_4B00_Exec(const char* path, void* parameterBlock);
+extern "C" uint32_t Int21_4B_Exec(uint8_t function, const char* path, void* parameterBlock);
 
 namespace {
 
@@ -70,7 +70,7 @@ void ProgramMain() {
     Block.fcb1Offset = Block.fcb2Offset = Near(EmptyFcb);
     Block.fcb1Segment = Block.fcb2Segment = Ds();
 
-    uint32_t exec = Int21_4B00_Exec(program, &Block);
+    uint32_t exec = Int21_4B_Exec(0, program, &Block);
     char text[24];
     char path[16];
     if (exec & 0x10000) {

@@ -134,8 +134,10 @@ ScreenShape CurrentScreenShape() {
     return shape;
 }
 
-uint16_t WriteScreenDump(const char* path) {
+uint16_t WriteScreenDump(const char* path, uint8_t rows) {
     ScreenShape shape = CurrentScreenShape();
+    if (rows != 0)
+        shape.rows = rows;
     VideoRegs regs = {0x0300, 0, 0, 0};
     CallVideoBios(&regs);
     uint8_t head[6] = {shape.columns,

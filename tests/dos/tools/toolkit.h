@@ -33,5 +33,6 @@ struct ScreenShape {
 };
 ScreenShape CurrentScreenShape();
 
-// Saves the screen, its geometry and the cursor of page 0 to path.
-uint16_t WriteScreenDump(const char* path);
+// Saves the screen, its geometry and the cursor of page 0 to path; rows other
+// than 0 replaces the number of rows that the BIOS gives.
+uint16_t WriteScreenDump(const char* path, uint8_t rows = 0);
