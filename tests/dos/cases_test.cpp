@@ -1,0 +1,185 @@
+// The argument, list and target cases of the rotation, run through ROTLINE.EXE
+// under DOSBox and through the hosted rotline: the same ends on both, byte for
+// byte, and the end each case calls for.
+#include <gtest/gtest.h>
+
+#include "harness/crossbuild.h"
+#include "harness/dosbox.h"
+
+namespace {
+
+const std::string kStore = "DATA\\STORE.DAT";
+
+std::string ThreeLines() {
+    return DosLines({"one", ";comment", "", " blank-led", "two", "three"});
+}
+
+Scenario WithArgs(const std::string& name, std::vector<std::string> args) {
+    Scenario s;
+    s.name = name;
+    s.args = std::move(args);
+    s.list = ThreeLines();
+    s.files[kStore] = TargetRecord(512, "old text here");
+    return s;
+}
+
+Scenario WithList(const std::string& name, const std::string& list) {
+    Scenario s;
+    s.name = name;
+    s.args = {"1"};
+    s.list = list;
+    s.files[kStore] = TargetRecord(512, "old text here");
+    return s;
+}
+
+Scenario WithTarget(const std::string& name, std::optional<std::string> dir,
+                    std::map<std::string, std::string> files) {
+    Scenario s;
+    s.name = name;
+    s.list = DosLines({"alpha  \t ", "beta"});
+    s.args = {"1"};
+    s.targetDir = std::move(dir);
+    s.files = std::move(files);
+    return s;
+}
+
+// What a case must end with, whatever the other build does.
+struct Expected {
+    int exitCode;
+    std::optional<std::string> text; // of STORE.DAT's text field; none: file unchanged
+    int16_t storedIndex;
+};
+
+void RunTable(const std::vector<Scenario>& scenarios, const std::vector<Expected>& expected) {
+    ASSERT_EQ(scenarios.size(), expected.size());
+    std::vector<BothEnds> ends = RunBothBuilds(scenarios);
+    for (size_t i = 0; i < scenarios.size(); i++) {
+        ExpectSameEnds(scenarios[i], ends[i]);
+        SCOPED_TRACE("scenario: " + scenarios[i].name);
+        const ScenarioEnd& d = ends[i].dos;
+        EXPECT_EQ(d.exitCode, expected[i].exitCode);
+        EXPECT_EQ(d.storedIndex, expected[i].storedIndex);
+        auto before = scenarios[i].files.find(kStore);
+        auto after = d.files.find(kStore);
+        if (expected[i].text) {
+            ASSERT_NE(after, d.files.end());
+            EXPECT_EQ(TextSlot(after->second), *expected[i].text);
+        } else if (before != scenarios[i].files.end()) {
+            ASSERT_NE(after, d.files.end());
+            EXPECT_TRUE(after->second == before->second) << "the target file changed";
+        }
+    }
+}
+
+} // namespace
+
+TEST(DosCases, ArgumentsGiveTheSameEndsAsOnLinux) {
+    std::vector<Scenario> s = {
+        WithArgs("no argument", {}),
+        WithArgs("1", {"1"}),
+        WithArgs("32766", {"32766"}),
+        WithArgs("+7", {"+7"}),
+        WithArgs("0007", {"0007"}),
+        WithArgs("$1F", {"$1F"}),
+        WithArgs("$2", {"$2"}),
+        WithArgs("0", {"0"}),
+        WithArgs("32767", {"32767"}),
+        WithArgs("-3", {"-3"}),
+        WithArgs("70000", {"70000"}),
+        WithArgs("$7FFF", {"$7FFF"}),
+        WithArgs("5a", {"5a"}),
+        WithArgs("lone $", {"$"}),
+        WithArgs("/5", {"/5"}),
+        WithArgs("3 then a word", {"3", "word"}),
+        WithArgs("a word then 3", {"word", "3"}),
+        WithArgs("tab before", {"\t3"}),
+        WithArgs("tab between", {"3\tword"}),
+    };
+    const Expected usage = {2, std::nullopt, 2};
+    RunTable(s, {
+                    {0, "two", 3},   // the built-in index 2
+                    {0, "one", 2},
+                    {0, "one", 2},   // fewer lines: the first, and 2 stored
+                    {0, "one", 2},   // 7 > 3 lines
+                    {0, "one", 2},
+                    {0, "one", 2},
+                    {0, "two", 3},
+                    usage,
+                    usage,
+                    usage,
+                    usage,
+                    usage,
+                    usage,
+                    usage,
+                    usage,
+                    {0, "three", 4},
+                    usage,
+                    {0, "three", 4},
+                    {0, "three", 4},
+                });
+}
+
+TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
+    std::string seventyFive;
+    for (int i = 0; i < 75; i++)
+        seventyFive += static_cast<char>('A' + i % 26);
+    std::vector<Scenario> s = {
+        WithList("comments and blanks", DosLines({";x", "", " y", "alpha", "beta"})),
+        WithList("a tab-led line counts", DosLines({"\tfirst", "second"})),
+        WithList("75 characters", DosLines({seventyFive, "next"})),
+        WithList("Ctrl-Z mid-line", "car\x1Ahidden\r\nmore\r\n"),
+        WithList("LF-only line ends", "one\ntwo\nthree\n"),
+        WithList("no final line end", DosLines({";c"}) + "last"),
+        WithList("empty list", ""),
+        WithList("only comments", DosLines({";a", " b", ""})),
+        WithList("bytes of every kind", std::string("\x00\xFF\x01 z\r\n", 7)),
+    };
+    s.push_back(WithList("no list at all", ""));
+    s.back().list.reset();
+    s.push_back(WithList("index 2 of comments and blanks", DosLines({"alpha", ";c", "", " d", "beta"})));
+    s.back().args = {"2"};
+    s.push_back(WithList("index past the end wraps", DosLines({"alpha", "beta"})));
+    s.back().args = {"3"};
+    const Expected untouched = {2, std::nullopt, 2};
+    RunTable(s, {
+                    {0, "alpha", 2},
+                    {0, "*first", 2},
+                    {0, seventyFive.substr(0, 60), 2},
+                    {0, "car", 2},
+                    {0, "one*two*three*", 2},
+                    {0, "last", 2},
+                    untouched,
+                    untouched,
+                    {0, std::string("*\xFF* z", 5), 2}, // NUL and 01h become "*"
+                    {1, std::nullopt, 2},
+                    {0, "beta", 3},
+                    {0, "alpha", 2},
+                });
+}
+
+TEST(DosCases, TargetsGiveTheSameEndsAsOnLinux) {
+    std::string twoRecords = TargetRecord(512, "fifteen chars!!") + std::string(kRecordSize, 'x') + "tail";
+    std::vector<Scenario> s = {
+        WithTarget("variable absent", std::nullopt, {{kStore, TargetRecord(512, "keep")}}),
+        WithTarget("variable names a missing folder", "NOWHERE", {{kStore, TargetRecord(512, "keep")}}),
+        WithTarget("trailing backslash", "DATA\\", {{kStore, TargetRecord(512, "keep")}}),
+        WithTarget("version 511", "DATA", {{kStore, TargetRecord(511, "keep")}}),
+        WithTarget("version 512", "DATA", {{kStore, TargetRecord(512, "keep")}}),
+        WithTarget("version 65535", "DATA", {{kStore, TargetRecord(65535, "keep")}}),
+        WithTarget("6,330 bytes", "DATA", {{kStore, TargetRecord(512, "keep").substr(0, 6330)}}),
+        WithTarget("several records, shorter new text", "DATA", {{kStore, twoRecords}}),
+        WithTarget("no target file", "DATA", {{"DATA\\OTHER.DAT", "x"}}),
+    };
+    const Expected failed = {1, std::nullopt, 2};
+    RunTable(s, {
+                    failed,
+                    failed,
+                    {0, "alpha  *", 2},
+                    failed,
+                    {0, "alpha  *", 2},
+                    {0, "alpha  *", 2},
+                    failed,
+                    {0, "alpha  *", 2},
+                    failed,
+                });
+}

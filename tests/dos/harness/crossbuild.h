@@ -1,0 +1,54 @@
+// One scenario run through both builds: ROTLINE.EXE under DOSBox and the
+// hosted rotline on Linux, each in a folder of its own with its own copy of the
+// program, the list, and the target folder.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/screendump.h"
+
+inline constexpr size_t kRecordSize = 6331;
+inline constexpr size_t kSlotLength = 1297;
+inline constexpr const char* kListName = "ROTLINE.LST";
+inline constexpr const char* kTargetName = "STORE.DAT";
+
+// A record 0 of the target file with the version and the text field given.
+std::string TargetRecord(uint16_t version, const std::string& text);
+// The text field of the record at the start of bytes.
+std::string TextSlot(const std::string& bytes);
+
+struct Scenario {
+    std::string name;
+    std::vector<std::string> args;                // joined by blanks after the program's name
+    std::optional<std::string> list;              // ROTLINE.LST; none: no such file
+    std::optional<std::string> targetDir = "DATA"; // RL; none: not set
+    std::map<std::string, std::string> files;     // more files, by DOS path relative to the folder
+    int16_t index = 0;                            // the stored index before the run; 0: as built
+    std::vector<std::string> dosPrep;             // batch lines before the run
+    std::string hostedVideo = "adapter=vga,mode=3,cols=80,rows=25,cursor=0:0";
+};
+
+struct ScenarioEnd {
+    int exitCode = -1;
+    ScreenDump screen;
+    std::map<std::string, std::string> files; // every file of the scenario after the run
+    int16_t storedIndex = 0;
+    std::string output; // standard output (DOS: redirected to a file)
+};
+
+struct BothEnds {
+    ScenarioEnd dos, hosted;
+};
+
+// Runs every scenario through both builds; the DOS runs share one DOSBox
+// session of the given machine type.
+std::vector<BothEnds> RunBothBuilds(const std::vector<Scenario>& scenarios,
+                                    const std::string& machine = "svga_s3");
+
+// The same exit code, standard output, files (byte for byte), stored index,
+// screen cells and cursor.
+void ExpectSameEnds(const Scenario& scenario, const BothEnds& ends);
