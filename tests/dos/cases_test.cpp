@@ -58,6 +58,7 @@ void RunTable(const std::vector<Scenario>& scenarios, const std::vector<Expected
         SCOPED_TRACE("scenario: " + scenarios[i].name);
         const ScenarioEnd& d = ends[i].dos;
         EXPECT_EQ(d.exitCode, expected[i].exitCode);
+        EXPECT_EQ(d.output, "") << "ROTLINE.EXE writes nothing through DOS";
         EXPECT_EQ(d.storedIndex, expected[i].storedIndex);
         auto before = scenarios[i].files.find(kStore);
         auto after = d.files.find(kStore);

@@ -155,11 +155,6 @@ void ExpectSameEnds(const Scenario& scenario, const BothEnds& ends) {
     const ScenarioEnd& h = ends.hosted;
     EXPECT_EQ(d.exitCode, h.exitCode);
     EXPECT_EQ(d.storedIndex, h.storedIndex);
-    // DOS ends its lines with CR LF; the hosted build with LF alone.
-    std::string dosOutput = d.output;
-    for (size_t at; (at = dosOutput.find("\r\n")) != std::string::npos;)
-        dosOutput.replace(at, 2, "\n");
-    EXPECT_EQ(dosOutput, h.output);
     EXPECT_EQ(d.files.size(), h.files.size());
     for (const auto& [name, bytes] : h.files) {
         auto it = d.files.find(name);

@@ -49,6 +49,7 @@ struct BothEnds {
 std::vector<BothEnds> RunBothBuilds(const std::vector<Scenario>& scenarios,
                                     const std::string& machine = "svga_s3");
 
-// The same exit code, standard output, files (byte for byte), stored index,
-// screen cells and cursor.
+// The same exit code, files (byte for byte), stored index, screen cells and
+// cursor. (Standard output is not compared: the hosted build prints the screen
+// there when it is not a terminal.)
 void ExpectSameEnds(const Scenario& scenario, const BothEnds& ends);
