@@ -98,25 +98,12 @@ TEST(DosCases, ArgumentsGiveTheSameEndsAsOnLinux) {
     };
     const Expected usage = {2, std::nullopt, 2};
     RunTable(s, {
-                    {0, "two", 3},   // the built-in index 2
-                    {0, "one", 2},
-                    {0, "one", 2},   // fewer lines: the first, and 2 stored
-                    {0, "one", 2},   // 7 > 3 lines
-                    {0, "one", 2},
-                    {0, "one", 2},
-                    {0, "two", 3},
-                    usage,
-                    usage,
-                    usage,
-                    usage,
-                    usage,
-                    usage,
-                    usage,
-                    usage,
-                    {0, "three", 4},
-                    usage,
-                    {0, "three", 4},
-                    {0, "three", 4},
+                    {0, "two", 3},                // the built-in index 2
+                    {0, "one", 2}, {0, "one", 2}, // fewer lines: the first, and 2 stored
+                    {0, "one", 2},                // 7 > 3 lines
+                    {0, "one", 2}, {0, "one", 2},   {0, "two", 3}, usage,           usage,
+                    usage,         usage,           usage,         usage,           usage,
+                    usage,         {0, "three", 4}, usage,         {0, "three", 4}, {0, "three", 4},
                 });
 }
 
@@ -137,7 +124,8 @@ TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
     };
     s.push_back(WithList("no list at all", ""));
     s.back().list.reset();
-    s.push_back(WithList("index 2 of comments and blanks", DosLines({"alpha", ";c", "", " d", "beta"})));
+    s.push_back(
+        WithList("index 2 of comments and blanks", DosLines({"alpha", ";c", "", " d", "beta"})));
     s.back().args = {"2"};
     s.push_back(WithList("index past the end wraps", DosLines({"alpha", "beta"})));
     s.back().args = {"3"};
@@ -159,10 +147,12 @@ TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
 }
 
 TEST(DosCases, TargetsGiveTheSameEndsAsOnLinux) {
-    std::string twoRecords = TargetRecord(512, "fifteen chars!!") + std::string(kRecordSize, 'x') + "tail";
+    std::string twoRecords =
+        TargetRecord(512, "fifteen chars!!") + std::string(kRecordSize, 'x') + "tail";
     std::vector<Scenario> s = {
         WithTarget("variable absent", std::nullopt, {{kStore, TargetRecord(512, "keep")}}),
-        WithTarget("variable names a missing folder", "NOWHERE", {{kStore, TargetRecord(512, "keep")}}),
+        WithTarget("variable names a missing folder", "NOWHERE",
+                   {{kStore, TargetRecord(512, "keep")}}),
         WithTarget("trailing backslash", "DATA\\", {{kStore, TargetRecord(512, "keep")}}),
         WithTarget("version 511", "DATA", {{kStore, TargetRecord(511, "keep")}}),
         WithTarget("version 512", "DATA", {{kStore, TargetRecord(512, "keep")}}),

@@ -31,7 +31,8 @@ void PutHex(char* out, uint16_t value) {
 
 void RunError(uint16_t code) {
     // The return address names the place of the failed check in the caller.
-    uint16_t offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
+    uint16_t offset =
+        static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
     uint16_t segment;
     asm("movw %%cs, %0" : "=r"(segment));
 

@@ -11,14 +11,14 @@ TEST(DosCallResult, CarryDecidesAndCriticalErrorsBecome150PlusN) {
         bool carry;
         uint16_t ax, critical, result;
     } cases[] = {
-        {false, 5, kNoCriticalError, 0},   // AX holds a handle or a count, not an error
-        {false, 0, 2, 0},                  // a critical error that the call got over
-        {true, 5, kNoCriticalError, 5},    // access denied
-        {true, 33, kNoCriticalError, 33},  // lock violation
-        {true, 83, 0, 150},                // write-protected disk, failed by the handler
-        {true, 83, 2, 152},                // drive not ready
+        {false, 5, kNoCriticalError, 0},  // AX holds a handle or a count, not an error
+        {false, 0, 2, 0},                 // a critical error that the call got over
+        {true, 5, kNoCriticalError, 5},   // access denied
+        {true, 33, kNoCriticalError, 33}, // lock violation
+        {true, 83, 0, 150},               // write-protected disk, failed by the handler
+        {true, 83, 2, 152},               // drive not ready
         {true, 83, 31, 181},
-        {true, 83, 0x0C02, 152},           // only DI's low byte is the error number
+        {true, 83, 0x0C02, 152}, // only DI's low byte is the error number
     };
     for (const Case& c : cases)
         EXPECT_EQ(DosCallResult(c.carry, c.ax, c.critical), c.result)

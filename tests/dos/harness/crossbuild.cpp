@@ -177,9 +177,9 @@ void ExpectSameEnds(const Scenario& scenario, const BothEnds& ends) {
             for (int col = 0; col < d.screen.columns; col++)
                 if (d.screen.Char(col, row) != h.screen.Char(col, row) ||
                     d.screen.Attr(col, row) != h.screen.Attr(col, row)) {
-                    ADD_FAILURE() << "first differing cell (" << col << ", " << row << "): DOS row \""
-                                  << d.screen.Row(row) << "\", hosted row \"" << h.screen.Row(row)
-                                  << "\"";
+                    ADD_FAILURE() << "first differing cell (" << col << ", " << row
+                                  << "): DOS row \"" << d.screen.Row(row) << "\", hosted row \""
+                                  << h.screen.Row(row) << "\"";
                     return;
                 }
     }

@@ -23,12 +23,12 @@ std::string TextSlot(const std::string& bytes);
 
 struct Scenario {
     std::string name;
-    std::vector<std::string> args;                // joined by blanks after the program's name
-    std::optional<std::string> list;              // ROTLINE.LST; none: no such file
+    std::vector<std::string> args;                 // joined by blanks after the program's name
+    std::optional<std::string> list;               // ROTLINE.LST; none: no such file
     std::optional<std::string> targetDir = "DATA"; // RL; none: not set
-    std::map<std::string, std::string> files;     // more files, by DOS path relative to the folder
-    int16_t index = 0;                            // the stored index before the run; 0: as built
-    std::vector<std::string> dosPrep;             // batch lines before the run
+    std::map<std::string, std::string> files;      // more files, by DOS path relative to the folder
+    int16_t index = 0;                             // the stored index before the run; 0: as built
+    std::vector<std::string> dosPrep;              // batch lines before the run
     std::string hostedVideo = "adapter=vga,mode=3,cols=80,rows=25,cursor=0:0";
 };
 

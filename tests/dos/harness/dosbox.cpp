@@ -56,7 +56,8 @@ void DosBox::Run(const std::vector<std::string>& lines, bool unprivileged,
 
     std::ostringstream conf;
     conf << "[sdl]\nfullscreen=false\nautolock=false\n"
-         << "[dosbox]\nmachine=" << machine_ << "\nmemsize=16\n"
+         << "[dosbox]\nmachine=" << machine_
+         << "\nmemsize=16\n"
          // A 386 as the program requires; the normal core checks the instruction set.
          << "[cpu]\ncore=normal\ncputype=386\ncycles=max\n"
          << "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\n"
@@ -80,7 +81,8 @@ void DosBox::Run(const std::vector<std::string>& lines, bool unprivileged,
         // left writable becomes writable for nobody too.
         namespace fs = std::filesystem;
         for (const auto& entry : fs::recursive_directory_iterator(drive())) {
-            bool writable = (entry.status().permissions() & fs::perms::owner_write) != fs::perms::none;
+            bool writable =
+                (entry.status().permissions() & fs::perms::owner_write) != fs::perms::none;
             if (entry.is_directory())
                 chmod(entry.path().c_str(), 0777);
             else if (writable)

@@ -24,7 +24,9 @@ class DosBox {
     // machine: DOSBox's machine type (svga_s3, ega, cga, hercules, ...).
     explicit DosBox(std::string machine = "svga_s3");
 
-    const std::string& drive() const { return scratch_.path(); }
+    const std::string& drive() const {
+        return scratch_.path();
+    }
     std::string file(const std::string& dosName) const;
     void Put(const std::string& dosName, const std::string& bytes) const;
     std::string Get(const std::string& dosName) const;

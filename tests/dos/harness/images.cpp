@@ -58,7 +58,8 @@ uint64_t DosIndexOffset() {
     // The ELF image's addresses are offsets in the program's one segment.
     ElfSymbol index = FindElfSymbol(ROTLINE_ELF, "RotationIndex");
     std::string exe = ReadWholeFile(ROTLINE_EXE);
-    uint64_t headerParagraphs = static_cast<uint8_t>(exe.at(8)) | (static_cast<uint8_t>(exe.at(9)) << 8);
+    uint64_t headerParagraphs =
+        static_cast<uint8_t>(exe.at(8)) | (static_cast<uint8_t>(exe.at(9)) << 8);
     return headerParagraphs * 16 + (index.address - 0x100);
 }
 
