@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "support/run.h"
@@ -195,14 +194,18 @@ TEST(SeamDemoPipe, AScreenOnAPipeIsPlainText) {
 TEST(SeamDemoPipe, ARunErrorShowsTheScreenThenTheReportAndExitsWithItsNumber) {
     RunResult r = RunDemo(kDemo, "runerror");
     EXPECT_EQ(r.exitCode, 201);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        r.out, m, std::regex("#\nRuntime error 201 at ([0-9A-F]{4}):([0-9A-F]{4})\\.\n$")))
-        << r.out;
+    const std::string head = "#\nRuntime error 201 at ";
+    size_t at = r.out.rfind(head);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string where = r.out.substr(at + head.size());
+    ASSERT_EQ(where.size(), 11u) << where;
+    EXPECT_EQ(where.substr(4, 1) + where.substr(9), ":.\n");
+    std::string digits = where.substr(0, 4) + where.substr(5, 4);
+    EXPECT_EQ(digits.find_first_not_of("0123456789ABCDEF"), std::string::npos) << digits;
     // The location lies inside the program's image.
-    unsigned long where = std::stoul(m[1].str() + m[2].str(), nullptr, 16);
-    EXPECT_GT(where, 0u);
-    EXPECT_LT(where, ReadWholeFile(kDemo).size());
+    unsigned long address = std::stoul(digits, nullptr, 16);
+    EXPECT_GT(address, 0u);
+    EXPECT_LT(address, ReadWholeFile(kDemo).size());
 }
 
 TEST(SeamDemoPipe, ABreakEndsTheRunAtOnceWithExitCode255AndNoMessage) {
