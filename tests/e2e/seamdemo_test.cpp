@@ -170,6 +170,26 @@ TEST(SeamDemoTerminal, ACursorOffTheScreenIsLeftBelowTheDrawnScreen) {
     EXPECT_EQ(pane.Cursor(), "0 20\n");
 }
 
+TEST(SeamDemoTerminal, NoColorAndADumbTerminalGetTheScreenWithoutColours) {
+    {
+        TmuxPane pane(80, 25, "NO_COLOR=1 " + kDemo + " draw");
+        ASSERT_TRUE(pane.done());
+        auto rows = ParseCapture(pane.Capture(true));
+        EXPECT_EQ(Glyphs(rows[3], 2, 12), "║ ☺ smile  ║");
+        EXPECT_EQ(rows[0][1].background, 40);
+        EXPECT_EQ(rows[3][4].foreground, 37);
+        EXPECT_EQ(pane.Cursor(), "10 12\n");
+    }
+    // Plain rows, one after the other from where the terminal's cursor was.
+    TmuxPane pane(80, 25, "TERM=dumb ROTLINE_TEST_VIDEO=rows=20 " + kDemo + " draw");
+    ASSERT_TRUE(pane.done());
+    auto rows = ParseCapture(pane.Capture(true));
+    EXPECT_EQ(Glyphs(rows[0], 0, 10), " Seam demo");
+    EXPECT_EQ(rows[0][1].background, 40);
+    EXPECT_EQ(Glyphs(rows[19], 0, 80), std::string(80, '#'));
+    EXPECT_EQ(pane.Cursor(), "0 20\n");
+}
+
 TEST(SeamDemoTerminal, AHugeTerminalGetsTheCappedScreenInItsTopLeftCorner) {
     TmuxPane pane(300, 40, kDemo + " draw");
     ASSERT_TRUE(pane.done());
