@@ -21,8 +21,8 @@ std::string HostName(const std::string& dosName) {
 } // namespace
 
 DosBox::DosBox(std::string machine) : machine_(std::move(machine)) {
-    CopyFile(DOS_TOOLS_DIR "/RUN.EXE", file("RUN.EXE"));
-    CopyFile(DOS_TOOLS_DIR "/PREP.EXE", file("PREP.EXE"));
+    PutTool("RUN.EXE");
+    PutTool("PREP.EXE");
 }
 
 std::string DosBox::file(const std::string& dosName) const {
@@ -45,6 +45,10 @@ bool DosBox::Has(const std::string& dosName) const {
 void DosBox::PutRotline(const std::string& dosName) const {
     std::filesystem::create_directories(std::filesystem::path(file(dosName)).parent_path());
     CopyFile(ROTLINE_EXE, file(dosName));
+}
+
+void DosBox::PutTool(const std::string& name) const {
+    CopyFile(std::string(DOS_TOOLS_DIR) + "/" + name, file(name));
 }
 
 void DosBox::Run(const std::vector<std::string>& lines, bool unprivileged,

@@ -33,6 +33,8 @@ class DosBox {
     bool Has(const std::string& dosName) const;
     // ROTLINE.EXE under the given name (a path with "\" for a folder).
     void PutRotline(const std::string& dosName = "ROTLINE.EXE") const;
+    // One of the suite's DOS tools (PROBE.EXE, MEMSIZE.EXE) into C:\.
+    void PutTool(const std::string& name) const;
 
     // Runs the batch lines in one DOSBox session. With unprivileged, DOSBox runs
     // as a user without root's rights, so that a host file without write

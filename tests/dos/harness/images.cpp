@@ -74,13 +74,13 @@ int16_t StoredIndex(const std::string& image, uint64_t offset) {
                                 (static_cast<uint8_t>(image[offset + 1]) << 8));
 }
 
-std::string DifferingOffsets(const std::string& a, const std::string& b) {
+std::vector<uint64_t> DifferingOffsets(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
         throw std::runtime_error("lengths differ: " + std::to_string(a.size()) + " and " +
                                  std::to_string(b.size()));
-    std::string list;
+    std::vector<uint64_t> offsets;
     for (size_t i = 0; i < a.size(); i++)
         if (a[i] != b[i])
-            list += (list.empty() ? "" : " ") + std::to_string(i);
-    return list;
+            offsets.push_back(i);
+    return offsets;
 }

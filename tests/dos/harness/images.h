@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ElfSymbol {
     uint64_t address;    // the symbol's value
@@ -22,4 +23,4 @@ uint64_t HostedIndexOffset();
 int16_t StoredIndex(const std::string& image, uint64_t offset);
 
 // The offsets at which two files of equal length differ; throws for unequal lengths.
-std::string DifferingOffsets(const std::string& a, const std::string& b);
+std::vector<uint64_t> DifferingOffsets(const std::string& a, const std::string& b);

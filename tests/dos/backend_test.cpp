@@ -1,0 +1,59 @@
+// The DOS backend's own machinery where only a DOS machine can run it: the
+// break and critical-error handlers, far memory, the speaker; and what
+// ROTLINE.EXE asks of DOS when it is loaded.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness/dosbox.h"
+#include "support/scratch.h"
+
+TEST(DosBackend, HandlersFarMemoryAndSpeakerWorkUnderDos) {
+    DosBox dos;
+    dos.PutTool("PROBE.EXE");
+    dos.Run({"RUN B PROBE.EXE BREAK > B.OUT", "RUN C PROBE.EXE CRITICAL", "RUN F PROBE.EXE FAR",
+             "RUN T PROBE.EXE TONE"});
+    DosEnd brk = dos.End("B");
+    EXPECT_EQ(brk.exitCode, 255) << "a break ends the program with 255";
+    EXPECT_EQ(brk.termination, 0) << "through the program's own exit, not DOS's abort";
+    EXPECT_EQ(dos.Get("B.OUT"), "") << "a break shows no message";
+    EXPECT_EQ(dos.End("C").exitCode, 0) << "critical-error handler, failed step";
+    EXPECT_EQ(dos.End("F").exitCode, 0) << "far memory, failed step";
+    EXPECT_EQ(dos.End("T").exitCode, 0) << "speaker, failed step";
+}
+
+TEST(DosBackend, RotlineTakesWhatItsHeaderAsksAndNoMore) {
+    std::string exe = ReadWholeFile(ROTLINE_EXE);
+    auto word = [&](size_t at) {
+        return static_cast<unsigned>(static_cast<uint8_t>(exe.at(at)) |
+                                     (static_cast<uint8_t>(exe.at(at + 1)) << 8));
+    };
+    ASSERT_EQ(exe.substr(0, 2), "MZ");
+    unsigned lastPage = word(2), pages = word(4), header = word(8);
+    unsigned minAlloc = word(10), maxAlloc = word(12), ss = word(14), sp = word(16);
+    unsigned ip = word(20), cs = word(22);
+    EXPECT_EQ(pages, (exe.size() + 511) / 512);
+    EXPECT_EQ(lastPage, exe.size() % 512);
+    EXPECT_EQ(word(6), 0u) << "no relocations";
+    EXPECT_EQ(cs, 0xFFF0u);
+    EXPECT_EQ(ss, 0xFFF0u);
+    EXPECT_EQ(ip, 0x100u);
+    EXPECT_EQ(maxAlloc, minAlloc) << "the program keeps no memory it does not use";
+    unsigned imageParagraphs = (exe.size() - header * 16 + 15) / 16;
+    // PSP, image, zeroed data and stack: SP stands at the top of them.
+    EXPECT_EQ((16 + imageParagraphs + minAlloc) * 16, sp);
+
+    DosBox dos;
+    dos.PutTool("MEMSIZE.EXE");
+    dos.PutRotline();
+    dos.Run({"MEMSIZE ROTLINE.EXE MEM.TXT"});
+    unsigned loaded = std::stoul(dos.Get("MEM.TXT"));
+    // DOSBox counts the image by whole 512-byte pages and ignores the bytes
+    // of the last one; DOS itself counts them.
+    unsigned pageParagraphs = (pages * 512 - header * 16 + 15) / 16;
+    EXPECT_EQ(loaded, 16 + pageParagraphs + minAlloc);
+    RecordProperty("rotline_exe_bytes", std::to_string(exe.size()));
+    RecordProperty("rotline_exe_paragraphs_from_header",
+                   std::to_string(16 + imageParagraphs + minAlloc));
+    RecordProperty("rotline_exe_paragraphs_under_dosbox", std::to_string(loaded));
+}

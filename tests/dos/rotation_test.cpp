@@ -1,0 +1,112 @@
+// ROTLINE.EXE run again and again under DOSBox: the list walked and wrapped,
+// the index carried in the executable's own two bytes, a copy keeping its own
+// index, a read-only executable, and the update without SHARE's locks.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "harness/crossbuild.h"
+#include "harness/dosbox.h"
+#include "harness/images.h"
+#include "support/run.h"
+
+namespace {
+
+const std::vector<std::string> kList = {"; lines to rotate", "one", "", "two", " skipped", "three"};
+
+void PutRun(const DosBox& dos, const std::string& folder = "") {
+    dos.Put(folder + kListName, DosLines(kList));
+    dos.Put(folder + "DATA\\STORE.DAT", TargetRecord(512, "before"));
+}
+
+} // namespace
+
+TEST(DosRotation, SuccessiveRunsWalkTheListAndWrapAsOnLinux) {
+    DosBox dos;
+    dos.PutRotline();
+    PutRun(dos);
+    std::vector<std::string> batch = {"SET RL=DATA", "COPY ROTLINE.EXE E0.EXE"};
+    constexpr int kRuns = 5;
+    for (int run = 1; run <= kRuns; run++) {
+        std::string n = std::to_string(run);
+        batch.push_back("RUN R" + n + " ROTLINE.EXE");
+        batch.push_back("COPY ROTLINE.EXE E" + n + ".EXE");
+        batch.push_back("COPY DATA\\STORE.DAT D" + n + ".DAT");
+    }
+    dos.Run(batch);
+
+    ScratchDir host;
+    CopyFile(ROTLINE_BIN, host.file("rotline"));
+    WriteWholeFile(host.file(kListName), DosLines(kList));
+    std::filesystem::create_directory(host.file("DATA"));
+    WriteWholeFile(host.file("DATA/STORE.DAT"), TargetRecord(512, "before"));
+
+    const char* lines[kRuns] = {"two", "three", "one", "two", "three"};
+    const int16_t stored[kRuns] = {3, 4, 2, 3, 4};
+    uint64_t dosIndex = DosIndexOffset(), hostedIndex = HostedIndexOffset();
+    std::string previous = dos.Get("E0.EXE");
+    for (int run = 1; run <= kRuns; run++) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::string n = std::to_string(run);
+        EXPECT_EQ(dos.End("R" + n).exitCode, 0);
+        std::string store = dos.Get("D" + n + ".DAT");
+        EXPECT_EQ(TextSlot(store), lines[run - 1]);
+        std::string exe = dos.Get("E" + n + ".EXE");
+        EXPECT_EQ(StoredIndex(exe, dosIndex), stored[run - 1]);
+        // Only the index's two bytes may differ from the run before.
+        for (uint64_t offset : DifferingOffsets(previous, exe))
+            EXPECT_TRUE(offset == dosIndex || offset == dosIndex + 1) << "byte " << offset;
+        previous = exe;
+
+        RunOptions options;
+        options.cwd = host.path();
+        options.env = {{"RL", "DATA"}};
+        ASSERT_EQ(RunProgram(host.file("rotline"), options).exitCode, 0);
+        EXPECT_TRUE(ReadWholeFile(host.file("DATA/STORE.DAT")) == store)
+            << "the two builds leave different target files";
+        EXPECT_EQ(StoredIndex(ReadWholeFile(host.file("rotline")), hostedIndex), stored[run - 1]);
+    }
+}
+
+TEST(DosRotation, ACopyElsewhereUnderAnotherNameKeepsItsOwnIndex) {
+    DosBox dos;
+    dos.PutRotline();
+    dos.PutRotline("SUB\\OTHER.EXE");
+    PutRun(dos, "SUB\\");
+    dos.Run(
+        {"SET RL=DATA", "CD SUB", "\\RUN.EXE \\R1 OTHER.EXE", "\\RUN.EXE \\R2 OTHER.EXE", "CD \\"});
+    EXPECT_EQ(dos.End("R1").exitCode, 0);
+    EXPECT_EQ(dos.End("R2").exitCode, 0);
+    EXPECT_EQ(TextSlot(dos.Get("SUB\\DATA\\STORE.DAT")), "three");
+    EXPECT_EQ(StoredIndex(dos.Get("SUB\\OTHER.EXE"), DosIndexOffset()), 4);
+    EXPECT_TRUE(dos.Get("ROTLINE.EXE") == ReadWholeFile(ROTLINE_EXE))
+        << "the file it was copied from changed";
+}
+
+TEST(DosRotation, AnExecutableThatCannotBeWrittenLeavesTheRunCompleteWithCode3) {
+    // DOSBox keeps no DOS attributes of its own (int 21h AX=4301h succeeds and
+    // changes nothing), but a host file without write permission cannot be
+    // opened for writing there: DOS's read-only file, result 5.
+    DosBox dos;
+    dos.PutRotline();
+    PutRun(dos);
+    ASSERT_EQ(chmod(dos.file("ROTLINE.EXE").c_str(), 0444), 0);
+    dos.Run({"SET RL=DATA", "RUN R1 ROTLINE.EXE"}, /*unprivileged=*/true);
+    DosEnd end = dos.End("R1");
+    EXPECT_EQ(end.exitCode, 3);
+    EXPECT_EQ(end.screen.cursorRow, 5) << "the completion screen";
+    EXPECT_EQ(TextSlot(dos.Get("DATA\\STORE.DAT")), "two");
+    EXPECT_TRUE(dos.Get("ROTLINE.EXE") == ReadWholeFile(ROTLINE_EXE)) << "the executable changed";
+}
+
+TEST(DosRotation, WithoutShareEveryLockFailsAndTheUpdateGoesOn) {
+    DosBox dos;
+    dos.PutRotline();
+    PutRun(dos);
+    dos.Run({"SET RL=DATA", "RUN L PREP.EXE LOCK DATA\\STORE.DAT", "RUN R1 ROTLINE.EXE"});
+    EXPECT_EQ(dos.End("L").exitCode, 1) << "DOSBox answers a region lock with invalid function";
+    EXPECT_EQ(dos.End("R1").exitCode, 0);
+    EXPECT_EQ(TextSlot(dos.Get("DATA\\STORE.DAT")), "two");
+}
