@@ -44,8 +44,8 @@ std::map<std::string, std::string> FolderFiles(const std::string& dir, const std
         if (!entry.is_regular_file())
             continue;
         std::string name = fs::relative(entry.path(), dir).string();
-        if (name == skip || name == "T.EXT" || name == "T.DMP" || name == "OUT.TXT" ||
-            name == "screen.dump")
+        if (name == skip || name == "T.EXT" || name == "OUT.TXT" || name == "screen.dump" ||
+            entry.path().extension() == ".DMP")
             continue;
         for (char& c : name)
             if (c == '/')
@@ -108,6 +108,7 @@ std::vector<BothEnds> RunBothBuilds(const std::vector<Scenario>& scenarios,
         batch.push_back(s.targetDir ? "SET RL=" + *s.targetDir : "SET RL=");
         batch.insert(batch.end(), s.dosPrep.begin(), s.dosPrep.end());
         batch.push_back("\\RUN.EXE T ROTLINE.EXE " + Join(s.args) + " > OUT.TXT");
+        batch.insert(batch.end(), s.dosAfter.begin(), s.dosAfter.end());
     }
     batch.push_back("CD \\");
     dos.Run(batch);
@@ -124,6 +125,9 @@ std::vector<BothEnds> RunBothBuilds(const std::vector<Scenario>& scenarios,
         d.files = FolderFiles(dos.file(folder), "ROTLINE.EXE");
         d.storedIndex = StoredIndex(dos.Get(folder + "\\ROTLINE.EXE"), dosIndex);
         d.output = dos.Get(folder + "\\OUT.TXT");
+        for (const auto& entry : fs::directory_iterator(dos.file(folder)))
+            if (entry.path().extension() == ".DMP" && entry.path().filename() != "T.DMP")
+                d.dosDumps[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
 
         ScratchDir host;
         std::string program = host.file("rotline");

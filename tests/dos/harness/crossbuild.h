@@ -29,6 +29,8 @@ struct Scenario {
     std::map<std::string, std::string> files;      // more files, by DOS path relative to the folder
     int16_t index = 0;                             // the stored index before the run; 0: as built
     std::vector<std::string> dosPrep;              // batch lines before the run
+    // Batch lines after the run; the files *.DMP they leave go to dosDumps.
+    std::vector<std::string> dosAfter;
     std::string hostedVideo = "adapter=vga,mode=3,cols=80,rows=25,cursor=0:0";
 };
 
@@ -37,7 +39,8 @@ struct ScenarioEnd {
     ScreenDump screen;
     std::map<std::string, std::string> files; // every file of the scenario after the run
     int16_t storedIndex = 0;
-    std::string output; // standard output (DOS: redirected to a file)
+    std::string output;                          // standard output (DOS: redirected to a file)
+    std::map<std::string, std::string> dosDumps; // the *.DMP files of dosAfter, by name
 };
 
 struct BothEnds {
