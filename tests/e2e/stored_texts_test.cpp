@@ -55,6 +55,11 @@ void BlankNameTables(std::string* image) {
 }
 
 TEST(StoredTexts, NoPlainTextInAnyBuiltProgram) {
+#ifdef ROTLINE_SANITIZED
+    // The sanitizers add their own tables of source and variable names; the
+    // program never ships so, and the plain test tree checks it as it ships.
+    GTEST_SKIP() << "built with sanitizers";
+#endif
     auto texts = ReadPlainTexts(ROTLINE_TEXTS_FILE);
     ASSERT_FALSE(texts.empty());
     for (const BuiltProgram& program : BuiltPrograms()) {
