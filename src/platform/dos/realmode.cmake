@@ -7,16 +7,16 @@ set(ROTLINE_DOS_COMPILE_FLAGS
   -mregparm=3                   # the first three arguments in EAX, EDX, ECX
   -Os                           # size first: the whole program lives in one 64 KiB segment
   -ffreestanding                # no hosted library behind the compiler's back
-  -fno-pic                      # absolute offsets within the one segment
-  -fno-pie
-  -mno-mmx                      # no MMX or SSE registers, not even for copies
-  -mno-sse
+  -fno-pic                      # absolute offsets within the one segment: no GOT
+  -fno-pie                      # nor code for a relocated executable
+  -mno-mmx                      # no MMX registers, not even for block copies
+  -mno-sse                      # nor SSE ones
   -fcf-protection=none          # no endbr32: it is no instruction a 386 knows
   -fno-stack-protector          # no canary: there is no run-time library to check it
   -mpreferred-stack-boundary=2  # 4-byte stack alignment, all the 16-bit stack keeps
   -fno-asynchronous-unwind-tables # no .eh_frame: nothing unwinds
   -fno-exceptions               # the core reports failures by result codes
-  -fno-rtti
+  -fno-rtti                     # no type information: nothing asks for it
   -nostdlib                     # no C library, no libgcc, no start files
   -Wall -Wextra -Werror         # as everywhere else in the tree
   -DROTLINE_DOS                 # the DOS choices of platform/config.h
@@ -28,7 +28,7 @@ set(ROTLINE_DOS_LINK_FLAGS
   -Wl,-T,${ROTLINE_DOS_LINKER_SCRIPT}
   -Wl,--orphan-handling=error   # every input section has its place in the segment
   -Wl,--require-defined=_start  # the start-up code, taken from the backend library
-  -Wl,--build-id=none
+  -Wl,--build-id=none           # no note section for the header to collide with
   -Wl,--no-warn-rwx-segments    # one segment holds code, data and stack by design
 )
 

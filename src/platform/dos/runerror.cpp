@@ -2,18 +2,10 @@
 // the error number as exit code. Standard output is not flushed first: the
 // stop may come from inside its own device.
 
+#include "platform/dos/filecalls.h"
 #include "platform/machine.h"
 
 namespace {
-
-inline bool Int21_40_Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* ax) {
-    bool carry;
-    asm volatile("int $0x21"
-                 : "=@ccc"(carry), "=a"(*ax)
-                 : "a"(static_cast<uint16_t>(0x4000)), "b"(handle), "c"(count), "d"(buffer)
-                 : "memory");
-    return carry;
-}
 
 char HexDigit(uint16_t value) {
     value &= 0xF;
