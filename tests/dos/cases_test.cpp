@@ -129,6 +129,12 @@ TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
     s.back().args = {"2"};
     s.push_back(WithList("index past the end wraps", DosLines({"alpha", "beta"})));
     s.back().args = {"3"};
+    std::vector<std::string> many;
+    for (int i = 1; i <= 32766; i++)
+        many.push_back("L" + std::to_string(i));
+    s.push_back(WithList("stored index 32766 of 32766 lines", DosLines(many)));
+    s.back().args = {};
+    s.back().index = 32766;
     const Expected untouched = {2, std::nullopt, 2};
     RunTable(s, {
                     {0, "alpha", 2},
@@ -143,6 +149,7 @@ TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
                     {1, std::nullopt, 2},
                     {0, "beta", 3},
                     {0, "alpha", 2},
+                    {0, "L32766", 1},
                 });
 }
 
@@ -160,6 +167,9 @@ TEST(DosCases, TargetsGiveTheSameEndsAsOnLinux) {
         WithTarget("6,330 bytes", "DATA", {{kStore, TargetRecord(512, "keep").substr(0, 6330)}}),
         WithTarget("several records, shorter new text", "DATA", {{kStore, twoRecords}}),
         WithTarget("no target file", "DATA", {{"DATA\\OTHER.DAT", "x"}}),
+        // 80 characters with the file's name: more than DOS takes, refused whole.
+        WithTarget("a path of 80 characters", std::string(70, 'A'),
+                   {{kStore, TargetRecord(512, "keep")}}),
     };
     const Expected failed = {1, std::nullopt, 2};
     RunTable(s, {
@@ -171,6 +181,7 @@ TEST(DosCases, TargetsGiveTheSameEndsAsOnLinux) {
                     {0, "alpha  *", 2},
                     failed,
                     {0, "alpha  *", 2},
+                    failed,
                     failed,
                 });
 }
