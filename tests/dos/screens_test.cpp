@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <string>
 
 #include "harness/crossbuild.h"
@@ -230,9 +229,15 @@ TEST(DosScreens, ABiosRowByteOfFFStopsWithRuntimeError201) {
     const ScenarioEnd& d = ends[0].dos;
     EXPECT_EQ(d.exitCode, 201);
     EXPECT_EQ(ends[0].hosted.exitCode, 201);
-    EXPECT_TRUE(std::regex_match(d.output,
-                                 std::regex("Runtime error 201 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-        << d.output;
+    // "Runtime error 201 at SSSS:OOOO." and CR LF, the location in hexadecimal.
+    const std::string pattern = "Runtime error 201 at HHHH:HHHH.\r\n";
+    bool matches = d.output.size() == pattern.size();
+    for (size_t i = 0; matches && i < pattern.size(); i++) {
+        char c = d.output[i];
+        matches =
+            pattern[i] == 'H' ? (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') : pattern[i] == c;
+    }
+    EXPECT_TRUE(matches) << d.output;
     EXPECT_TRUE(d.files == ends[0].hosted.files) << "nothing is touched";
     EXPECT_EQ(d.storedIndex, 2);
 }
