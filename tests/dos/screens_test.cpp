@@ -24,15 +24,14 @@ std::string T(const std::string& name) {
 // The screen a run should leave: blank in attribute 7, then each row's text
 // stored from its cell on, running on into the next row as video memory does.
 struct ExpectedScreen {
-    int columns = 80, rows = 25;
-    std::vector<uint8_t> cells = std::vector<uint8_t>(80 * 25 * 2);
+    int columns, rows;
+    std::vector<uint8_t> cells;
     int cursorColumn = 0, cursorRow = 0;
 
     ExpectedScreen(int columns_, int rows_) : columns(columns_), rows(rows_) {
-        cells.assign(static_cast<size_t>(columns * rows * 2), 0);
-        for (size_t i = 0; i < cells.size(); i += 2) {
-            cells[i] = ' ';
-            cells[i + 1] = 0x07;
+        for (int i = 0; i < columns * rows; i++) {
+            cells.push_back(' ');
+            cells.push_back(0x07);
         }
     }
     void Write(int column, int row, uint8_t attribute, const std::string& text) {
