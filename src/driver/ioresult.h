@@ -3,6 +3,8 @@
 
 #include <stdint.h>
 
+#include "common/shortstr.h"
+
 // 0, a DOS error code, or one of the codes below. Each file operation sets it;
 // IoOk reads it and clears it.
 extern uint16_t IoResult;
@@ -13,3 +15,8 @@ inline constexpr uint16_t kFileNotOpen = 103;
 
 // True exactly when the pending result was 0; the result is 0 afterwards.
 bool IoOk();
+
+// Opens the existing file at path with mode into *handle. A file still open is
+// closed first, as a reopen does, so no handle is left behind. The result goes
+// to IoResult; *isOpen tells whether the file is open afterwards.
+void ReopenFile(uint16_t* handle, bool* isOpen, const ShortStr* path, uint8_t mode);

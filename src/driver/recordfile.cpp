@@ -5,19 +5,8 @@
 #include "platform/machine.h"
 
 void OpenRecordFile(RecordFile* file, const ShortStr* path, uint16_t recordSize) {
-    if (file->isOpen) {
-        DosClose(file->handle);
-        file->isOpen = false;
-    }
-    char name[256];
-    StrToAsciiz(path, name);
-    uint16_t handle = 0;
-    IoResult = DosOpen(name, OpenMode, &handle);
-    if (IoResult != 0)
-        return;
-    file->handle = handle;
+    ReopenFile(&file->handle, &file->isOpen, path, OpenMode);
     file->recordSize = recordSize;
-    file->isOpen = true;
 }
 
 void ReadRecord(RecordFile* file, void* record) {

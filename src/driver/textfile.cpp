@@ -8,18 +8,7 @@ static constexpr uint8_t kLF = 0x0A;
 static constexpr uint8_t kCtrlZ = 0x1A;
 
 void OpenTextFile(TextFile* file, const ShortStr* name) {
-    if (file->isOpen) {
-        DosClose(file->handle);
-        file->isOpen = false;
-    }
-    char path[256];
-    StrToAsciiz(name, path);
-    uint16_t handle = 0;
-    IoResult = DosOpen(path, kOpenReadOnly, &handle);
-    if (IoResult != 0)
-        return;
-    file->handle = handle;
-    file->isOpen = true;
+    ReopenFile(&file->handle, &file->isOpen, name, kOpenReadOnly);
     file->next = 0;
     file->end = 0;
 }

@@ -4,15 +4,9 @@
 
 #include <string>
 
-namespace {
+#include "support/shortstr_text.h"
 
-ShortStr Str(const std::string& s) {
-    ShortStr r{};
-    r.len = static_cast<uint8_t>(s.size());
-    for (size_t i = 0; i < s.size(); i++)
-        r.ch[i] = static_cast<uint8_t>(s[i]);
-    return r;
-}
+namespace {
 
 TEST(IsSkippedLine, OnlyEmptySemicolonAndBlankLinesAreSkipped) {
     struct Case {

@@ -4,19 +4,9 @@
 
 #include <string>
 
+#include "support/shortstr_text.h"
+
 namespace {
-
-ShortStr Str(const std::string& s) {
-    ShortStr r{};
-    r.len = static_cast<uint8_t>(s.size());
-    for (size_t i = 0; i < s.size(); i++)
-        r.ch[i] = static_cast<uint8_t>(s[i]);
-    return r;
-}
-
-std::string Text(const ShortStr& s) {
-    return std::string(reinterpret_cast<const char*>(s.ch), s.len);
-}
 
 TEST(CleanLine, StripsBlanksThenMarksControlCharacters) {
     struct Case {

@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "support/shortstr_text.h"
 #include <vector>
 
 #include "driver/ioresult.h"
 #include "support/scratch.h"
 
 namespace {
-
-std::string Text(const ShortStr& s) {
-    return std::string(reinterpret_cast<const char*>(s.ch), s.len);
-}
 
 // Every line the reader yields until the end of the data, each cut to max.
 std::vector<std::string> ReadAllLines(const std::string& bytes, uint8_t max = 60) {

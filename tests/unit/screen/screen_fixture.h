@@ -13,6 +13,7 @@
 #include "platform/posix/testhooks.h"
 #include "screen/direct.h"
 #include "screen/geometry.h"
+#include "support/shortstr_text.h"
 
 inline constexpr uint8_t kMark = 0xEE;
 
@@ -89,11 +90,3 @@ class ScreenTest : public testing::Test {
             statement;                                                                             \
         },                                                                                         \
         testing::ExitedWithCode(code), "Runtime error " #code " at ")
-
-inline ShortStr Str(const std::string& text) {
-    ShortStr s;
-    s.len = static_cast<uint8_t>(text.size());
-    for (size_t i = 0; i < text.size(); i++)
-        s.ch[i] = static_cast<uint8_t>(text[i]);
-    return s;
-}
