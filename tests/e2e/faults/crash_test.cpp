@@ -1,0 +1,190 @@
+// Runs killed outright (SIGKILL) part way: the target's record is the old one
+// or the whole new one, the program file is the whole old or the whole new
+// program, and the program left behind runs on from the index it holds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+#include "e2e/faults/run_place.h"
+#include "e2e/faults/trace_gate.h"
+
+namespace rotline_faults {
+namespace {
+
+const char* const kCrashList = "alpha\r\nbeta\r\ngamma\r\n";
+
+struct TraceLine {
+    std::string kind, what;
+};
+
+std::vector<TraceLine> ReadTraceLines(const std::vector<std::string>& lines) {
+    std::vector<TraceLine> ops;
+    for (const std::string& line : lines) {
+        std::istringstream fields(line);
+        int number = 0;
+        TraceLine op;
+        fields >> number >> op.kind;
+        std::getline(fields >> std::ws, op.what);
+        ops.push_back(op);
+    }
+    return ops;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// The 1-based number of the first operation of `kind`; 0 when there is none.
+size_t NumberOf(const std::vector<TraceLine>& ops, const std::string& kind) {
+    for (size_t i = 0; i < ops.size(); i++)
+        if (ops[i].kind == kind)
+            return i + 1;
+    return 0;
+}
+
+const IndexPlace& Index() {
+    static IndexPlace index = FindIndexPlace();
+    return index;
+}
+
+std::string WithIndex(const std::string& program, uint16_t value) {
+    std::string image = program;
+    image[Index().offset] = static_cast<char>(value & 0xFF);
+    image[Index().offset + 1] = static_cast<char>(value >> 8);
+    return image;
+}
+
+// The names in dir other than the run's own three files.
+std::set<std::string> Leftovers(const std::string& dir) {
+    std::set<std::string> names = Entries(dir);
+    for (const char* own : {kListName, kTargetName, kExeName})
+        names.erase(own);
+    return names;
+}
+
+bool AllTemporaries(const std::set<std::string>& names) {
+    for (const std::string& name : names)
+        if (name.rfind(".rotline-", 0) != 0)
+            return false;
+    return true;
+}
+
+TEST(Crash, KilledBeforeEachOperation) {
+    ASSERT_TRUE(Index().found);
+    std::vector<TraceLine> ops;
+    {
+        RunPlace reference(kCrashList);
+        RunResult run = reference.Run({{"ROTLINE_FAULT_TRACE", reference.outside("trace")}});
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        ops = ReadTraceLines(SplitLines(ReadWholeFile(reference.outside("trace"))));
+    }
+    // The target's one write comes before any write of the program.
+    const size_t targetWrite = NumberOf(ops, "write");
+    const size_t create = NumberOf(ops, "image-create");
+    const size_t rename = NumberOf(ops, "image-rename");
+    ASSERT_TRUE(targetWrite > 0 && create > targetWrite && rename > create);
+
+    for (size_t k = 1; k <= ops.size() + 1; k++) {
+        SCOPED_TRACE(k <= ops.size() ? "killed before operation " + std::to_string(k) + " " +
+                                           ops[k - 1].kind + " " + ops[k - 1].what
+                                     : std::string("not killed"));
+        RunPlace place(kCrashList);
+        TraceGate gate(place.outside("trace"));
+        ASSERT_TRUE(gate.made());
+        pid_t pid = StartProgram(place.exe(), place.dir(),
+                                 place.Environment({{"ROTLINE_FAULT_TRACE", gate.path()}}));
+        ASSERT_GT(pid, 0);
+        bool held = gate.HoldBefore(pid, k);
+        EXPECT_EQ(held, k <= ops.size());
+        if (held)
+            kill(pid, SIGKILL);
+        else
+            gate.Release(pid);
+        int code = WaitForProgram(pid);
+        EXPECT_EQ(code, held ? 128 + SIGKILL : 0);
+        std::vector<TraceLine> passed = ReadTraceLines(gate.passed());
+        ASSERT_EQ(passed.size(), std::min(k - 1, ops.size()));
+        for (size_t i = 0; i < passed.size(); i++)
+            EXPECT_EQ(passed[i].kind, ops[i].kind) << "operation " << i + 1;
+
+        bool written = k > targetWrite, stored = k > rename;
+        EXPECT_TRUE(place.target() == (written ? TargetWith(place.originalTarget(), "beta")
+                                               : place.originalTarget()))
+            << "slot holds \"" << TextSlot(place.target()) << "\"";
+        std::string program = place.program();
+        EXPECT_TRUE(program == (stored ? WithIndex(place.originalProgram(), 3)
+                                       : place.originalProgram()))
+            << "index " << WordAt(program, Index().offset) << ", size " << program.size();
+        // A kill while the new program is written beside the old leaves that file behind.
+        std::set<std::string> left = Leftovers(place.dir());
+        EXPECT_EQ(left.size(), held && k > create && k <= rename ? 1u : 0u);
+        EXPECT_TRUE(AllTemporaries(left));
+
+        RunResult next = place.Run();
+        EXPECT_EQ(next.exitCode, 0) << next.out;
+        EXPECT_EQ(TextSlot(place.target()), stored ? "gamma" : "beta");
+        EXPECT_EQ(WordAt(place.program(), Index().offset), stored ? 4 : 3);
+    }
+}
+
+TEST(Crash, KilledAtRandomMoments) {
+    ASSERT_TRUE(Index().found);
+    // How long a whole run takes here, so that the kills fall across all of it.
+    auto started = std::chrono::steady_clock::now();
+    {
+        RunPlace timing(kCrashList);
+        pid_t pid = StartProgram(timing.exe(), timing.dir(), timing.Environment());
+        ASSERT_EQ(WaitForProgram(pid), 0);
+    }
+    auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+                     std::chrono::steady_clock::now() - started)
+                     .count();
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<long> delay(0, whole + whole / 2);
+    std::map<std::string, int> seen;
+    for (int run = 0; run < 60; run++) {
+        long wait = delay(random);
+        SCOPED_TRACE("run " + std::to_string(run) + " killed after " + std::to_string(wait) +
+                     " us");
+        RunPlace place(kCrashList);
+        pid_t pid = StartProgram(place.exe(), place.dir(), place.Environment());
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        kill(pid, SIGKILL);
+        int code = WaitForProgram(pid);
+        EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << code;
+
+        std::string target = place.target(), program = place.program();
+        std::string newTarget = TargetWith(place.originalTarget(), "beta");
+        std::string newProgram = WithIndex(place.originalProgram(), 3);
+        bool written = target == newTarget, stored = program == newProgram;
+        EXPECT_TRUE(written || target == place.originalTarget())
+            << "slot holds \"" << TextSlot(target) << "\"";
+        EXPECT_TRUE(stored || program == place.originalProgram())
+            << "index " << WordAt(program, Index().offset) << ", size " << program.size();
+        // The index moves on only after the line is in the target.
+        EXPECT_TRUE(written || !stored);
+        std::set<std::string> left = Leftovers(place.dir());
+        EXPECT_TRUE(AllTemporaries(left));
+        seen[std::string(written ? "written" : "unwritten") + (stored ? "+stored" : "") +
+             (left.empty() ? "" : "+leftover")]++;
+
+        RunResult next = place.Run();
+        EXPECT_EQ(next.exitCode, 0) << next.out;
+        EXPECT_EQ(TextSlot(place.target()), stored ? "gamma" : "beta");
+    }
+    std::string summary;
+    for (auto& [state, count] : seen)
+        summary += " " + state + ": " + std::to_string(count);
+    RecordProperty("states", summary);
+    std::cout << "states after the kills:" << summary << "\n";
+}
+
+} // namespace
+} // namespace rotline_faults
