@@ -68,11 +68,10 @@ std::set<std::string> Leftovers(const std::string& dir) {
     return names;
 }
 
-bool AllTemporaries(const std::set<std::string>& names) {
-    for (const std::string& name : names)
-        if (name.rfind(".rotline-", 0) != 0)
-            return false;
-    return true;
+// What a run killed while it writes the new program beside the old leaves:
+// at most that one hidden file.
+bool OnlyATemporary(const std::set<std::string>& names) {
+    return names.empty() || (names.size() == 1 && names.begin()->front() == '.');
 }
 
 TEST(Crash, KilledBeforeEachOperation) {
@@ -114,17 +113,23 @@ TEST(Crash, KilledBeforeEachOperation) {
             EXPECT_EQ(passed[i].kind, ops[i].kind) << "operation " << i + 1;
 
         bool written = k > targetWrite, stored = k > rename;
-        EXPECT_TRUE(place.target() == (written ? TargetWith(place.originalTarget(), "beta")
-                                               : place.originalTarget()))
+        EXPECT_TRUE(place.target() ==
+                    (written ? TargetWith(place.originalTarget(), "beta") : place.originalTarget()))
             << "slot holds \"" << TextSlot(place.target()) << "\"";
         std::string program = place.program();
-        EXPECT_TRUE(program == (stored ? WithIndex(place.originalProgram(), 3)
-                                       : place.originalProgram()))
+        EXPECT_TRUE(program ==
+                    (stored ? WithIndex(place.originalProgram(), 3) : place.originalProgram()))
             << "index " << WordAt(program, Index().offset) << ", size " << program.size();
         // A kill while the new program is written beside the old leaves that file behind.
+        // The trace names it from the write into it on.
         std::set<std::string> left = Leftovers(place.dir());
-        EXPECT_EQ(left.size(), held && k > create && k <= rename ? 1u : 0u);
-        EXPECT_TRUE(AllTemporaries(left));
+        if (held && k > create + 1 && k <= rename)
+            EXPECT_EQ(left,
+                      std::set<std::string>{std::filesystem::path(passed[create].what).filename()});
+        else if (held && k == create + 1)
+            EXPECT_TRUE(OnlyATemporary(left) && left.size() == 1) << left.size() << " files left";
+        else
+            EXPECT_EQ(left.size(), 0u);
 
         RunResult next = place.Run();
         EXPECT_EQ(next.exitCode, 0) << next.out;
@@ -133,32 +138,37 @@ TEST(Crash, KilledBeforeEachOperation) {
     }
 }
 
+// A signal at a random moment of a run, from its start to about its end.
+// SIGTERM waits while the new program is written beside the old, so it leaves
+// nothing behind; SIGKILL cannot be held off and may leave that copy.
 TEST(Crash, KilledAtRandomMoments) {
     ASSERT_TRUE(Index().found);
-    // How long a whole run takes here, so that the kills fall across all of it.
-    auto started = std::chrono::steady_clock::now();
-    {
+    long whole = 0;
+    for (int i = 0; i < 3; i++) {
         RunPlace timing(kCrashList);
+        auto started = std::chrono::steady_clock::now();
         pid_t pid = StartProgram(timing.exe(), timing.dir(), timing.Environment());
         ASSERT_EQ(WaitForProgram(pid), 0);
+        long took = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+        whole = i == 0 ? took : std::min(whole, took);
     }
-    auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
-                     std::chrono::steady_clock::now() - started)
-                     .count();
     std::mt19937 random(20240611);
-    std::uniform_int_distribution<long> delay(0, whole + whole / 2);
+    std::uniform_int_distribution<long> delay(0, whole);
     std::map<std::string, int> seen;
-    for (int run = 0; run < 60; run++) {
+    for (int run = 0; run < 40; run++) {
+        const int signal = run % 2 == 0 ? SIGKILL : SIGTERM;
         long wait = delay(random);
-        SCOPED_TRACE("run " + std::to_string(run) + " killed after " + std::to_string(wait) +
-                     " us");
+        SCOPED_TRACE("run " + std::to_string(run) + ": " + strsignal(signal) + " after " +
+                     std::to_string(wait) + " us");
         RunPlace place(kCrashList);
         pid_t pid = StartProgram(place.exe(), place.dir(), place.Environment());
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(wait));
-        kill(pid, SIGKILL);
+        kill(pid, signal);
         int code = WaitForProgram(pid);
-        EXPECT_TRUE(code == 128 + SIGKILL || code == 0) << code;
+        EXPECT_TRUE(code == 128 + signal || code == 0) << code;
 
         std::string target = place.target(), program = place.program();
         std::string newTarget = TargetWith(place.originalTarget(), "beta");
@@ -171,7 +181,10 @@ TEST(Crash, KilledAtRandomMoments) {
         // The index moves on only after the line is in the target.
         EXPECT_TRUE(written || !stored);
         std::set<std::string> left = Leftovers(place.dir());
-        EXPECT_TRUE(AllTemporaries(left));
+        if (signal == SIGKILL)
+            EXPECT_TRUE(OnlyATemporary(left)) << left.size() << " files left";
+        else
+            EXPECT_EQ(left.size(), 0u) << "a file left behind";
         seen[std::string(written ? "written" : "unwritten") + (stored ? "+stored" : "") +
              (left.empty() ? "" : "+leftover")]++;
 

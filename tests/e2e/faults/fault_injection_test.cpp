@@ -16,9 +16,9 @@ namespace {
 // the end-of-data test after "beta" (which ends on byte 255) was written.
 std::string FaultList() {
     std::string list = ";" + std::string(141, 'x') + "\r\n"; // bytes 0-143
-    list += "alpha\r\n";                                    // 144-150
-    list += ";" + std::string(96, 'y') + "\r\n";            // 151-249
-    list += "beta\r\n";                                     // 250-255
+    list += "alpha\r\n";                                     // 144-150
+    list += ";" + std::string(96, 'y') + "\r\n";             // 151-249
+    list += "beta\r\n";                                      // 250-255
     list += "gamma\r\n";
     return list;
 }
@@ -63,10 +63,10 @@ std::vector<Operation> ReadTrace(const std::string& path) {
         fields >> op.number >> op.kind;
         std::getline(fields >> std::ws, op.what);
         if (op.kind == "open") {
-            op.role = op.what == kListName                              ? Role::kList
+            op.role = op.what == kListName                                 ? Role::kList
                       : EndsWith(op.what, std::string("\\") + kTargetName) ? Role::kTarget
                       : EndsWith(op.what, std::string("/") + kExeName)     ? Role::kProgram
-                                                                            : Role::kUnknown;
+                                                                           : Role::kUnknown;
             lastOpened = op.role;
         } else if (op.kind.rfind("image-", 0) == 0) {
             op.role = Role::kProgram;
@@ -185,15 +185,28 @@ TEST(FaultTrace, ListsEveryOperationOfTheRunInOrder) {
             op.kind.rfind("image-", 0) == 0)
             seen.push_back(RoleName(op.role) + " " + op.kind);
     // The program's header reads and seeks depend on its layout; the rest is fixed.
-    std::vector<std::string> expected = {
-        "list open",           "list read",          "list read",
-        "target open",         "target lock",        "target read",
-        "target seek",         "target write",       "target unlock",
-        "target close",        "list read",          "list close",
-        "program open",        "program image-read", "program image-create",
-        "program image-write", "program image-chown", "program image-chmod",
-        "program image-sync",  "program image-rename", "program image-syncdir",
-        "program close"};
+    std::vector<std::string> expected = {"list open",
+                                         "list read",
+                                         "list read",
+                                         "target open",
+                                         "target lock",
+                                         "target read",
+                                         "target seek",
+                                         "target write",
+                                         "target unlock",
+                                         "target close",
+                                         "list read",
+                                         "list close",
+                                         "program open",
+                                         "program image-read",
+                                         "program image-create",
+                                         "program image-write",
+                                         "program image-chown",
+                                         "program image-chmod",
+                                         "program image-sync",
+                                         "program image-rename",
+                                         "program image-syncdir",
+                                         "program close"};
     EXPECT_EQ(seen, expected);
     int programWrites = 0, programReads = 0;
     for (const Operation& op : ops) {

@@ -15,8 +15,8 @@ class LockHolder {
         int input[2], output[2];
         if (pipe(input) != 0 || pipe(output) != 0)
             return;
-        std::vector<std::string> args = {ROTLINE_LOCK_HOLDER, file, kind, type,
-                                         std::to_string(offset), std::to_string(length)};
+        std::vector<std::string> args = {
+            ROTLINE_LOCK_HOLDER, file, kind, type, std::to_string(offset), std::to_string(length)};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

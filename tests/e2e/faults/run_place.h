@@ -178,8 +178,8 @@ class RunPlace {
     }
 
     // The environment of a run: RL, a screen dump beside the directory, and extra.
-    std::map<std::string, std::string> Environment(
-        const std::map<std::string, std::string>& extra = {}) const {
+    std::map<std::string, std::string>
+    Environment(const std::map<std::string, std::string>& extra = {}) const {
         std::map<std::string, std::string> env = {{"RL", dir()},
                                                   {"ROTLINE_SCREEN_DUMP", outside("screen")}};
         for (auto& [name, value] : extra)
@@ -252,8 +252,9 @@ inline bool IsProgramWithIndex(const std::string& original, const std::string& i
                std::to_string(original.size());
         return false;
     }
-    if (image.compare(0, 4, "\x7f"
-                            "ELF") != 0) {
+    if (image.compare(0, 4,
+                      "\x7f"
+                      "ELF") != 0) {
         *why = "no ELF header";
         return false;
     }

@@ -95,9 +95,9 @@ TEST(Stress, CopiesRunningAtOnceKeepTheFilesWhole) {
             if (problem.empty() &&
                 !IsProgramWithIndex(place.originalProgram(), place.program(), index, &value, &why))
                 problem = at + "the program file: " + why;
-            if (problem.empty() && !HoldsOneOf(place.originalTarget(),
-                                               ReadTargetLocked(place.file(kTargetName)),
-                                               kCleanedLines, &why))
+            if (problem.empty() &&
+                !HoldsOneOf(place.originalTarget(), ReadTargetLocked(place.file(kTargetName)),
+                            kCleanedLines, &why))
                 problem = at + "the target: " + why;
             tally.Note(result.exitCode, problem);
         }

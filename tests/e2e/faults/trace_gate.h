@@ -70,7 +70,8 @@ class TraceGate {
     bool PointAt(const std::string& target) {
         std::string fresh = link_ + ".new";
         unlink(fresh.c_str());
-        return symlink(target.c_str(), fresh.c_str()) == 0 && rename(fresh.c_str(), link_.c_str()) == 0;
+        return symlink(target.c_str(), fresh.c_str()) == 0 &&
+               rename(fresh.c_str(), link_.c_str()) == 0;
     }
 
     static bool Ended(pid_t pid) {
