@@ -140,6 +140,11 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
     f.access = static_cast<Access>(access);
     if (access != kRead && S_ISREG(st.st_mode) && IsRunningImage(st))
         result = OpenImage(host, st, &f);
+    // Another file has taken the image's place (another copy of the program
+    // replaced it, or a new installation): it is not this program's to patch,
+    // and holding it open for writing would keep anyone from starting it.
+    else if (access != kRead && IsAtRunningImagePath(host.c_str()))
+        result = kDosAccessDenied;
     else
         result = OpenHostFile(host, f.access, &f);
     if (result != 0)

@@ -44,6 +44,11 @@ bool IsRunningImage(const struct stat& st) {
     return HaveImage && st.st_dev == ImageDevice && st.st_ino == ImageInode;
 }
 
+bool IsAtRunningImagePath(const char* path) {
+    char resolved[PATH_MAX];
+    return HaveImage && realpath(path, resolved) != nullptr && ImagePath == resolved;
+}
+
 namespace {
 
 // One replacement: the temporary file beside the image until it is renamed.
@@ -142,6 +147,17 @@ uint16_t SyncFile(Replacement* r) {
     return 0;
 }
 
+// No one can start a file that is open for writing: the copy goes into place
+// with only a read-only descriptor left on it.
+uint16_t KeepReadOnly(Replacement* r) {
+    int fd = SysOpen(r->temporary.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return DosResultFromErrno(errno);
+    SysClose(r->fd);
+    r->fd = fd;
+    return 0;
+}
+
 uint16_t RenameOverImage(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-rename", ImagePath.c_str(), &result))
@@ -226,6 +242,8 @@ static uint16_t ReplaceImage(int* fd, uint32_t position, const uint8_t* bytes, u
         result = CopyOwnerAndMode(&r, st);
     if (result == 0 && !shortWrite)
         result = SyncFile(&r);
+    if (result == 0 && !shortWrite)
+        result = KeepReadOnly(&r);
     if (result == 0 && !shortWrite)
         result = RenameOverImage(&r);
     if (!r.renamed) {

@@ -11,6 +11,8 @@ void ForgetRunningImage();
 // The resolved path of the running image; empty when there is none.
 const char* RunningImagePath();
 bool IsRunningImage(const struct stat& st);
+// Whether host path names the place of the running image, whatever file is there now.
+bool IsAtRunningImagePath(const char* path);
 
 // Writes count bytes at position into the image whose open read-only
 // descriptor is *fd, by writing a whole patched copy beside it and renaming it
