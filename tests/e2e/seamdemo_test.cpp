@@ -21,19 +21,6 @@ namespace {
 
 const std::string kDemo = SEAMDEMO_BIN;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
 // The program run with a clean environment of env alone, standard output a pipe.
 RunResult RunDemo(const std::string& program, const std::string& what,
                   const std::map<std::string, std::string>& env = {}) {
@@ -102,24 +89,24 @@ class TmuxPane {
         WriteWholeFile(dir_.file("tmux.conf"), "set -g status off\n");
         std::string inPane =
             "env -u NO_COLOR " + command + "; " + Tmux() + " wait-for -S done; exec sleep 60";
-        Shell(Tmux() + " -f " + dir_.file("tmux.conf") + " new-session -d -x " +
-              std::to_string(columns) + " -y " + std::to_string(rows) + " '" + inPane + "'");
-        done_ = Shell("timeout 20 " + Tmux() + " wait-for done && echo done") == "done\n";
+        ShellOutput(Tmux() + " -f " + dir_.file("tmux.conf") + " new-session -d -x " +
+                    std::to_string(columns) + " -y " + std::to_string(rows) + " '" + inPane + "'");
+        done_ = ShellOutput("timeout 20 " + Tmux() + " wait-for done && echo done") == "done\n";
     }
     ~TmuxPane() {
-        Shell(Tmux() + " kill-server 2>/dev/null");
+        ShellOutput(Tmux() + " kill-server 2>/dev/null");
     }
     bool done() const {
         return done_;
     }
     std::string Capture(bool escapes) {
-        return Shell(Tmux() + " capture-pane -p -N" + (escapes ? " -e" : ""));
+        return ShellOutput(Tmux() + " capture-pane -p -N" + (escapes ? " -e" : ""));
     }
     std::string Width() {
-        return Shell(Tmux() + " display -p '#{pane_width}'");
+        return ShellOutput(Tmux() + " display -p '#{pane_width}'");
     }
     std::string Cursor() {
-        return Shell(Tmux() + " display -p '#{cursor_x} #{cursor_y}'");
+        return ShellOutput(Tmux() + " display -p '#{cursor_x} #{cursor_y}'");
     }
 
   private:

@@ -13,26 +13,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 // A tmux server of its own, on a socket in the scratch directory.
 class TmuxPane {
   public:
@@ -45,9 +25,10 @@ class TmuxPane {
     // did not end in time. The pane stays open, showing what rotline left.
     int Run(const std::string& args) {
         std::string rc = s_.dir.file("rc");
-        std::string inner = "cd " + Quoted(s_.dir.path()) + " && RL=" + Quoted(s_.env.at("RL")) +
-                            " ./rotline " + args + "; echo $? > " + Quoted(rc) + "; sleep 600";
-        std::string start = Tmux() + " new-session -d -x 80 -y 25 " + Quoted(inner);
+        std::string inner = "cd " + ShellQuoted(s_.dir.path()) +
+                            " && RL=" + ShellQuoted(s_.env.at("RL")) + " ./rotline " + args +
+                            "; echo $? > " + ShellQuoted(rc) + "; sleep 600";
+        std::string start = Tmux() + " new-session -d -x 80 -y 25 " + ShellQuoted(inner);
         if (std::system(start.c_str()) != 0)
             return -1;
         for (int i = 0; i < 1000 && !FileExists(rc); i++)
@@ -60,7 +41,7 @@ class TmuxPane {
 
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
-        std::istringstream in(Output(Tmux() + " capture-pane -p"));
+        std::istringstream in(ShellOutput(Tmux() + " capture-pane -p"));
         for (std::string line; std::getline(in, line);)
             rows.push_back(line);
         rows.resize(25);
@@ -68,13 +49,13 @@ class TmuxPane {
     }
 
     std::string Cursor() {
-        std::string c = Output(Tmux() + " display-message -p '#{cursor_x},#{cursor_y}'");
+        std::string c = ShellOutput(Tmux() + " display-message -p '#{cursor_x},#{cursor_y}'");
         return c.substr(0, c.find('\n'));
     }
 
   private:
     std::string Tmux() const {
-        return "tmux -S " + Quoted(socket_);
+        return "tmux -S " + ShellQuoted(socket_);
     }
     const Scenario& s_;
     std::string socket_;

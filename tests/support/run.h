@@ -21,3 +21,8 @@ struct RunOptions {
 };
 
 RunResult RunProgram(const std::string& program, const RunOptions& options);
+
+// What a shell command prints on standard output (popen), for tools such as tmux.
+std::string ShellOutput(const std::string& command);
+// s in single quotes for the shell, any single quote in it escaped.
+std::string ShellQuoted(const std::string& s);
