@@ -1,0 +1,463 @@
+// Measures rotline against the commands it is compared with, side by side:
+// each pair runs A B A B ... in one loop, so that the machine's noise falls on
+// both alike, and each figure is the ratio of the two medians. Prints one table
+// with every ratio and its goal, and writes it as Markdown.
+//
+//   rotbench --rotline FILE --reference FILE --script FILE --shm DIR --disk DIR
+//            [--dos-exe FILE] [--rounds N] [--results FILE]
+//
+// --rotline is the stripped release program; every run works on a copy of it
+// in its own scratch directory, which the run rewrites as it stores the index.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRecordSize = 6331;
+constexpr int kTextSlot = 1297;
+
+[[noreturn]] void Die(const std::string& what) {
+    fprintf(stderr, "rotbench: %s\n", what.c_str());
+    exit(1);
+}
+
+struct Options {
+    std::string rotline, reference, script, shm, disk, dosExe, results;
+    int rounds = 41;
+};
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    std::map<std::string, std::string*> text = {
+        {"--rotline", &o.rotline}, {"--reference", &o.reference}, {"--script", &o.script},
+        {"--shm", &o.shm},         {"--disk", &o.disk},           {"--dos-exe", &o.dosExe},
+        {"--results", &o.results}};
+    for (int i = 1; i < argc; i++) {
+        std::string key = argv[i];
+        if (i + 1 >= argc)
+            Die("no value after " + key);
+        std::string value = argv[++i];
+        if (key == "--rounds")
+            o.rounds = atoi(value.c_str());
+        else if (text.count(key))
+            *text[key] = value;
+        else
+            Die("unknown option " + key);
+    }
+    if (o.rotline.empty() || o.reference.empty() || o.script.empty() || o.shm.empty() ||
+        o.disk.empty())
+        Die("--rotline, --reference, --script, --shm and --disk are needed");
+    if (o.rounds < 5)
+        Die("--rounds must be at least 5");
+    return o;
+}
+
+// ---- files ------------------------------------------------------------------
+
+void MakeDirectory(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        Die("cannot create " + path + ": " + strerror(errno));
+}
+
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f == nullptr || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0)
+        Die("cannot write " + path);
+    chmod(path.c_str(), mode);
+}
+
+std::string ReadFile(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        Die("cannot read " + path);
+    std::string bytes;
+    char block[65536];
+    for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
+        bytes.append(block, n);
+    fclose(f);
+    return bytes;
+}
+
+off_t FileSize(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        Die("cannot stat " + path);
+    return st.st_size;
+}
+
+void CopyExecutable(const std::string& from, const std::string& to) {
+    WriteFile(to, ReadFile(from), 0755);
+}
+
+std::string UsableLine(long n) {
+    char line[64];
+    snprintf(line, sizeof line, "Line %06ld of the rotation, a sample text", n);
+    return line;
+}
+
+// A list of `lines` lines, one in `every` of them usable and the rest comments,
+// written in pieces so that the harness itself stays small in memory.
+long WriteList(const std::string& path, long lines, long every) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        Die("cannot write " + path);
+    long usable = 0;
+    for (long i = 1; i <= lines; i++) {
+        if (i % every == 0)
+            fprintf(f, "%s\r\n", UsableLine(++usable).c_str());
+        else
+            fprintf(f, "; comment %07ld, passed over\r\n", i);
+    }
+    if (fclose(f) != 0)
+        Die("cannot write " + path);
+    return usable;
+}
+
+void WriteStore(const std::string& dir) {
+    std::string record(kRecordSize, '\0');
+    record[0] = 0x00;
+    record[1] = 0x02; // version 512, little-endian
+    WriteFile(dir + "/STORE.DAT", record);
+}
+
+std::string StoredText(const std::string& dir) {
+    std::string record = ReadFile(dir + "/STORE.DAT");
+    if (record.size() < kRecordSize)
+        Die("STORE.DAT in " + dir + " is short");
+    return record.substr(kTextSlot + 1, static_cast<unsigned char>(record[kTextSlot]));
+}
+
+// ---- running ----------------------------------------------------------------
+
+struct Command {
+    std::string label;
+    std::string cwd;
+    std::vector<std::string> argv; // argv[0] is the file run
+};
+
+struct Sample {
+    double ms;
+    long maxRssKb;
+};
+
+Sample RunOnce(const Command& c) {
+    std::vector<std::string> envStore = {"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C",
+                                         "RL=" + c.cwd};
+    std::vector<char*> argv, envp;
+    for (const std::string& a : c.argv)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (std::string& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    struct timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pid_t pid = fork();
+    if (pid < 0)
+        Die("fork failed");
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        if (null < 0 || chdir(c.cwd.c_str()) != 0)
+            _exit(126);
+        dup2(null, 0);
+        dup2(null, 1);
+        close(null);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid)
+        Die("wait4 failed");
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        Die(c.label + " did not end with exit code 0 (status " + std::to_string(status) + ")");
+    double ms = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+    return {ms, usage.ru_maxrss};
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Quantile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    double at = q * (v.size() - 1);
+    size_t lo = static_cast<size_t>(at);
+    size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (at - lo);
+}
+
+struct Side {
+    std::vector<double> ms;
+    std::vector<double> rssKb;
+    double median() const {
+        return Median(ms);
+    }
+    double rss() const {
+        return Median(rssKb);
+    }
+};
+
+struct Pair {
+    Side a, b;
+    std::vector<double> ratios; // b / a, round by round
+};
+
+// A B A B ...: warm-up rounds first, then `rounds` measured ones.
+Pair RunPair(const Command& a, const Command& b, int rounds) {
+    fprintf(stderr, "  %s  vs  %s  (%d rounds)\n", a.label.c_str(), b.label.c_str(), rounds);
+    for (int i = 0; i < 3; i++) {
+        RunOnce(a);
+        RunOnce(b);
+    }
+    Pair p;
+    for (int i = 0; i < rounds; i++) {
+        Sample sa = RunOnce(a);
+        Sample sb = RunOnce(b);
+        p.a.ms.push_back(sa.ms);
+        p.a.rssKb.push_back(static_cast<double>(sa.maxRssKb));
+        p.b.ms.push_back(sb.ms);
+        p.b.rssKb.push_back(static_cast<double>(sb.maxRssKb));
+        p.ratios.push_back(sb.ms / sa.ms);
+    }
+    return p;
+}
+
+// ---- the table --------------------------------------------------------------
+
+struct Row {
+    std::string what, against, figure, spread, goal;
+    bool hasGoal;
+    bool met;
+};
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Times(double ratio) {
+    return Format("%.2fx", ratio);
+}
+
+std::string Spread(const Pair& p, bool inverse) {
+    std::vector<double> r = p.ratios;
+    if (inverse)
+        for (double& x : r)
+            x = 1 / x;
+    return Format("%.2f", Quantile(r, 0.25)) + "-" + Format("%.2f", Quantile(r, 0.75));
+}
+
+std::string Ms(double ms) {
+    return ms < 10 ? Format("%.2f ms", ms) : Format("%.1f ms", ms);
+}
+
+std::string Markdown(const std::vector<Row>& rows) {
+    std::string out = "| what | compared with | figure | per-round ratios (middle half) | goal | "
+                      "met |\n|---|---|---|---|---|---|\n";
+    for (const Row& r : rows)
+        out += "| " + r.what + " | " + r.against + " | " + r.figure + " | " + r.spread + " | " +
+               r.goal + " | " + (r.hasGoal ? (r.met ? "yes" : "**no**") : "-") + " |\n";
+    return out;
+}
+
+std::string Machine() {
+    std::string cpu = "unknown CPU";
+    std::string info = ReadFile("/proc/cpuinfo");
+    size_t at = info.find("model name");
+    if (at != std::string::npos) {
+        size_t colon = info.find(':', at), end = info.find('\n', at);
+        cpu = info.substr(colon + 2, end - colon - 2);
+    }
+    struct utsname u;
+    uname(&u);
+    return cpu + ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " CPUs, Linux " + u.release;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o = ParseOptions(argc, argv);
+    MakeDirectory(o.shm);
+    MakeDirectory(o.disk);
+
+    // One scratch directory per kind of run, each with its own executable copy.
+    struct Scratch {
+        std::string dir;
+        long usable;
+        std::string index;
+    };
+    auto prepare = [&](const std::string& root, const std::string& name, long lines, long every,
+                       const std::string& index) {
+        Scratch s{root + "/" + name, 0, index};
+        MakeDirectory(s.dir);
+        s.usable = WriteList(s.dir + "/ROTLINE.LST", lines, every);
+        WriteStore(s.dir);
+        CopyExecutable(o.rotline, s.dir + "/rotline");
+        return s;
+    };
+    fprintf(stderr, "rotbench: preparing the lists\n");
+    Scratch shm200 = prepare(o.shm, "list200", 200, 1, "100");
+    Scratch disk200 = prepare(o.disk, "list200", 200, 1, "100");
+    Scratch list1k = prepare(o.shm, "list1k", 1000, 1, "32766");
+    Scratch list32k = prepare(o.shm, "list32k", 32765, 1, "32766");
+    Scratch list1m = prepare(o.shm, "list1m", 1000000, 100, "32766");
+
+    std::string scriptDir = o.shm + "/script200";
+    MakeDirectory(scriptDir);
+    WriteList(scriptDir + "/ROTLINE.LST", 200, 1);
+    WriteStore(scriptDir);
+    WriteFile(scriptDir + "/rotline.idx", "100\n");
+
+    std::string refDir = o.disk + "/reference";
+    MakeDirectory(refDir);
+    WriteFile(refDir + "/image", std::string(static_cast<size_t>(FileSize(o.rotline)), 'x'));
+
+    auto rotline = [](const Scratch& s) {
+        return Command{
+            "rotline " + s.index + " (" + s.dir + ")", s.dir, {s.dir + "/rotline", s.index}};
+    };
+    auto wc = [](const Scratch& s) {
+        return Command{"wc -l", s.dir, {"/usr/bin/wc", "-l", s.dir + "/ROTLINE.LST"}};
+    };
+    Command trueCmd{"/bin/true", o.shm, {"/bin/true"}};
+    Command reference{"durable copy", refDir, {o.reference, refDir + "/image", refDir}};
+    // The script is given the index like rotline is: it is reset before each run.
+    Command script{"sh script", scriptDir, {"/bin/sh", o.script, "100"}};
+
+    int rounds = o.rounds;
+    int longRounds = std::max(5, rounds / 2);
+    fprintf(stderr, "rotbench: measuring\n");
+    Pair start = RunPair(trueCmd, rotline(shm200), rounds);
+    Pair disk = RunPair(reference, rotline(disk200), rounds);
+    Pair scripted = RunPair(rotline(shm200), script, rounds);
+    Pair k1 = RunPair(wc(list1k), rotline(list1k), rounds);
+    Pair k32 = RunPair(wc(list32k), rotline(list32k), rounds);
+    Pair m1 = RunPair(wc(list1m), rotline(list1m), longRounds);
+
+    // Each run must have done the job, or its time means nothing.
+    struct Check {
+        const Scratch* s;
+        std::string line;
+    } checks[] = {{&shm200, UsableLine(100)},
+                  {&disk200, UsableLine(100)},
+                  {&list1k, UsableLine(1)},
+                  {&list32k, UsableLine(1)},
+                  {&list1m, UsableLine(1)}};
+    for (const Check& c : checks)
+        if (StoredText(c.s->dir) != c.line)
+            Die("the target record in " + c.s->dir + " does not hold \"" + c.line + "\"");
+    if (StoredText(scriptDir) != UsableLine(100))
+        Die("the script did not write line 100");
+
+    std::vector<Row> rows;
+    double r = start.b.median() / start.a.median();
+    rows.push_back({"one run, 200-line list, index 100, on tmpfs (" + Ms(start.b.median()) + ")",
+                    "`/bin/true` (" + Ms(start.a.median()) + ")", Times(r), Spread(start, false),
+                    "at most 1.5x", true, r <= 1.5});
+    r = disk.b.median() / disk.a.median();
+    rows.push_back({"the same run on disk, durable executable update (" + Ms(disk.b.median()) + ")",
+                    "copy a file of the executable's size, fsync, rename, fsync the directory (" +
+                        Ms(disk.a.median()) + ")",
+                    Times(r), Spread(disk, false), "at most 1.5x", true, r <= 1.5});
+    r = scripted.b.median() / scripted.a.median();
+    rows.push_back({"the same job as a POSIX sh script: awk, dd, a state file (" +
+                        Ms(scripted.b.median()) + ")",
+                    "rotline (" + Ms(scripted.a.median()) + ")", "rotline " + Times(r) + " faster",
+                    Spread(scripted, false), "rotline at least 6x faster", true, r >= 6});
+
+    struct Big {
+        const char* name;
+        const Scratch* s;
+        const Pair* p;
+        long lines;
+    } bigs[] = {{"1,000 usable lines", &list1k, &k1, 1000},
+                {"32,765 usable lines", &list32k, &k32, 32765},
+                {"1,000,000 lines, 1 in 100 usable", &list1m, &m1, 1000000}};
+    double trueMs = start.a.median();
+    std::vector<double> perMib;
+    for (const Big& b : bigs) {
+        off_t bytes = FileSize(b.s->dir + "/ROTLINE.LST");
+        double mib = bytes / 1048576.0;
+        double ratio = b.p->b.median() / b.p->a.median();
+        double marginal = (b.p->b.median() - trueMs) / mib;
+        perMib.push_back(marginal);
+        bool isMillion = b.lines == 1000000;
+        rows.push_back({std::string("whole list read, ") + b.name + ", " + Format("%.1f MiB", mib) +
+                            ", index 32766 (" + Ms(b.p->b.median()) + ", " +
+                            Format("%.1f ms/MiB", marginal) + " above `/bin/true`)",
+                        "`wc -l` on the same file (" + Ms(b.p->a.median()) + ")", Times(ratio),
+                        Spread(*b.p, false), isMillion ? "at most 2x" : "report", isMillion,
+                        ratio <= 2});
+    }
+    // Start-up hides the reading on the small lists; the two large ones show it.
+    double growth = perMib[2] / perMib[1];
+    rows.push_back({"linear growth: time per MiB above `/bin/true`, 1,000,000-line list",
+                    "the same on the 32,765-line list", Times(growth), "-",
+                    "linear (0.67x to 1.5x)", true, growth >= 0.67 && growth <= 1.5});
+
+    double trueKb = start.a.rss();
+    struct Memory {
+        const char* name;
+        const Side* side;
+    } memories[] = {{"200-line list, tmpfs", &start.b},
+                    {"200-line list, disk", &disk.b},
+                    {"1,000 lines", &k1.b},
+                    {"32,765 lines", &k32.b},
+                    {"1,000,000 lines", &m1.b}};
+    double low = 1e18, high = 0;
+    for (const Memory& m : memories) {
+        low = std::min(low, m.side->rss());
+        high = std::max(high, m.side->rss());
+        rows.push_back({std::string("peak memory (max RSS), ") + m.name + ", " +
+                            Format("%.0f KiB", m.side->rss()),
+                        "`/bin/true` (" + Format("%.0f KiB", trueKb) + ")",
+                        Times(m.side->rss() / trueKb), "-", "report", false, true});
+    }
+    rows.push_back({"peak memory, largest against smallest over all lists", "", Times(high / low),
+                    "-", "flat (at most 1.1x)", true, high / low <= 1.1});
+
+    rows.push_back({"size of `rotline`, stripped", "",
+                    Format("%.0f bytes", static_cast<double>(FileSize(o.rotline))), "-", "report",
+                    false, true});
+    if (!o.dosExe.empty()) {
+        double size = static_cast<double>(FileSize(o.dosExe));
+        rows.push_back({"size of `ROTLINE.EXE`", "", Format("%.0f bytes", size), "-",
+                        "at most 16 KiB (16384 bytes)", true, size <= 16384});
+    } else {
+        rows.push_back({"size of `ROTLINE.EXE`", "", "not built", "-",
+                        "at most 16 KiB (16384 bytes)", true, false});
+    }
+
+    std::string table = Markdown(rows);
+    time_t now = time(nullptr);
+    char when[32];
+    strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", gmtime(&now));
+    std::string report = "Measured " + std::string(when) + " on " + Machine() + "; " +
+                         std::to_string(rounds) + " rounds a pair (" + std::to_string(longRounds) +
+                         " for the 1,000,000-line list), ratios of medians.\n\n" + table;
+    printf("%s", report.c_str());
+    if (!o.results.empty())
+        WriteFile(o.results, report);
+    return 0;
+}
