@@ -15,7 +15,19 @@ void FinishRun() {
     CloseAllFiles();
 }
 
+#if defined(ROTLINE_TESTING)
+static TestEndHandler EndHandler = nullptr;
+
+void TestSetEndHandler(TestEndHandler handler) {
+    EndHandler = handler;
+}
+#endif
+
 void EndProcess(uint8_t code) {
+#if defined(ROTLINE_TESTING)
+    if (EndHandler != nullptr)
+        EndHandler(code);
+#endif
     exit(code);
 }
 

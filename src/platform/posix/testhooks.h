@@ -97,6 +97,14 @@ void TestSetFault(uint32_t operation, uint16_t result);
 void TestSetFaultTrace(const std::string& path);
 uint32_t TestFileOperationCount();
 
+// Every end of the run (DosExit, RunError) calls handler with the exit code
+// instead of ending the process, once the screen is shown and the files are
+// closed. The handler must not return: it leaves the run (longjmp), so that a
+// test can run the whole program in its own process. Kept by TestResetMachine;
+// nullptr for none.
+using TestEndHandler = void (*)(uint8_t code);
+void TestSetEndHandler(TestEndHandler handler);
+
 // For the machine itself: the environment variables above, read at start-up,
 // and the screen dump at the end.
 void ApplyTestEnvironment();
