@@ -10,6 +10,9 @@ cmake -S . -B build/test -DROTLINE_TESTING=ON >/dev/null
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
+# The libFuzzer targets, each for a bounded number of inputs (clang, ASan + UBSan).
+./fuzz/run.sh --smoke
+
 # The DOS program is not hosted code: the sanitizer tree leaves it out.
 cmake -S . -B build/asan -DROTLINE_TESTING=ON -DROTLINE_SANITIZE=ON -DROTLINE_DOS=OFF >/dev/null
 cmake --build build/asan -j "$jobs"

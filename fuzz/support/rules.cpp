@@ -1,0 +1,97 @@
+#include "support/rules.h"
+
+namespace rules {
+
+std::string FirstArgument(const std::string& tail) {
+    auto isSeparator = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    size_t start = 0;
+    while (start < tail.size() && isSeparator(tail[start]))
+        start++;
+    size_t end = start;
+    while (end < tail.size() && !isSeparator(tail[end]))
+        end++;
+    return tail.substr(start, end - start);
+}
+
+std::optional<int> ParseIndex(const std::string& argument) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < argument.size() && (argument[i] == '+' || argument[i] == '-'))
+        negative = argument[i++] == '-';
+    int base = 10;
+    if (i < argument.size() && argument[i] == '$') {
+        base = 16;
+        i++;
+    }
+    if (i == argument.size())
+        return std::nullopt;
+    // Exact value, however many digits: leading zeros count for nothing, and
+    // more than five significant digits are out of range in either base.
+    long value = 0;
+    bool tooLarge = false;
+    for (; i < argument.size(); i++) {
+        char c = argument[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
+        value = value * base + digit;
+        if (value > 1000000)
+            tooLarge = true, value = 1000000;
+    }
+    if (tooLarge)
+        return std::nullopt;
+    long n = negative ? -value : value;
+    if (n < 1 || n > kHighestIndex)
+        return std::nullopt;
+    return static_cast<int>(n);
+}
+
+std::vector<std::string> ListLines(const std::string& bytes, size_t max) {
+    std::string data = bytes.substr(0, bytes.find('\x1a'));
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < data.size()) {
+        size_t cr = data.find('\r', at);
+        size_t end = cr == std::string::npos ? data.size() : cr;
+        std::string line = data.substr(at, end - at);
+        lines.push_back(line.substr(0, max));
+        at = end;
+        if (cr != std::string::npos) {
+            at++;
+            if (at < data.size() && data[at] == '\n')
+                at++;
+        }
+    }
+    return lines;
+}
+
+bool IsSkipped(const std::string& line) {
+    return line.empty() || line[0] == ';' || line[0] == ' ';
+}
+
+std::vector<std::string> UsableLines(const std::string& bytes) {
+    std::vector<std::string> usable;
+    for (const std::string& line : ListLines(bytes))
+        if (!IsSkipped(line))
+            usable.push_back(line);
+    return usable;
+}
+
+std::string Clean(std::string line) {
+    if (line.size() > kLineMax)
+        line.resize(kLineMax);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '*';
+    return line;
+}
+
+} // namespace rules
