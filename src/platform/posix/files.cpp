@@ -1,6 +1,7 @@
 #include "platform/posix/files.h"
 
 #include <errno.h>
+#include <string.h>
 
 #include <string>
 
@@ -28,6 +29,29 @@ constexpr uint16_t kHandleCount = 20;
 constexpr uint16_t kFirstFileHandle = 5;
 
 OpenFile Files[kHandleCount];
+
+// A file opened for reading only is read through a block of its own: the list
+// is read 128 bytes at a time, as DOS reads text, and a system call and a lock
+// probe for each read would cost more than all the rest of a run. The host
+// position stays at the end of what the block holds.
+constexpr uint16_t kReadAheadSize = 16384;
+
+struct ReadAhead {
+    bool on;
+    uint16_t next; // the first byte of bytes not handed out yet
+    uint16_t end;
+    uint8_t* bytes;
+};
+
+ReadAhead Ahead[kHandleCount];
+// Apart from the rest, so that only the blocks of files read are ever touched.
+uint8_t AheadBytes[kHandleCount][kReadAheadSize];
+
+void ForgetReadAhead(uint16_t handle, bool on) {
+    Ahead[handle].on = on;
+    Ahead[handle].next = Ahead[handle].end = 0;
+    Ahead[handle].bytes = AheadBytes[handle];
+}
 
 OpenFile* FileOf(uint16_t handle) {
     if (handle >= kHandleCount || !Files[handle].open)
@@ -57,6 +81,46 @@ bool RegionLockedByOther(const OpenFile& f, uint16_t count) {
     if (SysFcntlLock(f.fd, F_OFD_GETLK, &probe) != 0)
         return false;
     return probe.l_type != F_UNLCK;
+}
+
+// Fills the block from the host position, after the bytes handed out. Bytes
+// that another holder has locked end the block where they begin, and a read of
+// count bytes over them fails, as DOS fails it; a lock taken later over bytes
+// the block already holds is not seen.
+uint16_t FillReadAhead(const OpenFile& f, ReadAhead* a, uint16_t count) {
+    uint16_t left = static_cast<uint16_t>(a->end - a->next);
+    if (left > 0 && SysLseek(f.fd, -static_cast<off_t>(left), SEEK_CUR) < 0)
+        return DosResultFromErrno(errno);
+    a->next = a->end = 0;
+    uint16_t room = kReadAheadSize;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_CUR;
+    probe.l_len = kReadAheadSize;
+    if (SysFcntlLock(f.fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+        off_t position = SysLseek(f.fd, 0, SEEK_CUR);
+        if (position < 0)
+            return DosResultFromErrno(errno);
+        off_t before = probe.l_start > position ? probe.l_start - position : 0;
+        if (before < count)
+            return kDosLockViolation;
+        room = static_cast<uint16_t>(before);
+    }
+    while (a->end < room) {
+        ssize_t n = SysRead(f.fd, a->bytes + a->end, room - a->end);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            uint16_t result = DosResultFromErrno(errno, Transfer::kRead);
+            if (a->end > 0 && SysLseek(f.fd, -static_cast<off_t>(a->end), SEEK_CUR) >= 0)
+                a->end = 0;
+            return result;
+        }
+        if (n == 0)
+            break;
+        a->end = static_cast<uint16_t>(a->end + n);
+    }
+    return 0;
 }
 
 uint16_t OpenImage(const std::string& host, const struct stat& st, OpenFile* f) {
@@ -101,8 +165,10 @@ uint16_t OpenHostFile(const std::string& host, Access access, OpenFile* f) {
 } // namespace
 
 void StartFiles() {
-    for (uint16_t h = 0; h < kHandleCount; h++)
+    for (uint16_t h = 0; h < kHandleCount; h++) {
         Files[h] = OpenFile{};
+        ForgetReadAhead(h, false);
+    }
     Files[0] = {true, kRead, 0, false, false};
     Files[1] = {true, kWrite, 1, false, false};
     Files[2] = {true, kWrite, 2, false, false};
@@ -151,6 +217,7 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
         return result;
     f.open = true;
     Files[h] = f;
+    ForgetReadAhead(h, f.regular && f.access == kRead);
     *handle = h;
     return 0;
 }
@@ -167,6 +234,7 @@ uint16_t DosClose(uint16_t handle) {
     if (f->fd > 2 && SysClose(f->fd) != 0 && errno != EINTR)
         result = DosResultFromErrno(errno);
     *f = OpenFile{};
+    ForgetReadAhead(handle, false);
     return result;
 }
 
@@ -182,9 +250,29 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) 
         return kDosAccessDenied;
     if (f->fd < 0 || count == 0)
         return 0;
+    uint8_t* p = static_cast<uint8_t*>(buffer);
+    ReadAhead* a = &Ahead[handle];
+    if (a->on && count <= kReadAheadSize) {
+        if (a->end - a->next < count) {
+            result = FillReadAhead(*f, a, count);
+            if (result != 0)
+                return result;
+        }
+        uint16_t n = static_cast<uint16_t>(a->end - a->next < count ? a->end - a->next : count);
+        memcpy(p, a->bytes + a->next, n);
+        a->next = static_cast<uint16_t>(a->next + n);
+        *done = n;
+        return 0;
+    }
+    if (a->on) {
+        // More than a block at once: read directly, from the first byte not handed out.
+        uint16_t left = static_cast<uint16_t>(a->end - a->next);
+        if (left > 0 && SysLseek(f->fd, -static_cast<off_t>(left), SEEK_CUR) < 0)
+            return DosResultFromErrno(errno);
+        a->next = a->end = 0;
+    }
     if (f->regular && RegionLockedByOther(*f, count))
         return kDosLockViolation;
-    uint8_t* p = static_cast<uint8_t*>(buffer);
     uint16_t total = 0;
     while (total < count) {
         ssize_t n = SysRead(f->fd, p + total, count - total);
@@ -267,6 +355,7 @@ uint16_t DosSeek(uint16_t handle, uint32_t position) {
             return 0;
         return DosResultFromErrno(errno);
     }
+    Ahead[handle].next = Ahead[handle].end = 0;
     return 0;
 }
 
