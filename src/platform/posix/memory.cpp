@@ -12,6 +12,13 @@ uint8_t* RealByte(uint16_t segment, uint16_t offset) {
     return &RealMemory[linear];
 }
 
+uint8_t* RealSpan(uint16_t segment, uint16_t offset, uint32_t count) {
+    uint32_t linear = (static_cast<uint32_t>(segment) << 4) + offset;
+    if (count == 0 || offset + count > 0x10000 || linear + count > kRealMemorySize)
+        return nullptr;
+    return &RealMemory[linear];
+}
+
 void ClearRealMemory() {
     memset(RealMemory, 0, sizeof RealMemory);
 }

@@ -3,6 +3,16 @@
 #include <string.h>
 
 #include "platform/machine.h"
+#include "platform/posix/memory.h"
+
+static void ClearBytes(uint16_t segment, uint32_t count) {
+    if (uint8_t* bytes = RealSpan(segment, 0, count)) {
+        memset(bytes, 0, count);
+        return;
+    }
+    for (uint32_t i = 0; i < count; i++)
+        PokeByte(segment, static_cast<uint16_t>(i), 0);
+}
 
 static void PokeBytes(uint16_t segment, uint16_t offset, const char* bytes, size_t count) {
     for (size_t i = 0; i < count; i++)
@@ -52,10 +62,8 @@ static void BuildCommandTail(int argc, char** argv) {
 }
 
 void BuildProgramBlocks(int argc, char** argv, char** envp, const char* exePath) {
-    for (uint16_t i = 0; i < 0x100; i++)
-        PokeByte(kProgramPspSegment, i, 0);
-    for (uint32_t i = 0; i < kEnvironmentMax; i++)
-        PokeByte(kEnvironmentSegment, static_cast<uint16_t>(i), 0);
+    ClearBytes(kProgramPspSegment, 0x100);
+    ClearBytes(kEnvironmentSegment, kEnvironmentMax);
     PokeWord(kProgramPspSegment, 0x00, 0x20CD); // int 20h
     PokeWord(kProgramPspSegment, 0x02, 0xA000); // first segment beyond the program
     PokeWord(kProgramPspSegment, 0x2C, kEnvironmentSegment);

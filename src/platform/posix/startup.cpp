@@ -40,7 +40,7 @@ static void KeepStandardStreamsOpen() {
 
 void StartMachine(int argc, char** argv) {
     KeepStandardStreamsOpen();
-    ClearRealMemory();
+    // The emulated memory needs no clearing: it is static storage, zero at start.
     StartFiles();
     SetRunningImage("/proc/self/exe");
     StartVideoFromTerminal(1);

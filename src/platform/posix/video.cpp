@@ -77,6 +77,13 @@ uint8_t ActivePage() {
 }
 
 static void FillWords(uint16_t segment, uint32_t bytes, uint8_t ch, uint8_t attribute) {
+    if (uint8_t* cells = RealSpan(segment, 0, bytes)) {
+        for (uint32_t i = 0; i < bytes; i += 2) {
+            cells[i] = ch;
+            cells[i + 1] = attribute;
+        }
+        return;
+    }
     for (uint32_t i = 0; i < bytes; i += 2) {
         PokeByte(segment, static_cast<uint16_t>(i), ch);
         PokeByte(segment, static_cast<uint16_t>(i + 1), attribute);
