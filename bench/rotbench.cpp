@@ -222,23 +222,30 @@ struct Pair {
     std::vector<double> ratios; // b / a, round by round
 };
 
-// A B A B ...: warm-up rounds first, then `rounds` measured ones.
-Pair RunPair(const Command& a, const Command& b, int rounds) {
-    fprintf(stderr, "  %s  vs  %s  (%d rounds)\n", a.label.c_str(), b.label.c_str(), rounds);
-    for (int i = 0; i < 3; i++) {
-        RunOnce(a);
-        RunOnce(b);
-    }
-    Pair p;
-    for (int i = 0; i < rounds; i++) {
-        Sample sa = RunOnce(a);
-        Sample sb = RunOnce(b);
-        p.a.ms.push_back(sa.ms);
-        p.a.rssKb.push_back(static_cast<double>(sa.maxRssKb));
-        p.b.ms.push_back(sb.ms);
-        p.b.rssKb.push_back(static_cast<double>(sb.maxRssKb));
-        p.ratios.push_back(sb.ms / sa.ms);
-    }
+// A B C A B C ...: warm-up rounds first, then `rounds` measured ones, so that
+// every figure taken from one group compares runs made side by side.
+std::vector<Side> RunGroup(const std::vector<Command>& commands, int rounds) {
+    fprintf(stderr, " ");
+    for (const Command& c : commands)
+        fprintf(stderr, " [%s]", c.label.c_str());
+    fprintf(stderr, " x %d\n", rounds);
+    for (int i = 0; i < 3; i++)
+        for (const Command& c : commands)
+            RunOnce(c);
+    std::vector<Side> sides(commands.size());
+    for (int i = 0; i < rounds; i++)
+        for (size_t c = 0; c < commands.size(); c++) {
+            Sample s = RunOnce(commands[c]);
+            sides[c].ms.push_back(s.ms);
+            sides[c].rssKb.push_back(static_cast<double>(s.maxRssKb));
+        }
+    return sides;
+}
+
+Pair PairOf(const std::vector<Side>& sides, size_t a, size_t b) {
+    Pair p{sides[a], sides[b], {}};
+    for (size_t i = 0; i < p.a.ms.size(); i++)
+        p.ratios.push_back(p.b.ms[i] / p.a.ms[i]);
     return p;
 }
 
@@ -346,14 +353,15 @@ int main(int argc, char** argv) {
     Command script{"sh script", scriptDir, {"/bin/sh", o.script, "100"}};
 
     int rounds = o.rounds;
-    int longRounds = std::max(5, rounds / 2);
+    int longRounds = std::max(5, rounds / 3);
     fprintf(stderr, "rotbench: measuring\n");
-    Pair start = RunPair(trueCmd, rotline(shm200), rounds);
-    Pair disk = RunPair(reference, rotline(disk200), rounds);
-    Pair scripted = RunPair(rotline(shm200), script, rounds);
-    Pair k1 = RunPair(wc(list1k), rotline(list1k), rounds);
-    Pair k32 = RunPair(wc(list32k), rotline(list32k), rounds);
-    Pair m1 = RunPair(wc(list1m), rotline(list1m), longRounds);
+    std::vector<Side> tmpfs = RunGroup({trueCmd, rotline(shm200), script}, rounds);
+    Pair start = PairOf(tmpfs, 0, 1), scripted = PairOf(tmpfs, 1, 2);
+    Pair disk = PairOf(RunGroup({reference, rotline(disk200)}, rounds), 0, 1);
+    std::vector<Side> lists = RunGroup(
+        {wc(list1k), rotline(list1k), wc(list32k), rotline(list32k), wc(list1m), rotline(list1m)},
+        longRounds);
+    Pair k1 = PairOf(lists, 0, 1), k32 = PairOf(lists, 2, 3), m1 = PairOf(lists, 4, 5);
 
     // Each run must have done the job, or its time means nothing.
     struct Check {
@@ -394,27 +402,28 @@ int main(int argc, char** argv) {
     } bigs[] = {{"1,000 usable lines", &list1k, &k1, 1000},
                 {"32,765 usable lines", &list32k, &k32, 32765},
                 {"1,000,000 lines, 1 in 100 usable", &list1m, &m1, 1000000}};
-    double trueMs = start.a.median();
-    std::vector<double> perMib;
+    std::vector<double> mibs, times;
     for (const Big& b : bigs) {
-        off_t bytes = FileSize(b.s->dir + "/ROTLINE.LST");
-        double mib = bytes / 1048576.0;
+        double mib = FileSize(b.s->dir + "/ROTLINE.LST") / 1048576.0;
         double ratio = b.p->b.median() / b.p->a.median();
-        double marginal = (b.p->b.median() - trueMs) / mib;
-        perMib.push_back(marginal);
+        mibs.push_back(mib);
+        times.push_back(b.p->b.median());
         bool isMillion = b.lines == 1000000;
         rows.push_back({std::string("whole list read, ") + b.name + ", " + Format("%.1f MiB", mib) +
-                            ", index 32766 (" + Ms(b.p->b.median()) + ", " +
-                            Format("%.1f ms/MiB", marginal) + " above `/bin/true`)",
+                            ", index 32766 (" + Ms(b.p->b.median()) + ")",
                         "`wc -l` on the same file (" + Ms(b.p->a.median()) + ")", Times(ratio),
                         Spread(*b.p, false), isMillion ? "at most 2x" : "report", isMillion,
                         ratio <= 2});
     }
-    // Start-up hides the reading on the small lists; the two large ones show it.
-    double growth = perMib[2] / perMib[1];
-    rows.push_back({"linear growth: time per MiB above `/bin/true`, 1,000,000-line list",
-                    "the same on the 32,765-line list", Times(growth), "-",
-                    "linear (0.67x to 1.5x)", true, growth >= 0.67 && growth <= 1.5});
+    // The time each further MiB adds, from one list to the next larger one: the
+    // larger step may cost no more per MiB than the smaller one did.
+    double smallStep = (times[1] - times[0]) / (mibs[1] - mibs[0]);
+    double largeStep = (times[2] - times[1]) / (mibs[2] - mibs[1]);
+    rows.push_back({"growth: ms per further MiB from 32,765 to 1,000,000 lines (" +
+                        Format("%.2f", largeStep) + ")",
+                    "the same from 1,000 to 32,765 lines (" + Format("%.2f", smallStep) + ")",
+                    Times(largeStep / smallStep), "-", "linear (at most 1.5x)", true,
+                    largeStep / smallStep <= 1.5});
 
     double trueKb = start.a.rss();
     struct Memory {
@@ -454,7 +463,8 @@ int main(int argc, char** argv) {
     char when[32];
     strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", gmtime(&now));
     std::string report = "Measured " + std::string(when) + " on " + Machine() + "; " +
-                         std::to_string(rounds) + " rounds a pair (" + std::to_string(longRounds) +
+                         std::to_string(rounds) + " rounds in each interleaved group (" +
+                         std::to_string(longRounds) +
                          " for the 1,000,000-line list), ratios of medians.\n\n" + table;
     printf("%s", report.c_str());
     if (!o.results.empty())

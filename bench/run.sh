@@ -9,7 +9,7 @@
 # build/bench/disk (the disk the tree is on).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rounds=41
+rounds=101
 save=no
 while [ $# -gt 0 ]; do
   case "$1" in
