@@ -14,76 +14,119 @@ static char FoldCase(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-static bool SameIgnoringCase(const char* a, const std::string& b) {
+static bool SameIgnoringCase(const char* a, const char* b, size_t bLength) {
     size_t i = 0;
-    for (; a[i] != 0 && i < b.size(); i++)
+    for (; a[i] != 0 && i < bLength; i++)
         if (FoldCase(a[i]) != FoldCase(b[i]))
             return false;
-    return a[i] == 0 && i == b.size();
+    return a[i] == 0 && i == bLength;
 }
 
-static std::string Join(const std::string& directory, const std::string& name) {
-    if (directory.empty())
-        return name;
-    if (directory.back() == '/')
-        return directory + name;
-    return directory + "/" + name;
-}
-
-// The entry of directory that equals name without regard to case; false when none.
-static bool FindIgnoringCase(const std::string& directory, const std::string& name,
-                             std::string* found) {
-    DIR* dir = SysOpendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr)
+// Appends length bytes of text; false, with path unchanged, when they would not fit.
+static bool Append(HostPath* path, const char* text, size_t length) {
+    if (length >= sizeof path->text - path->length)
         return false;
+    memcpy(path->text + path->length, text, length);
+    path->length += length;
+    path->text[path->length] = 0;
+    return true;
+}
+
+static bool Join(HostPath* directory, const char* name, size_t length) {
+    size_t before = directory->length;
+    if (before > 0 && directory->text[before - 1] != '/' && !Append(directory, "/", 1))
+        return false;
+    if (Append(directory, name, length))
+        return true;
+    directory->length = before;
+    directory->text[before] = 0;
+    return false;
+}
+
+// The entry of directory that equals name without regard to case, joined to
+// directory; 0, kDosFileNotFound when there is none, kDosPathNotFound when the
+// joined path would not fit.
+static uint16_t JoinIgnoringCase(HostPath* directory, const char* name, size_t length) {
+    DIR* dir = SysOpendir(directory->length == 0 ? "." : directory->text);
+    if (dir == nullptr)
+        return kDosFileNotFound;
+    // A match has name's length, and no entry is longer than NAME_MAX.
+    char found[NAME_MAX + 1];
     bool any = false;
     while (struct dirent* entry = SysReaddir(dir)) {
-        if (!SameIgnoringCase(entry->d_name, name))
+        if (!SameIgnoringCase(entry->d_name, name, length))
             continue;
         // Directory order differs between file systems; the lowest name is stable.
-        if (!any || strcmp(entry->d_name, found->c_str()) < 0)
-            *found = entry->d_name;
+        if (!any || strcmp(entry->d_name, found) < 0)
+            memcpy(found, entry->d_name, length + 1);
         any = true;
     }
     SysClosedir(dir);
-    return any;
+    if (!any)
+        return kDosFileNotFound;
+    return Join(directory, found, length) ? 0 : kDosPathNotFound;
 }
 
-uint16_t MapDosPath(const char* dosPath, std::string* hostPath) {
+static bool IsDotName(const char* name, size_t length) {
+    return (length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.');
+}
+
+uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
     if (*dosPath == 0)
         return kDosPathNotFound;
-    std::string host;
+    HostPath host;
+    host.length = 0;
+    host.text[0] = 0;
     const char* p = dosPath;
     if (IsSeparator(*p)) {
-        host = "/";
+        Append(&host, "/", 1);
         p++;
     }
     while (true) {
         const char* end = p;
         while (*end != 0 && !IsSeparator(*end))
             end++;
-        std::string name(p, static_cast<size_t>(end - p));
+        size_t length = static_cast<size_t>(end - p);
         bool last = *end == 0;
-        if (name.empty() || name == "." || name == "..") {
-            host = name.empty() ? host + "/" : Join(host, name);
+        if (length >= sizeof host.text)
+            return kDosPathNotFound;
+        if (length == 0) {
+            if (!Append(&host, "/", 1))
+                return kDosPathNotFound;
+        } else if (IsDotName(p, length)) {
+            if (!Join(&host, p, length))
+                return kDosPathNotFound;
         } else {
-            std::string exact = Join(host, name);
+            size_t before = host.length;
+            if (!Join(&host, p, length))
+                return kDosPathNotFound;
             struct stat st;
-            if (SysLstat(exact.c_str(), &st) == 0) {
-                host = exact;
-            } else if (errno == ENOENT) {
-                std::string match;
-                if (!FindIgnoringCase(host, name, &match))
-                    return last ? kDosFileNotFound : kDosPathNotFound;
-                host = Join(host, match);
-            } else {
-                return DosResultFromErrno(errno);
+            if (SysLstat(host.text, &st) != 0) {
+                if (errno != ENOENT)
+                    return DosResultFromErrno(errno);
+                host.length = before;
+                host.text[before] = 0;
+                uint16_t result = JoinIgnoringCase(&host, p, length);
+                if (result == kDosFileNotFound && !last)
+                    result = kDosPathNotFound;
+                if (result != 0)
+                    return result;
             }
         }
         if (last)
             break;
         p = end + 1;
     }
-    *hostPath = host;
+    memcpy(hostPath, &host, sizeof host);
     return 0;
 }
+
+#if defined(ROTLINE_TESTING)
+uint16_t MapDosPath(const char* dosPath, std::string* hostPath) {
+    HostPath host;
+    uint16_t result = MapDosPath(dosPath, &host);
+    if (result == 0)
+        hostPath->assign(host.text, host.length);
+    return result;
+}
+#endif

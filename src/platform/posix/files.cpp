@@ -3,8 +3,6 @@
 #include <errno.h>
 #include <string.h>
 
-#include <string>
-
 #include "platform/machine.h"
 #include "platform/posix/dospath.h"
 #include "platform/posix/dosresult.h"
@@ -123,14 +121,14 @@ uint16_t FillReadAhead(const OpenFile& f, ReadAhead* a, uint16_t count) {
     return 0;
 }
 
-uint16_t OpenImage(const std::string& host, const struct stat& st, OpenFile* f) {
+uint16_t OpenImage(const char* host, const struct stat& st, OpenFile* f) {
     // The image is never opened for writing (a running executable cannot be);
     // the write permission is still what decides, as the DOS read-only attribute would.
     if ((st.st_mode & 0222) == 0)
         return kDosAccessDenied;
-    if (SysFaccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0)
+    if (SysFaccessat(AT_FDCWD, host, W_OK, AT_EACCESS) != 0)
         return DosResultFromErrno(errno);
-    int fd = SysOpen(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+    int fd = SysOpen(host, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
     if (fd < 0)
         return DosResultFromErrno(errno);
     f->fd = fd;
@@ -139,9 +137,9 @@ uint16_t OpenImage(const std::string& host, const struct stat& st, OpenFile* f) 
     return 0;
 }
 
-uint16_t OpenHostFile(const std::string& host, Access access, OpenFile* f) {
+uint16_t OpenHostFile(const char* host, Access access, OpenFile* f) {
     static const int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    int fd = SysOpen(host.c_str(), kFlags[access] | O_CLOEXEC | O_NOCTTY, 0);
+    int fd = SysOpen(host, kFlags[access] | O_CLOEXEC | O_NOCTTY, 0);
     if (fd < 0)
         return DosResultFromErrno(errno);
     struct stat st;
@@ -195,24 +193,24 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
         h++;
     if (h == kHandleCount)
         return kDosTooManyOpenFiles;
-    std::string host;
+    HostPath host;
     result = MapDosPath(path, &host);
     if (result != 0)
         return result;
     struct stat st;
-    if (SysStat(host.c_str(), &st) != 0)
+    if (SysStat(host.text, &st) != 0)
         return DosResultFromErrno(errno);
     OpenFile f = {};
     f.access = static_cast<Access>(access);
     if (access != kRead && S_ISREG(st.st_mode) && IsRunningImage(st))
-        result = OpenImage(host, st, &f);
+        result = OpenImage(host.text, st, &f);
     // Another file has taken the image's place (another copy of the program
     // replaced it, or a new installation): it is not this program's to patch,
     // and holding it open for writing would keep anyone from starting it.
-    else if (access != kRead && IsAtRunningImagePath(host.c_str()))
+    else if (access != kRead && IsAtRunningImagePath(host.text))
         result = kDosAccessDenied;
     else
-        result = OpenHostFile(host, f.access, &f);
+        result = OpenHostFile(host.text, f.access, &f);
     if (result != 0)
         return result;
     f.open = true;

@@ -6,26 +6,23 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <string>
-#include <vector>
-
 #include "platform/posix/dosresult.h"
 #include "platform/posix/faults.h"
 #include "platform/posix/syscalls.h"
 
-static std::string ImagePath;
+static char ImagePath[PATH_MAX];
 static bool HaveImage = false;
 static dev_t ImageDevice;
 static ino_t ImageInode;
 
 void SetRunningImage(const char* path) {
     HaveImage = false;
-    ImagePath.clear();
+    ImagePath[0] = 0;
     char resolved[PATH_MAX];
     struct stat st;
     if (realpath(path, resolved) == nullptr || stat(resolved, &st) != 0)
         return;
-    ImagePath = resolved;
+    memcpy(ImagePath, resolved, sizeof ImagePath);
     ImageDevice = st.st_dev;
     ImageInode = st.st_ino;
     HaveImage = true;
@@ -33,11 +30,11 @@ void SetRunningImage(const char* path) {
 
 void ForgetRunningImage() {
     HaveImage = false;
-    ImagePath.clear();
+    ImagePath[0] = 0;
 }
 
 const char* RunningImagePath() {
-    return ImagePath.c_str();
+    return ImagePath;
 }
 
 bool IsRunningImage(const struct stat& st) {
@@ -46,71 +43,74 @@ bool IsRunningImage(const struct stat& st) {
 
 bool IsAtRunningImagePath(const char* path) {
     char resolved[PATH_MAX];
-    return HaveImage && realpath(path, resolved) != nullptr && ImagePath == resolved;
+    return HaveImage && realpath(path, resolved) != nullptr && strcmp(ImagePath, resolved) == 0;
 }
 
 namespace {
 
 // One replacement: the temporary file beside the image until it is renamed.
 struct Replacement {
-    std::string directory;
-    std::string temporary;
+    char directory[PATH_MAX];
+    char temporary[PATH_MAX]; // empty until it exists
     int fd = -1;
     bool renamed = false;
 };
+
+constexpr char kTemporaryName[] = "/.~image-XXXXXX";
+
+// The image is copied through this block, the patched bytes changed on the way.
+constexpr size_t kCopyBlockSize = 65536;
+uint8_t CopyBlock[kCopyBlockSize];
 
 void Discard(Replacement* r) {
     if (r->fd >= 0)
         SysClose(r->fd);
     r->fd = -1;
-    if (!r->temporary.empty() && !r->renamed)
-        SysUnlink(r->temporary.c_str());
+    if (r->temporary[0] != 0 && !r->renamed)
+        SysUnlink(r->temporary);
 }
 
-uint16_t ReadWholeImage(int fd, off_t size, std::vector<uint8_t>* bytes) {
+uint16_t CreateBeside(Replacement* r) {
     uint16_t result;
-    if (CountFileOperation("image-read", ImagePath.c_str(), &result))
+    if (CountFileOperation("image-create", r->directory, &result))
         return result;
-    bytes->resize(static_cast<size_t>(size));
+    size_t length = strlen(r->directory);
+    if (length + sizeof kTemporaryName > sizeof r->temporary)
+        return kDosPathNotFound;
+    char templ[sizeof r->temporary];
+    memcpy(templ, r->directory, length);
+    memcpy(templ + length, kTemporaryName, sizeof kTemporaryName);
+    int fd = SysMkostemp(templ, O_CLOEXEC);
+    if (fd < 0)
+        return DosResultFromErrno(errno);
+    memcpy(r->temporary, templ, sizeof templ);
+    r->fd = fd;
+    return 0;
+}
+
+// One block of the image from offset, at most size bytes; the image changed
+// size under us where it ends early: nothing consistent to patch.
+uint16_t ReadImageBlock(int fd, off_t offset, size_t size) {
     size_t total = 0;
-    while (total < bytes->size()) {
+    while (total < size) {
         ssize_t n =
-            SysPread(fd, bytes->data() + total, bytes->size() - total, static_cast<off_t>(total));
+            SysPread(fd, CopyBlock + total, size - total, offset + static_cast<off_t>(total));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return DosResultFromErrno(errno, Transfer::kRead);
         if (n == 0)
-            break;
+            return kDosReadFault;
         total += static_cast<size_t>(n);
     }
-    // The image changed size under us: nothing consistent to patch.
-    if (total != bytes->size())
-        return kDosReadFault;
-    return 0;
-}
-
-uint16_t CreateBeside(Replacement* r) {
-    uint16_t result;
-    if (CountFileOperation("image-create", r->directory.c_str(), &result))
-        return result;
-    std::string templ = r->directory + "/.~image-XXXXXX";
-    int fd = SysMkostemp(templ.data(), O_CLOEXEC);
-    if (fd < 0)
-        return DosResultFromErrno(errno);
-    r->temporary = templ;
-    r->fd = fd;
     return 0;
 }
 
 // A full disk gives *shortWrite and result 0: to DOS, a write that moved fewer bytes.
-uint16_t WriteWhole(Replacement* r, const std::vector<uint8_t>& bytes, bool* shortWrite) {
-    uint16_t result;
-    if (CountFileOperation("image-write", r->temporary.c_str(), &result))
-        return result;
+uint16_t WriteBlock(Replacement* r, size_t size, bool* shortWrite) {
     size_t total = 0;
-    while (total < bytes.size()) {
-        ssize_t n = SysWrite(r->fd, bytes.data() + total, bytes.size() - total);
+    while (total < size) {
+        ssize_t n = SysWrite(r->fd, CopyBlock + total, size - total);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG)
@@ -124,14 +124,44 @@ uint16_t WriteWhole(Replacement* r, const std::vector<uint8_t>& bytes, bool* sho
     return 0;
 }
 
+// The image's size bytes from fd into the replacement, count bytes at position
+// taken from bytes instead.
+uint16_t CopyPatched(int fd, off_t size, Replacement* r, uint32_t position, const uint8_t* bytes,
+                     uint16_t count, bool* shortWrite) {
+    uint16_t result;
+    if (CountFileOperation("image-write", r->temporary, &result))
+        return result;
+    uint64_t end = static_cast<uint64_t>(position) + count;
+    for (off_t offset = 0; offset < size && !*shortWrite;) {
+        size_t block = size - offset < static_cast<off_t>(kCopyBlockSize)
+                           ? static_cast<size_t>(size - offset)
+                           : kCopyBlockSize;
+        result = ReadImageBlock(fd, offset, block);
+        if (result != 0)
+            return result;
+        uint64_t from = static_cast<uint64_t>(offset);
+        uint64_t to = from + block;
+        if (position < to && end > from) {
+            uint64_t first = position > from ? position : from;
+            uint64_t last = end < to ? end : to;
+            memcpy(CopyBlock + (first - from), bytes + (first - position), last - first);
+        }
+        result = WriteBlock(r, block, shortWrite);
+        if (result != 0)
+            return result;
+        offset += static_cast<off_t>(block);
+    }
+    return 0;
+}
+
 uint16_t CopyOwnerAndMode(Replacement* r, const struct stat& st) {
     uint16_t result;
     // The owner first: a change of owner clears the set-user-ID bits the mode restores.
-    if (CountFileOperation("image-chown", r->temporary.c_str(), &result))
+    if (CountFileOperation("image-chown", r->temporary, &result))
         return result;
     if (SysFchown(r->fd, st.st_uid, st.st_gid) != 0 && geteuid() == 0)
         return DosResultFromErrno(errno);
-    if (CountFileOperation("image-chmod", r->temporary.c_str(), &result))
+    if (CountFileOperation("image-chmod", r->temporary, &result))
         return result;
     if (SysFchmod(r->fd, st.st_mode & 07777) != 0)
         return DosResultFromErrno(errno);
@@ -140,7 +170,7 @@ uint16_t CopyOwnerAndMode(Replacement* r, const struct stat& st) {
 
 uint16_t SyncFile(Replacement* r) {
     uint16_t result;
-    if (CountFileOperation("image-sync", r->temporary.c_str(), &result))
+    if (CountFileOperation("image-sync", r->temporary, &result))
         return result;
     if (SysFsync(r->fd) != 0)
         return DosResultFromErrno(errno, Transfer::kWrite);
@@ -150,7 +180,7 @@ uint16_t SyncFile(Replacement* r) {
 // No one can start a file that is open for writing: the copy goes into place
 // with only a read-only descriptor left on it.
 uint16_t KeepReadOnly(Replacement* r) {
-    int fd = SysOpen(r->temporary.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    int fd = SysOpen(r->temporary, O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0)
         return DosResultFromErrno(errno);
     SysClose(r->fd);
@@ -160,9 +190,9 @@ uint16_t KeepReadOnly(Replacement* r) {
 
 uint16_t RenameOverImage(Replacement* r) {
     uint16_t result;
-    if (CountFileOperation("image-rename", ImagePath.c_str(), &result))
+    if (CountFileOperation("image-rename", ImagePath, &result))
         return result;
-    if (SysRename(r->temporary.c_str(), ImagePath.c_str()) != 0)
+    if (SysRename(r->temporary, ImagePath) != 0)
         return DosResultFromErrno(errno);
     r->renamed = true;
     return 0;
@@ -170,9 +200,9 @@ uint16_t RenameOverImage(Replacement* r) {
 
 uint16_t SyncDirectory(Replacement* r) {
     uint16_t result;
-    if (CountFileOperation("image-syncdir", r->directory.c_str(), &result))
+    if (CountFileOperation("image-syncdir", r->directory, &result))
         return result;
-    int fd = SysOpen(r->directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    int fd = SysOpen(r->directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0)
         return DosResultFromErrno(errno);
     result = 0;
@@ -192,7 +222,8 @@ class HoldSignals {
     HoldSignals() {
         sigset_t held;
         sigemptyset(&held);
-        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        static const int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+        for (int s : kHeld)
             sigaddset(&held, s);
         sigprocmask(SIG_BLOCK, &held, &before_);
     }
@@ -221,23 +252,24 @@ static uint16_t ReplaceImage(int* fd, uint32_t position, const uint8_t* bytes, u
     struct stat st;
     if (SysFstat(*fd, &st) != 0)
         return DosResultFromErrno(errno);
-    std::vector<uint8_t> image;
-    uint16_t result = ReadWholeImage(*fd, st.st_size, &image);
-    if (result != 0)
+    uint16_t result;
+    if (CountFileOperation("image-read", ImagePath, &result))
         return result;
     // Only bytes of the image are rewritten; it never grows.
     uint64_t end = static_cast<uint64_t>(position) + count;
-    if (end > image.size())
+    if (st.st_size < 0 || end > static_cast<uint64_t>(st.st_size))
         return kDosAccessDenied;
-    memcpy(image.data() + position, bytes, count);
 
     Replacement r;
-    size_t slash = ImagePath.rfind('/');
-    r.directory = slash == 0 ? "/" : ImagePath.substr(0, slash);
+    r.temporary[0] = 0;
+    size_t slash = static_cast<size_t>(strrchr(ImagePath, '/') - ImagePath);
+    size_t length = slash == 0 ? 1 : slash;
+    memcpy(r.directory, ImagePath, length);
+    r.directory[length] = 0;
     bool shortWrite = false;
     result = CreateBeside(&r);
     if (result == 0)
-        result = WriteWhole(&r, image, &shortWrite);
+        result = CopyPatched(*fd, st.st_size, &r, position, bytes, count, &shortWrite);
     if (result == 0 && !shortWrite)
         result = CopyOwnerAndMode(&r, st);
     if (result == 0 && !shortWrite)

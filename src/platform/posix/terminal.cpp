@@ -34,19 +34,19 @@ const uint16_t kCp437ToUnicode[256] = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-void AppendCp437AsUtf8(std::string* out, uint8_t ch) {
+void PutCp437AsUtf8(TextSink* out, uint8_t ch) {
     uint16_t u = kCp437ToUnicode[ch];
     if (u == 0)
         u = ' ';
     if (u < 0x80) {
-        out->push_back(static_cast<char>(u));
+        PutChar(out, static_cast<char>(u));
     } else if (u < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | u >> 6));
-        out->push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        PutChar(out, static_cast<char>(0xC0 | u >> 6));
+        PutChar(out, static_cast<char>(0x80 | (u & 0x3F)));
     } else {
-        out->push_back(static_cast<char>(0xE0 | u >> 12));
-        out->push_back(static_cast<char>(0x80 | (u >> 6 & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        PutChar(out, static_cast<char>(0xE0 | u >> 12));
+        PutChar(out, static_cast<char>(0x80 | (u >> 6 & 0x3F)));
+        PutChar(out, static_cast<char>(0x80 | (u & 0x3F)));
     }
 }
 
@@ -66,87 +66,85 @@ static bool IsBlank(uint8_t ch) {
     return ch == 0x20 || ch == 0x00;
 }
 
-std::string PlainScreenText(const DisplayedScreen& screen) {
-    std::string text;
-    std::string blankRows;
+void PutPlainScreen(const DisplayedScreen& screen, TextSink* out) {
+    unsigned blankRows = 0;
     for (unsigned row = 0; row < screen.rows; row++) {
         unsigned width = screen.columns;
         while (width > 0 && IsBlank(CellChar(screen, width - 1, row)))
             width--;
         if (width == 0) {
-            blankRows += '\n';
+            blankRows++;
             continue;
         }
-        text += blankRows;
-        blankRows.clear();
+        for (; blankRows > 0; blankRows--)
+            PutChar(out, '\n');
         for (unsigned column = 0; column < width; column++)
-            AppendCp437AsUtf8(&text, CellChar(screen, column, row));
-        text += '\n';
+            PutCp437AsUtf8(out, CellChar(screen, column, row));
+        PutChar(out, '\n');
     }
-    return text;
 }
 
-static void AppendNumber(std::string* out, unsigned n) {
+static void PutNumber(TextSink* out, unsigned n) {
     char digits[16];
-    snprintf(digits, sizeof digits, "%u", n);
-    *out += digits;
+    int length = snprintf(digits, sizeof digits, "%u", n);
+    PutText(out, digits, static_cast<size_t>(length));
 }
 
-static void AppendCursorTo(std::string* out, unsigned column, unsigned row) {
-    *out += "\x1b[";
-    AppendNumber(out, row + 1);
-    *out += ';';
-    AppendNumber(out, column + 1);
-    *out += 'H';
+static void PutCursorTo(TextSink* out, unsigned column, unsigned row) {
+    PutText(out, "\x1b[");
+    PutNumber(out, row + 1);
+    PutChar(out, ';');
+    PutNumber(out, column + 1);
+    PutChar(out, 'H');
 }
 
 // PC colour numbers run blue-green-red from bit 0; the terminal's red-green-blue.
 static const uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-static void AppendAttribute(std::string* out, uint8_t attribute) {
+static void PutAttribute(TextSink* out, uint8_t attribute) {
     uint8_t foreground = attribute & 0x0F;
     uint8_t background = attribute >> 4 & 0x07;
-    *out += "\x1b[0;";
-    AppendNumber(out, (foreground & 0x08 ? 90u : 30u) + kAnsiColour[foreground & 0x07]);
-    *out += ';';
-    AppendNumber(out, 40u + kAnsiColour[background]);
-    *out += 'm';
+    PutText(out, "\x1b[0;");
+    PutNumber(out, (foreground & 0x08 ? 90u : 30u) + kAnsiColour[foreground & 0x07]);
+    PutChar(out, ';');
+    PutNumber(out, 40u + kAnsiColour[background]);
+    PutChar(out, 'm');
 }
 
-std::string TerminalScreenText(const DisplayedScreen& screen, unsigned terminalColumns,
-                               unsigned terminalRows, bool colour) {
+void PutTerminalScreen(const DisplayedScreen& screen, unsigned terminalColumns,
+                       unsigned terminalRows, bool colour, TextSink* out) {
     unsigned columns = screen.columns < terminalColumns ? screen.columns : terminalColumns;
     unsigned rows = screen.rows < terminalRows ? screen.rows : terminalRows;
     if (columns == 0)
         rows = 0;
-    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    PutText(out, "\x1b[0m\x1b[H\x1b[2J");
     int current = -1;
     for (unsigned row = 0; row < rows; row++) {
         // Placed absolutely: a row that fills the last column cannot push the next one down.
-        AppendCursorTo(&out, 0, row);
+        PutCursorTo(out, 0, row);
         for (unsigned column = 0; column < columns; column++) {
             uint8_t attribute = CellAttr(screen, column, row);
             if (colour && attribute != current) {
-                AppendAttribute(&out, attribute);
+                PutAttribute(out, attribute);
                 current = attribute;
             }
-            AppendCp437AsUtf8(&out, CellChar(screen, column, row));
+            PutCp437AsUtf8(out, CellChar(screen, column, row));
         }
     }
-    out += "\x1b[0m";
+    PutText(out, "\x1b[0m");
     if (screen.cursorColumn < columns && screen.cursorRow < rows) {
-        AppendCursorTo(&out, screen.cursorColumn, screen.cursorRow);
+        PutCursorTo(out, screen.cursorColumn, screen.cursorRow);
     } else if (rows > 0) {
-        AppendCursorTo(&out, 0, rows - 1);
-        out += "\r\n";
+        PutCursorTo(out, 0, rows - 1);
+        PutText(out, "\r\n");
     }
-    return out;
 }
 
-static void WriteAll(int fd, const std::string& text) {
+static void WriteAll(void* context, const char* bytes, size_t length) {
+    int fd = *static_cast<int*>(context);
     size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
+    while (done < length) {
+        ssize_t n = write(fd, bytes + done, length - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -157,13 +155,13 @@ static void WriteAll(int fd, const std::string& text) {
 
 void ShowScreenAtEnd() {
     DisplayedScreen screen = DisplayedPage0();
-    if (!isatty(1)) {
-        WriteAll(1, PlainScreenText(screen));
-        return;
-    }
+    int fd = 1;
+    TextSink out;
+    StartTextSink(&out, WriteAll, &fd);
     const char* term = getenv("TERM");
-    if (term != nullptr && strcmp(term, "dumb") == 0) {
-        WriteAll(1, PlainScreenText(screen));
+    if (!isatty(1) || (term != nullptr && strcmp(term, "dumb") == 0)) {
+        PutPlainScreen(screen, &out);
+        FlushText(&out);
         return;
     }
     struct winsize size = {};
@@ -173,5 +171,38 @@ void ShowScreenAtEnd() {
     }
     const char* noColour = getenv("NO_COLOR");
     bool colour = noColour == nullptr || noColour[0] == 0;
-    WriteAll(1, TerminalScreenText(screen, size.ws_col, size.ws_row, colour));
+    PutTerminalScreen(screen, size.ws_col, size.ws_row, colour, &out);
+    FlushText(&out);
 }
+
+#if defined(ROTLINE_TESTING)
+static void AppendToString(void* context, const char* bytes, size_t length) {
+    static_cast<std::string*>(context)->append(bytes, length);
+}
+
+void AppendCp437AsUtf8(std::string* text, uint8_t ch) {
+    TextSink out;
+    StartTextSink(&out, AppendToString, text);
+    PutCp437AsUtf8(&out, ch);
+    FlushText(&out);
+}
+
+std::string PlainScreenText(const DisplayedScreen& screen) {
+    std::string text;
+    TextSink out;
+    StartTextSink(&out, AppendToString, &text);
+    PutPlainScreen(screen, &out);
+    FlushText(&out);
+    return text;
+}
+
+std::string TerminalScreenText(const DisplayedScreen& screen, unsigned terminalColumns,
+                               unsigned terminalRows, bool colour) {
+    std::string text;
+    TextSink out;
+    StartTextSink(&out, AppendToString, &text);
+    PutTerminalScreen(screen, terminalColumns, terminalRows, colour, &out);
+    FlushText(&out);
+    return text;
+}
+#endif

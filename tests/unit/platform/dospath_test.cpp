@@ -51,6 +51,19 @@ TEST_F(DosPathTest, NothingIsCutShort) {
     Map(dir.path() + "\\Data\\Sub\\a very long file", 2);
 }
 
+TEST_F(DosPathTest, AHostPathTooLongForTheHostIsThreeAndOneThatFitsIsFound) {
+    std::string dots;
+    while (dir.path().size() + dots.size() + 40 < PATH_MAX)
+        dots += "\\.";
+    std::string host = dir.path() + "/Data";
+    for (size_t i = 0; i < dots.size(); i += 2)
+        host += "/.";
+    EXPECT_EQ(Map(dir.path() + "\\Data" + dots + "\\target.dat"), host + "/Target.DAT");
+    Map(dir.path() + "\\Data" + dots + "\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\Target.DAT", 3);
+    Map(dir.path() + "\\" + std::string(PATH_MAX + 10, 'x'), 3);
+    Map(dir.path() + "\\" + std::string(PATH_MAX + 10, 'x') + "\\y", 3);
+}
+
 TEST_F(DosPathTest, AMissingFileIsTwoAndAMissingDirectoryThree) {
     Map(dir.path() + "\\Data\\missing.dat", 2);
     Map(dir.path() + "\\Nowhere\\Target.DAT", 3);

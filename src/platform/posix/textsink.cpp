@@ -1,0 +1,38 @@
+#include "platform/posix/textsink.h"
+
+#include <string.h>
+
+void StartTextSink(TextSink* sink, void (*take)(void*, const char*, size_t), void* context) {
+    sink->take = take;
+    sink->context = context;
+    sink->length = 0;
+}
+
+void FlushText(TextSink* sink) {
+    if (sink->length > 0)
+        sink->take(sink->context, sink->bytes, sink->length);
+    sink->length = 0;
+}
+
+void PutText(TextSink* sink, const char* bytes, size_t length) {
+    while (length > 0) {
+        if (sink->length == sizeof sink->bytes)
+            FlushText(sink);
+        size_t room = sizeof sink->bytes - sink->length;
+        size_t n = length < room ? length : room;
+        memcpy(sink->bytes + sink->length, bytes, n);
+        sink->length += n;
+        bytes += n;
+        length -= n;
+    }
+}
+
+void PutText(TextSink* sink, const char* text) {
+    PutText(sink, text, strlen(text));
+}
+
+void PutChar(TextSink* sink, char c) {
+    if (sink->length == sizeof sink->bytes)
+        FlushText(sink);
+    sink->bytes[sink->length++] = c;
+}
