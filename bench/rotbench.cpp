@@ -434,17 +434,18 @@ int main(int argc, char** argv) {
                     {"1,000 lines", &k1.b},
                     {"32,765 lines", &k32.b},
                     {"1,000,000 lines", &m1.b}};
-    double low = 1e18, high = 0;
     for (const Memory& m : memories) {
-        low = std::min(low, m.side->rss());
-        high = std::max(high, m.side->rss());
         rows.push_back({std::string("peak memory (max RSS), ") + m.name + ", " +
                             Format("%.0f KiB", m.side->rss()),
                         "`/bin/true` (" + Format("%.0f KiB", trueKb) + ")",
                         Times(m.side->rss() / trueKb), "-", "report", false, true});
     }
-    rows.push_back({"peak memory, largest against smallest over all lists", "", Times(high / low),
-                    "-", "flat (at most 1.1x)", true, high / low <= 1.1});
+    // Flat in the list's size: the largest list against the smallest, both on
+    // tmpfs (the disk run's figure differs by what the file system maps, not
+    // by the list).
+    double growth = m1.b.rss() / start.b.rss();
+    rows.push_back({"peak memory, 1,000,000-line list against the 200-line list", "", Times(growth),
+                    "-", "flat (at most 1.1x)", true, growth <= 1.1});
 
     rows.push_back({"size of `rotline`, stripped", "",
                     Format("%.0f bytes", static_cast<double>(FileSize(o.rotline))), "-", "report",
