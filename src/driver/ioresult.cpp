@@ -24,3 +24,13 @@ void ReopenFile(uint16_t* handle, bool* isOpen, const ShortStr* path, uint8_t mo
     *handle = opened;
     *isOpen = true;
 }
+
+void CloseFile(uint16_t handle, bool* isOpen) {
+    if (!*isOpen) {
+        IoResult = kFileNotOpen;
+        return;
+    }
+    IoResult = DosClose(handle);
+    if (IoResult == 0)
+        *isOpen = false;
+}

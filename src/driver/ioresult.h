@@ -20,3 +20,6 @@ bool IoOk();
 // closed first, as a reopen does, so no handle is left behind. The result goes
 // to IoResult; *isOpen tells whether the file is open afterwards.
 void ReopenFile(uint16_t* handle, bool* isOpen, const ShortStr* path, uint8_t mode);
+// Closes an open file; one that is not open gives kFileNotOpen. The result goes
+// to IoResult; the file counts as closed only when DOS closed it.
+void CloseFile(uint16_t handle, bool* isOpen);

@@ -40,13 +40,7 @@ void SeekRecord(RecordFile* file, uint16_t n) {
 }
 
 void CloseRecordFile(RecordFile* file) {
-    if (!file->isOpen) {
-        IoResult = kFileNotOpen;
-        return;
-    }
-    IoResult = DosClose(file->handle);
-    if (IoResult == 0)
-        file->isOpen = false;
+    CloseFile(file->handle, &file->isOpen);
 }
 
 uint16_t LockRecords(RecordFile* file, uint16_t first, uint16_t count) {

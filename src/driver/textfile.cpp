@@ -91,11 +91,5 @@ void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max) {
 }
 
 void CloseTextFile(TextFile* file) {
-    if (!file->isOpen) {
-        IoResult = kFileNotOpen;
-        return;
-    }
-    IoResult = DosClose(file->handle);
-    if (IoResult == 0)
-        file->isOpen = false;
+    CloseFile(file->handle, &file->isOpen);
 }
