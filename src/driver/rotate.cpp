@@ -1,6 +1,7 @@
 #include "driver/rotate.h"
 
 #include "driver/ioresult.h"
+#include "driver/joinedtext.h"
 #include "driver/run.h"
 #include "driver/screens.h"
 #include "driver/target.h"
@@ -24,11 +25,7 @@ bool IsSkippedLine(const ShortStr* line) {
 
 // The failed operation's text, a blank and the list's name.
 [[noreturn]] static void FailOnList(MessageId operation) {
-    ShortStr message = MessageText(operation);
-    StrAppendLiteral(&message, " ");
-    ShortStr name = MessageText(MsgLineListName);
-    StrAppend(&message, &name);
-    FatalError(message);
+    FatalError(JoinedTexts(operation, MsgLineListName));
 }
 
 void RotateLine() {

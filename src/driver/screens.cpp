@@ -1,5 +1,6 @@
 #include "driver/screens.h"
 
+#include "driver/joinedtext.h"
 #include "driver/rotate.h"
 #include "messages/catalogue.h"
 #include "platform/textstream.h"
@@ -18,20 +19,12 @@ static void WriteText(uint8_t column, uint8_t row, uint8_t attribute, MessageId 
 // The screen cleared, then the title row that every screen begins with.
 static void StartScreen() {
     ClearScreen();
-    ShortStr title = MessageText(MsgProgramTitle);
-    StrAppendLiteral(&title, " ");
-    ShortStr tail = MessageText(MsgTitleTail);
-    StrAppend(&title, &tail);
-    FastWrite(0, 0, kYellow, title);
+    FastWrite(0, 0, kYellow, JoinedTexts(MsgProgramTitle, MsgTitleTail));
 }
 
 void CompletionScreen() {
     StartScreen();
-    ShortStr done = MessageText(MsgDoneLead);
-    StrAppendLiteral(&done, " ");
-    ShortStr name = MessageText(MsgProgramTitle);
-    StrAppend(&done, &name);
-    FastWrite(0, 2, kCyan, done);
+    FastWrite(0, 2, kCyan, JoinedTexts(MsgDoneLead, MsgProgramTitle));
     WriteText(0, 4, kLightRed, MsgDoneNote);
     SetCursor(0, 5);
     Halt(IndexStoreResult == 0 ? kExitDone : kExitIndexNotStored);

@@ -3,6 +3,7 @@
 #include "common/openmode.h"
 #include "driver/environment.h"
 #include "driver/ioresult.h"
+#include "driver/joinedtext.h"
 #include "driver/screens.h"
 #include "messages/catalogue.h"
 #include "platform/config.h"
@@ -23,32 +24,24 @@ ShortStr CleanLine(ShortStr line) {
     return line;
 }
 
-static void Append(ShortStr* s, MessageId id) {
-    ShortStr text = MessageText(id);
-    StrAppend(s, &text);
-}
-
 // The failed operation's text, a blank and the target file's name.
 [[noreturn]] static void FailOnTarget(MessageId operation) {
-    ShortStr message = MessageText(operation);
-    StrAppendLiteral(&message, " ");
-    Append(&message, MsgTargetFileName);
-    FatalError(message);
+    FatalError(JoinedTexts(operation, MsgTargetFileName));
 }
 
 [[noreturn]] static void FailOnFirstOpen() {
     ShortStr message;
     StrClear(&message);
     StrAppendLiteral(&message, " ");
-    Append(&message, MsgOpenFailLead);
+    AppendText(&message, MsgOpenFailLead);
     StrAppendLiteral(&message, " ");
-    Append(&message, MsgTargetFileName);
+    AppendText(&message, MsgTargetFileName);
     StrAppendLiteral(&message, ". ");
-    Append(&message, MsgOpenFailDirLead);
+    AppendText(&message, MsgOpenFailDirLead);
     StrAppend(&message, &TargetPath);
     StrAppendLiteral(&message, "'");
     StrAppendLiteral(&message, " ");
-    Append(&message, MsgOpenFailDirTail);
+    AppendText(&message, MsgOpenFailDirTail);
     FatalError(message);
 }
 
@@ -62,10 +55,7 @@ void CheckRecordVersion() {
     if (version >= kLowestRecordVersion)
         return;
     ReleaseLock();
-    ShortStr message = MessageText(MsgProgramTitle);
-    StrAppendLiteral(&message, " ");
-    Append(&message, MsgOldFormat);
-    FatalError(message);
+    FatalError(JoinedTexts(MsgProgramTitle, MsgOldFormat));
 }
 
 void UpdateTargetRecord(ShortStr line) {
@@ -77,9 +67,9 @@ void UpdateTargetRecord(ShortStr line) {
         ShortStr message;
         StrClear(&message);
         StrAppendLiteral(&message, "- ");
-        Append(&message, MsgTargetFileName);
+        AppendText(&message, MsgTargetFileName);
         StrAppendLiteral(&message, " ");
-        Append(&message, MsgTargetDirVarMissing);
+        AppendText(&message, MsgTargetDirVarMissing);
         FatalError(message);
     }
 
