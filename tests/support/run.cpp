@@ -14,26 +14,54 @@
 
 extern char** environ;
 
-RunResult RunProgram(const std::string& program, const RunOptions& options) {
-    std::vector<std::string> argStore{program};
-    argStore.insert(argStore.end(), options.args.begin(), options.args.end());
-    std::vector<std::string> envStore;
+namespace {
+
+// What execve takes, pointing into the strings it is built from.
+struct ExecArgs {
+    std::vector<std::string> args, env;
+    std::vector<char*> argv, envp;
+};
+
+void BuildExecArgs(const std::string& program, const RunOptions& options, ExecArgs* e) {
+    e->args = {program};
+    e->args.insert(e->args.end(), options.args.begin(), options.args.end());
     if (options.keepEnvironment)
-        for (char** e = environ; *e; e++) {
-            std::string entry(*e);
-            std::string name = entry.substr(0, entry.find('='));
-            if (options.env.count(name) == 0)
-                envStore.push_back(entry);
+        for (char** entry = environ; *entry; entry++) {
+            std::string text(*entry);
+            if (options.env.count(text.substr(0, text.find('='))) == 0)
+                e->env.push_back(text);
         }
     for (auto& [name, value] : options.env)
-        envStore.push_back(name + "=" + value);
-    std::vector<char*> argv, envp;
-    for (auto& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+        e->env.push_back(name + "=" + value);
+    for (auto& a : e->args)
+        e->argv.push_back(a.data());
+    e->argv.push_back(nullptr);
+    for (auto& v : e->env)
+        e->envp.push_back(v.data());
+    e->envp.push_back(nullptr);
+}
+
+// In the child, once its standard files are in place.
+[[noreturn]] void ExecInChild(const std::string& program, const RunOptions& options, ExecArgs* e) {
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
+        _exit(126);
+    execve(program.c_str(), e->argv.data(), e->envp.data());
+    _exit(127);
+}
+
+int ExitCodeOf(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+} // namespace
+
+RunResult RunProgram(const std::string& program, const RunOptions& options) {
+    ExecArgs exec;
+    BuildExecArgs(program, options, &exec);
 
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -48,10 +76,7 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
         close(pipeFds[1]);
         int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, 0);
-        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
-            _exit(126);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
+        ExecInChild(program, options, &exec);
     }
     close(pipeFds[1]);
     RunResult result;
@@ -80,11 +105,31 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
     while ((n = read(pipeFds[0], buf, sizeof buf)) > 0)
         result.out.append(buf, static_cast<size_t>(n));
     close(pipeFds[0]);
-    if (WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.exitCode = 128 + WTERMSIG(status);
+    result.exitCode = ExitCodeOf(status);
     return result;
+}
+
+pid_t StartProgram(const std::string& program, const RunOptions& options) {
+    ExecArgs exec;
+    BuildExecArgs(program, options, &exec);
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, 0);
+        dup2(devNull, 1);
+        dup2(devNull, 2);
+        ExecInChild(program, options, &exec);
+    }
+    return pid;
+}
+
+int WaitForProgram(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return ExitCodeOf(status);
 }
 
 std::string ShellOutput(const std::string& command) {

@@ -2,6 +2,8 @@
 // environment, standard output captured, the exit code reported.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +23,11 @@ struct RunOptions {
 };
 
 RunResult RunProgram(const std::string& program, const RunOptions& options);
+
+// The program started and left running, its output thrown away (timeoutSeconds
+// is not used); WaitForProgram gives its exit code as RunProgram would.
+pid_t StartProgram(const std::string& program, const RunOptions& options);
+int WaitForProgram(pid_t pid);
 
 // What a shell command prints on standard output (popen), for tools such as tmux.
 std::string ShellOutput(const std::string& command);

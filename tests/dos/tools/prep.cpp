@@ -30,16 +30,6 @@ inline bool Int21_4301_SetAttributes(const char* path, uint16_t attributes, uint
     return carry;
 }
 
-bool Is(Word word, const char* name) {
-    char text[128];
-    WordText(word, text);
-    uint8_t i = 0;
-    for (; name[i] != 0; i++)
-        if (text[i] != name[i])
-            return false;
-    return text[i] == 0;
-}
-
 void Fill(uint16_t rows) {
     ScreenShape shape = CurrentScreenShape();
     uint32_t cells = static_cast<uint32_t>(shape.columns) * rows;

@@ -17,16 +17,6 @@
 
 namespace {
 
-bool Is(Word word, const char* name) {
-    char text[128];
-    WordText(word, text);
-    uint8_t i = 0;
-    for (; name[i] != 0; i++)
-        if (text[i] != name[i])
-            return false;
-    return text[i] == 0;
-}
-
 uint8_t SpeakerGate() {
     uint8_t value;
     asm volatile("inb $0x61, %0" : "=a"(value));

@@ -44,6 +44,16 @@ void WordText(Word word, char* out) {
     out[n] = 0;
 }
 
+bool Is(Word word, const char* name) {
+    char text[128];
+    WordText(word, text);
+    uint8_t i = 0;
+    for (; name[i] != 0; i++)
+        if (text[i] != name[i])
+            return false;
+    return text[i] == 0;
+}
+
 bool WordNumber(Word word, uint16_t* value) {
     char text[128];
     WordText(word, text);

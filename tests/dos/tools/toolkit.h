@@ -15,6 +15,8 @@ uint8_t TailWords(Word* words, uint8_t max);
 void WordText(Word word, char* out);
 // Decimal, or hexadecimal with a trailing "H". False when not a number.
 bool WordNumber(Word word, uint16_t* value);
+// Whether the word is exactly name.
+bool Is(Word word, const char* name);
 
 // int 21h AH=3Ch: creates or truncates a file; 0 or the DOS error.
 uint16_t CreateFile(const char* path, uint16_t* handle);

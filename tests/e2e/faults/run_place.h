@@ -275,42 +275,13 @@ inline bool IsProgramWithIndex(const std::string& original, const std::string& i
 inline pid_t StartProgram(const std::string& program, const std::string& cwd,
                           const std::map<std::string, std::string>& env,
                           const std::vector<std::string>& args = {}) {
-    std::vector<std::string> argStore{program};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<std::string> envStore;
-    for (auto& [name, value] : env)
-        envStore.push_back(name + "=" + value);
-    std::vector<char*> argv, envp;
-    for (auto& a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, 0);
-        dup2(devNull, 1);
-        dup2(devNull, 2);
-        if (chdir(cwd.c_str()) != 0)
-            _exit(126);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    return pid;
+    RunOptions options;
+    options.cwd = cwd;
+    options.env = env;
+    options.args = args;
+    return ::StartProgram(program, options);
 }
 
-// The exit code as RunProgram gives it: 128 + n for a program killed by signal n.
-inline int WaitForProgram(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
-}
+using ::WaitForProgram;
 
 } // namespace rotline_faults
