@@ -21,6 +21,11 @@ void WriteRecord(RecordFile* file, const void* record);
 void SeekRecord(RecordFile* file, uint16_t n);
 void CloseRecordFile(RecordFile* file);
 
+// Lock results that callers tell apart: another holder has the region; the
+// file system keeps no locks (DOS without file sharing support).
+inline constexpr uint16_t kLockHeldByOther = 33;
+inline constexpr uint16_t kLockingNotKept = 1;
+
 // The DOS region lock over count records from record first. Returns 0 or the
 // DOS error code; IoResult is left as it is.
 uint16_t LockRecords(RecordFile* file, uint16_t first, uint16_t count);

@@ -9,6 +9,9 @@
 #include "platform/config.h"
 #include "platform/machine.h"
 
+// The longest pause between two tries of a refused lock, in milliseconds.
+static constexpr uint16_t kLongestLockPause = 32;
+
 TargetRecordRec TargetRecord;
 ShortStr TargetPath;
 RecordFile TargetFile;
@@ -43,6 +46,23 @@ ShortStr CleanLine(ShortStr line) {
     StrAppendLiteral(&message, " ");
     AppendText(&message, MsgOpenFailDirTail);
     FatalError(message);
+}
+
+// Locks record 0, waiting while another holder has it: a short pause after
+// each refusal, growing to kLongestLockPause, until kLockWaitMilliseconds have
+// been spent. Returns the last result.
+static uint16_t LockTargetRecord() {
+    uint16_t waited = 0;
+    uint16_t pause = 1;
+    uint16_t result;
+    while ((result = LockRecords(&TargetFile, 0, 1)) == kLockHeldByOther &&
+           waited < kLockWaitMilliseconds) {
+        DelayMilliseconds(pause);
+        waited = static_cast<uint16_t>(waited + pause);
+        if (pause < kLongestLockPause)
+            pause = static_cast<uint16_t>(pause * 2);
+    }
+    return result;
 }
 
 static void ReleaseLock() {
@@ -87,7 +107,15 @@ void UpdateTargetRecord(ShortStr line) {
     if (!IoOk())
         FailOnFirstOpen();
 
-    LockRecords(&TargetFile, 0, 1);
+    // The record is written only under this run's lock, so that no update
+    // another holder makes meanwhile is overwritten with what was read before
+    // it. Where the file system keeps no locks at all (DOS without file
+    // sharing support) there is nothing to wait for and the update goes on;
+    // any other refusal (a bad handle, a full lock table, a critical error)
+    // leaves the record as it is.
+    uint16_t lock = LockTargetRecord();
+    if (lock != 0 && lock != kLockingNotKept)
+        FailOnTarget(MsgReadFail);
     ReadRecord(&TargetFile, &TargetRecord);
     if (!IoOk()) {
         ReleaseLock();

@@ -1,5 +1,6 @@
-// Every choice that differs between the hosted build and ROTLINE.EXE, in one place.
-// ROTLINE_DOS is defined by the build of the DOS program and by nothing else.
+// The build's fixed choices in one place: those that differ between the hosted
+// build and ROTLINE.EXE, and those both share. ROTLINE_DOS is defined by the
+// build of the DOS program and by nothing else.
 #pragma once
 
 #include <stdint.h>
@@ -14,3 +15,7 @@ inline constexpr uint8_t kMaxExePath = 127;
 inline constexpr uint8_t kMaxDosPath = 255;
 inline constexpr uint8_t kMaxExePath = 255;
 #endif
+
+// How long a lock on the target's record that another holder has is tried
+// again, in milliseconds, before the run ends without writing.
+inline constexpr uint16_t kLockWaitMilliseconds = 1000;

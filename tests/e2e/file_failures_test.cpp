@@ -121,6 +121,9 @@ TEST(FileFailures, EachFailureEndsAsItShould) {
          ListFailure("MsgCloseFail"), ""},
         {"target open", kTwo, "2", File::kTarget, "open", 1, 5, "<first open>", ""},
         {"lock refused: no sharing support", kTwo, "2", File::kTarget, "lock", 1, 1, kDone, "b"},
+        {"lock refused once: another holder", kTwo, "2", File::kTarget, "lock", 1, 33, kDone, "b"},
+        {"lock refused: access denied", kTwo, "2", File::kTarget, "lock", 1, 5,
+         TargetFailure("MsgReadFail"), ""},
         {"record read", kTwo, "2", File::kTarget, "read", 1, 33, TargetFailure("MsgReadFail"), ""},
         {"seek back to record 0", kTwo, "2", File::kTarget, "seek", 1, 25,
          TargetFailure("MsgOpenFail"), ""},
@@ -165,20 +168,20 @@ TEST(FileFailures, EachFailureEndsAsItShould) {
         EXPECT_TRUE(
             SameBytes(s.Target(), c.written.empty() ? before : WithSlotText(before, c.written)));
 
-        // Once record 0 is locked, the lock is released before the run ends,
-        // and it is released after the last transfer on the record.
-        bool locked = false, unlockedAfterLast = false;
+        // Once record 0 is locked and read, the lock is released before the
+        // run ends, and it is released after the last transfer on the record.
+        bool transferred = false, unlockedAfterLast = false;
         for (const auto& op : o.ops) {
             if (op.what != o.targetHandle)
                 continue;
-            if (op.kind == "lock")
-                locked = true;
             if (op.kind == "unlock")
                 unlockedAfterLast = true;
-            if (op.kind == "read" || op.kind == "write" || op.kind == "seek")
+            if (op.kind == "read" || op.kind == "write" || op.kind == "seek") {
+                transferred = true;
                 unlockedAfterLast = false;
+            }
         }
-        EXPECT_TRUE(!locked || unlockedAfterLast);
+        EXPECT_TRUE(!transferred || unlockedAfterLast);
     }
 }
 

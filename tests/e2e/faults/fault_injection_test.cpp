@@ -115,10 +115,11 @@ Outcome Expected(const Operation& op, int listRead, uint16_t code, const RunPlac
         if (k == "open")
             return Fatal(" No access to STORE.DAT. Full path '" + place.dir() +
                          "\\STORE.DAT' - check RL and the file.");
-        if (k == "lock" || k == "unlock")
-            return Completed(0, true);
-        if (k == "read")
+        // A lock not had is a record not written; the unlock comes after the write.
+        if (k == "lock" || k == "read")
             return Fatal("reading STORE.DAT");
+        if (k == "unlock")
+            return Completed(0, true);
         if (k == "seek")
             return Fatal("opening: STORE.DAT");
         if (k == "write")

@@ -1,5 +1,6 @@
-// Another program holding a lock on the target's first record: the run ends on
-// the read failure and leaves the record, and its own index, as they were.
+// Another program holding a lock on the target's first record: a lock let go
+// of soon is waited for; one held throughout ends the run on the read failure
+// and leaves the record, and the run's own index, as they were.
 #include <gtest/gtest.h>
 
 #include "e2e/faults/run_place.h"
@@ -13,7 +14,8 @@ class LockHolder {
     LockHolder(const std::string& file, const std::string& kind, const std::string& type,
                size_t offset, size_t length) {
         int input[2], output[2];
-        if (pipe(input) != 0 || pipe(output) != 0)
+        // Not inherited by the runs started meanwhile, which would keep the helper waiting.
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
             return;
         std::vector<std::string> args = {
             ROTLINE_LOCK_HOLDER, file, kind, type, std::to_string(offset), std::to_string(length)};
@@ -111,6 +113,30 @@ TEST(RecordLock, AnotherHolderKeepsTheRunOffTheRecord) {
         EXPECT_EQ(after.exitCode, 0) << after.out;
         EXPECT_EQ(TextSlot(place.target()), c.blocksTheRecord ? "beta" : "alpha");
     }
+}
+
+int LockRequestsIn(const std::string& trace) {
+    std::string text = FileExists(trace) ? ReadWholeFile(trace) : "";
+    int requests = 0;
+    for (size_t at = 0; (at = text.find(" lock ", at)) != std::string::npos; at++)
+        requests++;
+    return requests;
+}
+
+TEST(RecordLock, ALockLetGoOfSoonIsWaitedFor) {
+    RunPlace place("alpha\r\nbeta\r\n");
+    LockHolder holder(place.file(kTargetName), "ofd", "write", 0, kRecordSize);
+    ASSERT_TRUE(holder.holding());
+    std::string trace = place.outside("trace");
+    pid_t run =
+        StartProgram(place.exe(), place.dir(), place.Environment({{"ROTLINE_FAULT_TRACE", trace}}));
+    // Let go once the run has been refused and asks again (bounded, should it never ask).
+    for (int i = 0; i < 20000 && LockRequestsIn(trace) < 2; i++)
+        usleep(1000);
+    EXPECT_EQ(holder.Release(), 0);
+    EXPECT_EQ(WaitForProgram(run), 0);
+    EXPECT_EQ(TrimRight(place.Screen().Row(2)), kDoneRow);
+    EXPECT_TRUE(place.target() == TargetWith(place.originalTarget(), "beta"));
 }
 
 } // namespace
