@@ -137,25 +137,34 @@ uint16_t OpenImage(const char* host, const struct stat& st, OpenFile* f) {
     return 0;
 }
 
+// A FIFO would block the open or the reads, a device may never end (or act on
+// being opened at all), a directory or a socket is no file of records or lines:
+// only a regular file is opened. The open itself never waits, not even for a
+// FIFO's other end; what it opened is judged by the descriptor, so that nothing
+// put in the path's place meanwhile slips through, and the transfers then wait
+// as they do on any file.
 uint16_t OpenHostFile(const char* host, Access access, OpenFile* f) {
     static const int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    int fd = SysOpen(host, kFlags[access] | O_CLOEXEC | O_NOCTTY, 0);
+    int fd = SysOpen(host, kFlags[access] | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (fd < 0)
         return DosResultFromErrno(errno);
     struct stat st;
     uint16_t result = 0;
     if (SysFstat(fd, &st) != 0)
         result = DosResultFromErrno(errno);
-    else if (S_ISDIR(st.st_mode))
+    else if (!S_ISREG(st.st_mode))
         result = kDosAccessDenied;
     else if (access != kRead && (st.st_mode & 0222) == 0)
         result = kDosAccessDenied; // read-only, even for a user the host lets write
+    else if (int status = SysFcntlFlags(fd, F_GETFL, 0);
+             status < 0 || SysFcntlFlags(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        result = DosResultFromErrno(errno);
     if (result != 0) {
         SysClose(fd);
         return result;
     }
     f->fd = fd;
-    f->regular = S_ISREG(st.st_mode);
+    f->regular = true;
     f->image = false;
     return 0;
 }
@@ -200,6 +209,9 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
     struct stat st;
     if (SysStat(host.text, &st) != 0)
         return DosResultFromErrno(errno);
+    // Not even opened: see OpenHostFile.
+    if (!S_ISREG(st.st_mode))
+        return kDosAccessDenied;
     OpenFile f = {};
     f.access = static_cast<Access>(access);
     if (access != kRead && S_ISREG(st.st_mode) && IsRunningImage(st))

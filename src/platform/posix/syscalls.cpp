@@ -11,6 +11,10 @@ static int PosixFcntlLock(int fd, int command, struct flock* lock) {
     return fcntl(fd, command, lock);
 }
 
+static int PosixFcntlFlags(int fd, int command, int flags) {
+    return fcntl(fd, command, flags);
+}
+
 template <typename F> static SysFn Entry(F f) {
     return reinterpret_cast<SysFn>(f);
 }
@@ -46,5 +50,6 @@ SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL(kSysRename, "rename", rename),
     ROTLINE_SYSCALL(kSysUnlink, "unlink", unlink),
     ROTLINE_SYSCALL(kSysFaccessat, "faccessat", faccessat),
+    ROTLINE_SYSCALL(kSysFcntlFlags, "fcntl-flags", PosixFcntlFlags),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);

@@ -29,6 +29,7 @@ enum SyscallId : int {
     kSysRename,
     kSysUnlink,
     kSysFaccessat,
+    kSysFcntlFlags,
     kSyscallCount
 };
 
@@ -104,6 +105,10 @@ inline int SysRename(const char* from, const char* to) {
 }
 inline int SysUnlink(const char* path) {
     return SyscallOf<int (*)(const char*)>(kSysUnlink)(path);
+}
+// F_GETFL and F_SETFL, which take an int where the lock commands take a struct.
+inline int SysFcntlFlags(int fd, int command, int flags) {
+    return SyscallOf<int (*)(int, int, int)>(kSysFcntlFlags)(fd, command, flags);
 }
 inline int SysFaccessat(int dirfd, const char* path, int mode, int flags) {
     return SyscallOf<int (*)(int, const char*, int, int)>(kSysFaccessat)(dirfd, path, mode, flags);

@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -143,4 +144,22 @@ TEST(SyscallTableTest, EveryEntryHasTheNameOfItsCall) {
     EXPECT_STREQ(Syscalls[kSysFaccessat].name, "faccessat");
     for (int id = 0; id < kSyscallCount; id++)
         EXPECT_EQ(Syscalls[id].current, Syscalls[id].original) << Syscalls[id].name;
+}
+
+TEST_F(DosFilesTest, WhatTakesAFilesPlaceBeforeTheOpenIsRefusedWithoutWaiting) {
+    // The path looked at first is a file; the open finds a FIFO that no one
+    // writes, whose open would otherwise wait for ever.
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    static std::string file;
+    file = dir.file("list.txt");
+    TestOverrideSyscall(
+        kSysStat, +[](const char*, struct stat* st) -> int { return stat(file.c_str(), st); });
+    alarm(20);
+    uint16_t h = 0;
+    for (uint8_t mode : {kOpenReadOnly, kOpenReadWriteDenyNone})
+        EXPECT_EQ(DosOpen(Dos("fifo").c_str(), mode, &h), 5) << int(mode);
+    alarm(0);
+    // Nothing is left open.
+    ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadOnly, &h), 0);
+    EXPECT_EQ(h, 5);
 }
