@@ -53,10 +53,25 @@ void MoveFar(uint16_t toSegment, uint16_t toOffset, uint16_t fromSegment, uint16
 
 // The segment of the program segment prefix, as DOS handed it to the program.
 uint16_t PspSegment();
+// The PSP word that holds the segment of the program's environment block.
+inline constexpr uint16_t kPspEnvironmentSegment = 0x2C;
 // Where the program's own variable lies as the executable's loader placed it: the
 // segment (DS on DOS, 0 on the hosted build) and the address the linker gave it
 // (an offset within that segment on DOS, a virtual address of the image hosted).
 void LinkAddressOf(const void* variable, uint16_t* segment, uint32_t* address);
+
+// ---- The program's environment ------------------------------------------------
+
+// DOS never makes an environment block longer than this; nothing beyond it is searched.
+inline constexpr uint16_t kEnvironmentBlockMax = 0x8000;
+
+// The first variable of the program's environment whose entry begins with the
+// keyLength bytes at key (a name and "="), compared exactly: the rest of that
+// entry, at most its first `room` bytes, is copied to value. Returns the number
+// of bytes copied, 0 also where no entry begins so. DOS searches the block at
+// PSP offset 2Ch; the hosted build searches the whole environment of the
+// process, which no 32 KB block could hold.
+uint8_t FindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value, uint8_t room);
 
 // ---- Video BIOS (int 10h) ---------------------------------------------------
 

@@ -2,15 +2,6 @@
 #include "platform/machine.h"
 #include "selfupdate/selfupdate.h"
 
-namespace {
-
-// DOS never makes an environment block longer than this.
-constexpr uint16_t kEnvironmentMax = 0x8000;
-// The PSP word that holds the environment block's segment.
-constexpr uint16_t kPspEnvironmentSegment = 0x2C;
-
-} // namespace
-
 ShortStr OwnExecutablePath() {
     ShortStr path;
     StrClear(&path);
@@ -18,10 +9,10 @@ ShortStr OwnExecutablePath() {
 
     // The closing empty string: the first two zero bytes in a row, both inside the block.
     uint16_t end = 0;
-    while (end + 1 < kEnvironmentMax &&
+    while (end + 1 < kEnvironmentBlockMax &&
            (PeekByte(environment, end) != 0 || PeekByte(environment, end + 1) != 0))
         end++;
-    if (end + 1 >= kEnvironmentMax)
+    if (end + 1 >= kEnvironmentBlockMax)
         return path;
 
     // Behind it a string count, not examined, then the path.

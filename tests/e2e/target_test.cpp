@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -182,6 +184,52 @@ TEST(Target, ValueBeyondTheStringIsRefused) {
     RunResult r = s.Run();
     std::string path = (value.substr(0, 255) + "\\" + Msg("MsgTargetFileName")).substr(0, 255);
     EXPECT_TRUE(ShowsError(s, r, FirstOpenMessage(path)));
+}
+
+// Variables named to sort, and so to come, before RL, filling about `bytes` of
+// the environment in entries of `size` bytes each.
+void PutFillerAhead(Scenario* s, size_t bytes, size_t size) {
+    for (size_t i = 0; i * size < bytes; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "A%07zu", i);
+        s->env[name] = std::string(size - strlen(name) - 2, 'f');
+    }
+}
+
+TEST(Target, RLIsFoundBehindAnyEnvironmentTheKernelTakes) {
+    // What execve takes of strings and their pointers, less room for the rest.
+    const size_t kernelLimit = static_cast<size_t>(sysconf(_SC_ARG_MAX));
+    const size_t nearLimit = (kernelLimit - 64 * 1024) / (128 + 8) * 128;
+    struct Case {
+        const char* what;
+        size_t bytes, size; // of the filler ahead of RL
+        bool longValue;     // RL of 300 characters, cut to 255 as ever
+    };
+    const Case cases[] = {
+        {"1,500 variables, 33 KB", 33000, 22, false},
+        {"near the kernel's limit", nearLimit, 128, false},
+        {"a value over 255 characters behind them", 33000, 22, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scenario s;
+        s.WriteList("line\r\n");
+        std::string record = MakeTargetRecord();
+        s.WriteTarget(record);
+        PutFillerAhead(&s, c.bytes, c.size);
+        if (c.longValue)
+            s.env["RL"] = s.DataDir() + "/" + std::string(300 - s.DataDir().size() - 1, 'v');
+        RunResult r = s.Run();
+        if (c.longValue) {
+            std::string path = (s.env["RL"].substr(0, 255) + "\\" + Msg("MsgTargetFileName"));
+            EXPECT_TRUE(ShowsError(s, r, FirstOpenMessage(path.substr(0, 255))));
+            EXPECT_TRUE(SameBytes(s.Target(), record));
+        } else {
+            // Stored too: the program's own path still follows the emulated block.
+            ASSERT_TRUE(ShowsCompletion(s, r));
+            EXPECT_EQ(SlotText(s.Target()), "line");
+        }
+    }
 }
 
 // Holds a write lock on bytes [offset, offset + length) of path through its own

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/machine.h"
+#include "platform/posix/environment.h"
 #include "platform/posix/memory.h"
 
 static void ClearBytes(uint16_t segment, uint32_t count) {
@@ -23,12 +24,12 @@ static void BuildEnvironment(char** envp, const char* exePath) {
     size_t pathLength = strlen(exePath);
     // The closing empty string, the count and the path's zero byte.
     size_t reserved = 1 + 2 + pathLength + 1;
-    if (reserved + 1 > kEnvironmentMax) {
+    if (reserved + 1 > kEnvironmentBlockMax) {
         exePath = "";
         pathLength = 0;
         reserved = 4;
     }
-    size_t room = kEnvironmentMax - reserved;
+    size_t room = kEnvironmentBlockMax - reserved;
     size_t at = 0;
     for (char** e = envp; e != nullptr && *e != nullptr; e++) {
         size_t length = strlen(*e);
@@ -63,11 +64,12 @@ static void BuildCommandTail(int argc, char** argv) {
 
 void BuildProgramBlocks(int argc, char** argv, char** envp, const char* exePath) {
     ClearBytes(kProgramPspSegment, 0x100);
-    ClearBytes(kEnvironmentSegment, kEnvironmentMax);
+    ClearBytes(kEnvironmentSegment, kEnvironmentBlockMax);
     PokeWord(kProgramPspSegment, 0x00, 0x20CD); // int 20h
     PokeWord(kProgramPspSegment, 0x02, 0xA000); // first segment beyond the program
-    PokeWord(kProgramPspSegment, 0x2C, kEnvironmentSegment);
+    PokeWord(kProgramPspSegment, kPspEnvironmentSegment, kEnvironmentSegment);
     BuildEnvironment(envp, exePath);
+    UseProgramEnvironment(envp);
     BuildCommandTail(argc, argv);
 }
 

@@ -6,10 +6,10 @@
 
 inline constexpr uint16_t kEnvironmentSegment = 0x0800;
 inline constexpr uint16_t kProgramPspSegment = 0x1000;
-inline constexpr uint16_t kEnvironmentMax = 0x8000;
 inline constexpr uint8_t kCommandTailMax = 126;
 
 // argv[1..argc-1] joined by single blanks become the command tail (its first
 // 126 characters, as DOS keeps no more); every non-empty entry of envp that
-// fits, the closing empty string, a count of 1 and exePath the environment.
+// fits, the closing empty string, a count of 1 and exePath the environment
+// block. envp itself is what FindEnvironmentValue searches from then on.
 void BuildProgramBlocks(int argc, char** argv, char** envp, const char* exePath);

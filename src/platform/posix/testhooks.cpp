@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/machine.h"
+#include "platform/posix/environment.h"
 #include "platform/posix/faults.h"
 #include "platform/posix/files.h"
 #include "platform/posix/image.h"
@@ -30,6 +31,7 @@ void TestResetMachine() {
     TestRestoreSyscalls();
     ResetFileOperations();
     ForgetRunningImage();
+    UseProgramEnvironment(nullptr);
     ScreenDumpPath.clear();
     ClearRealMemory();
     TestSetUpVideo(TestVideo{});
@@ -47,8 +49,12 @@ void TestStartProgram(const std::vector<std::string>& args,
                       const std::vector<std::string>& environment, const std::string& exePath) {
     std::vector<std::string> argStore{"rotline"};
     argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<std::string> envStore(environment);
-    std::vector<char*> argv, envp;
+    // Kept until the next program is started: the environment is looked up in place.
+    static std::vector<std::string> envStore;
+    static std::vector<char*> envp;
+    envStore = environment;
+    envp.clear();
+    std::vector<char*> argv;
     for (std::string& a : argStore)
         argv.push_back(a.data());
     argv.push_back(nullptr);
