@@ -1,7 +1,9 @@
-// Several copies of the program running at once, over and over, on one target
-// file and one executable: every run ends on one of its own ends, the program
-// file is always a whole program that runs, and the target always holds one of
-// the list's lines with the rest of the file as it was.
+// Several runs of the program at once, over and over, on one target file: every
+// run ends on one of its own ends, the program file is always a whole program
+// that runs, and the target always holds one of the list's lines with the rest
+// of the file as it was. Separate copies beside another application that
+// updates the same record under its lock: no run fails, and no update of the
+// other application is lost.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -30,7 +32,7 @@ const std::vector<std::string> kCleanedLines = {"alpha", "beta", "gam*ma", std::
                                                 "delta"};
 
 // The target read under a shared record lock, waited for, so that no write is
-// caught half done; the runs refused meanwhile end on their read failure.
+// caught half done.
 std::string ReadTargetLocked(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -83,9 +85,9 @@ TEST(Stress, CopiesRunningAtOnceKeepTheFilesWhole) {
             std::string row;
             if (FileExists(dump))
                 row = TrimRight(ParseScreenDump(ReadWholeFile(dump)).Row(2));
-            // Refused the record lock, or the program file replaced by another copy meanwhile.
+            // A lock another copy holds is waited for; the program file may
+            // have been replaced by another copy meanwhile.
             bool ownEnd = (result.exitCode == 0 && row == kDoneRow) ||
-                          (result.exitCode == 1 && row == "Error reading STORE.DAT") ||
                           (result.exitCode == 3 && row == kDoneRow);
             if (!ownEnd)
                 problem = at + "exit " + std::to_string(result.exitCode) + ", row 2 \"" + row +
@@ -130,6 +132,131 @@ TEST(Stress, CopiesRunningAtOnceKeepTheFilesWhole) {
     EXPECT_EQ(TextSlot(place.target()), kCleanedLines[used - 1]);
     EXPECT_EQ(after, used + 1);
     EXPECT_EQ(Entries(place.dir()), (std::set<std::string>{kListName, kTargetName, kExeName}));
+}
+
+// The counter the other application keeps in record 0, outside the text field.
+constexpr size_t kCounterAt = 2;
+
+uint32_t CounterOf(const std::string& target) {
+    uint32_t counter = 0;
+    for (int i = 3; i >= 0; i--)
+        counter = counter << 8 | static_cast<uint8_t>(target.at(kCounterAt + i));
+    return counter;
+}
+
+// The target with the counter's bytes as in original, for the comparison of the rest.
+std::string WithoutCounter(std::string target, const std::string& original) {
+    if (target.size() >= kCounterAt + 4)
+        target.replace(kCounterAt, 4, original, kCounterAt, 4);
+    return target;
+}
+
+// The other application, updating until the object goes or Stop is called.
+class CounterUpdater {
+  public:
+    explicit CounterUpdater(const std::string& file) {
+        int input[2], output[2];
+        // Not inherited by the runs started meanwhile, which would keep the helper going.
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+            return;
+        std::string size = std::to_string(kRecordSize), at = std::to_string(kCounterAt);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(input[0], 0);
+            dup2(output[1], 1);
+            execl(ROTLINE_COUNTER_UPDATER, ROTLINE_COUNTER_UPDATER, file.c_str(), size.c_str(),
+                  at.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        close(output[1]);
+        input_ = input[1];
+        output_ = output[0];
+    }
+    ~CounterUpdater() {
+        Stop();
+    }
+    // Ends the helper; the number of updates it made, or -1 when it failed.
+    long Stop() {
+        if (pid_ <= 0)
+            return -1;
+        close(input_);
+        std::string said;
+        char c;
+        while (read(output_, &c, 1) == 1)
+            said += c;
+        close(output_);
+        int code = WaitForProgram(pid_);
+        pid_ = -1;
+        return code == 0 && !said.empty() ? std::stol(said) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1, output_ = -1;
+};
+
+#if defined(ROTLINE_SANITIZED)
+constexpr int kRunsPerLoop = 50;
+#else
+constexpr int kRunsPerLoop = 200;
+#endif
+
+TEST(Stress, SeparateCopiesBesideAnotherUpdaterLoseNothing) {
+    constexpr int kLoops = 16;
+    RunPlace place(StressList());
+    const std::string original = place.originalTarget();
+    std::vector<std::string> copies;
+    for (int id = 0; id < kLoops; id++) {
+        copies.push_back(place.outside("copy-" + std::to_string(id)));
+        CopyFile(ROTLINE_BIN, copies.back());
+        chmod(copies.back().c_str(), 0755);
+    }
+    Tally tally;
+    CounterUpdater first(place.file(kTargetName)), second(place.file(kTargetName));
+
+    auto loop = [&](int id) {
+        std::string dump = place.outside("screen-" + std::to_string(id));
+        RunOptions options;
+        options.cwd = place.dir();
+        options.env = place.Environment({{"ROTLINE_SCREEN_DUMP", dump}});
+        for (int run = 0; run < kRunsPerLoop; run++) {
+            std::string at = "loop " + std::to_string(id) + " run " + std::to_string(run) + ": ";
+            unlink(dump.c_str());
+            RunResult result = RunProgram(copies[id], options);
+            std::string row;
+            if (FileExists(dump))
+                row = TrimRight(ParseScreenDump(ReadWholeFile(dump)).Row(2));
+            std::string problem, why;
+            if (result.exitCode != 0 || row != kDoneRow)
+                problem = at + "exit " + std::to_string(result.exitCode) + ", row 2 \"" + row +
+                          "\", output " + result.out;
+            else if (!HoldsOneOf(
+                         original,
+                         WithoutCounter(ReadTargetLocked(place.file(kTargetName)), original),
+                         kCleanedLines, &why))
+                problem = at + "the target: " + why;
+            tally.Note(result.exitCode, problem);
+        }
+    };
+    std::vector<std::thread> loops;
+    for (int id = 0; id < kLoops; id++)
+        loops.emplace_back(loop, id);
+    for (auto& l : loops)
+        l.join();
+    long updates = first.Stop(), more = second.Stop();
+
+    for (const std::string& problem : tally.problems)
+        ADD_FAILURE() << problem;
+    EXPECT_EQ(tally.exitCodes[0], kLoops * kRunsPerLoop);
+    ASSERT_GE(updates, 0);
+    ASSERT_GE(more, 0);
+    std::cout << "updates of the other application: " << updates + more << "\n";
+    std::string target = place.target();
+    EXPECT_EQ(CounterOf(target), CounterOf(original) + static_cast<uint32_t>(updates + more))
+        << "updates lost";
+    std::string why;
+    EXPECT_TRUE(HoldsOneOf(original, WithoutCounter(target, original), kCleanedLines, &why)) << why;
 }
 
 } // namespace
