@@ -6,6 +6,7 @@
 // other application is lost.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -66,52 +67,68 @@ struct Tally {
     }
 };
 
+// What is wrong with a run that ended with result and row 2 of its screen; empty for nothing.
+using Judge = std::function<std::string(const RunResult& result, const std::string& row)>;
+
+// Loops running at once, each in a thread of its own, each runsEach runs of
+// programOf(loop) in the place, one after the other; every problem is reported.
+void RunLoops(const RunPlace& place, int loops, int runsEach,
+              const std::function<std::string(int)>& programOf, const Judge& judge, Tally* tally) {
+    auto loop = [&](int id) {
+        std::string dump = place.outside("screen-" + std::to_string(id));
+        RunOptions options;
+        options.cwd = place.dir();
+        options.env = place.Environment({{"ROTLINE_SCREEN_DUMP", dump}});
+        for (int run = 0; run < runsEach; run++) {
+            unlink(dump.c_str());
+            RunResult result = RunProgram(programOf(id), options);
+            std::string row;
+            if (FileExists(dump))
+                row = TrimRight(ParseScreenDump(ReadWholeFile(dump)).Row(2));
+            std::string problem = judge(result, row);
+            if (!problem.empty())
+                problem =
+                    "loop " + std::to_string(id) + " run " + std::to_string(run) + ": " + problem;
+            tally->Note(result.exitCode, problem);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int id = 0; id < loops; id++)
+        threads.emplace_back(loop, id);
+    for (auto& t : threads)
+        t.join();
+    for (const std::string& problem : tally->problems)
+        ADD_FAILURE() << problem;
+}
+
+std::string EndProblem(const RunResult& result, const std::string& row) {
+    return "exit " + std::to_string(result.exitCode) + ", row 2 \"" + row + "\", output " +
+           result.out;
+}
+
 TEST(Stress, CopiesRunningAtOnceKeepTheFilesWhole) {
     IndexPlace index = FindIndexPlace();
     ASSERT_TRUE(index.found);
     RunPlace place(StressList());
     Tally tally;
-
-    auto worker = [&](int id) {
-        std::string dump = place.outside("screen-" + std::to_string(id));
-        RunOptions options;
-        options.cwd = place.dir();
-        options.env = place.Environment({{"ROTLINE_SCREEN_DUMP", dump}});
-        for (int run = 0; run < kRunsEach; run++) {
-            std::string at = "worker " + std::to_string(id) + " run " + std::to_string(run) + ": ";
-            unlink(dump.c_str());
-            RunResult result = RunProgram(place.exe(), options);
-            std::string problem;
-            std::string row;
-            if (FileExists(dump))
-                row = TrimRight(ParseScreenDump(ReadWholeFile(dump)).Row(2));
-            // A lock another copy holds is waited for; the program file may
-            // have been replaced by another copy meanwhile.
-            bool ownEnd = (result.exitCode == 0 && row == kDoneRow) ||
-                          (result.exitCode == 3 && row == kDoneRow);
-            if (!ownEnd)
-                problem = at + "exit " + std::to_string(result.exitCode) + ", row 2 \"" + row +
-                          "\", output " + result.out;
+    RunLoops(
+        place, kWorkers, kRunsEach, [&](int) { return place.exe(); },
+        [&](const RunResult& result, const std::string& row) -> std::string {
+            // A lock another run holds is waited for; the program file may
+            // have been replaced by another run meanwhile.
+            if (row != kDoneRow || (result.exitCode != 0 && result.exitCode != 3))
+                return EndProblem(result, row);
             uint16_t value = 0;
             std::string why;
-            if (problem.empty() &&
-                !IsProgramWithIndex(place.originalProgram(), place.program(), index, &value, &why))
-                problem = at + "the program file: " + why;
-            if (problem.empty() &&
-                !HoldsOneOf(place.originalTarget(), ReadTargetLocked(place.file(kTargetName)),
+            if (!IsProgramWithIndex(place.originalProgram(), place.program(), index, &value, &why))
+                return "the program file: " + why;
+            if (!HoldsOneOf(place.originalTarget(), ReadTargetLocked(place.file(kTargetName)),
                             kCleanedLines, &why))
-                problem = at + "the target: " + why;
-            tally.Note(result.exitCode, problem);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int id = 0; id < kWorkers; id++)
-        workers.emplace_back(worker, id);
-    for (auto& w : workers)
-        w.join();
+                return "the target: " + why;
+            return "";
+        },
+        &tally);
 
-    for (const std::string& problem : tally.problems)
-        ADD_FAILURE() << problem;
     std::string summary;
     for (auto& [code, count] : tally.exitCodes)
         summary += " exit " + std::to_string(code) + ": " + std::to_string(count);
@@ -214,40 +231,21 @@ TEST(Stress, SeparateCopiesBesideAnotherUpdaterLoseNothing) {
     }
     Tally tally;
     CounterUpdater first(place.file(kTargetName)), second(place.file(kTargetName));
-
-    auto loop = [&](int id) {
-        std::string dump = place.outside("screen-" + std::to_string(id));
-        RunOptions options;
-        options.cwd = place.dir();
-        options.env = place.Environment({{"ROTLINE_SCREEN_DUMP", dump}});
-        for (int run = 0; run < kRunsPerLoop; run++) {
-            std::string at = "loop " + std::to_string(id) + " run " + std::to_string(run) + ": ";
-            unlink(dump.c_str());
-            RunResult result = RunProgram(copies[id], options);
-            std::string row;
-            if (FileExists(dump))
-                row = TrimRight(ParseScreenDump(ReadWholeFile(dump)).Row(2));
-            std::string problem, why;
+    RunLoops(
+        place, kLoops, kRunsPerLoop, [&](int id) { return copies[id]; },
+        [&](const RunResult& result, const std::string& row) -> std::string {
             if (result.exitCode != 0 || row != kDoneRow)
-                problem = at + "exit " + std::to_string(result.exitCode) + ", row 2 \"" + row +
-                          "\", output " + result.out;
-            else if (!HoldsOneOf(
-                         original,
-                         WithoutCounter(ReadTargetLocked(place.file(kTargetName)), original),
-                         kCleanedLines, &why))
-                problem = at + "the target: " + why;
-            tally.Note(result.exitCode, problem);
-        }
-    };
-    std::vector<std::thread> loops;
-    for (int id = 0; id < kLoops; id++)
-        loops.emplace_back(loop, id);
-    for (auto& l : loops)
-        l.join();
+                return EndProblem(result, row);
+            std::string why;
+            if (!HoldsOneOf(original,
+                            WithoutCounter(ReadTargetLocked(place.file(kTargetName)), original),
+                            kCleanedLines, &why))
+                return "the target: " + why;
+            return "";
+        },
+        &tally);
     long updates = first.Stop(), more = second.Stop();
 
-    for (const std::string& problem : tally.problems)
-        ADD_FAILURE() << problem;
     EXPECT_EQ(tally.exitCodes[0], kLoops * kRunsPerLoop);
     ASSERT_GE(updates, 0);
     ASSERT_GE(more, 0);
