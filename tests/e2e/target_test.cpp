@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -197,8 +198,10 @@ void PutFillerAhead(Scenario* s, size_t bytes, size_t size) {
 }
 
 TEST(Target, RLIsFoundBehindAnyEnvironmentTheKernelTakes) {
-    // What execve takes of strings and their pointers, less room for the rest.
-    const size_t kernelLimit = static_cast<size_t>(sysconf(_SC_ARG_MAX));
+    // What execve takes of strings and their pointers (2 MB with the usual
+    // stack limit; a larger limit is not used up), less room for the rest.
+    const size_t kernelLimit =
+        std::min(static_cast<size_t>(sysconf(_SC_ARG_MAX)), size_t{2} * 1024 * 1024);
     const size_t nearLimit = (kernelLimit - 64 * 1024) / (128 + 8) * 128;
     struct Case {
         const char* what;
