@@ -56,8 +56,7 @@ TEST(ReplacedProgram, TheFileNowInItsPlaceIsLeftAlone) {
         }
         size_t programOpen = 0;
         for (size_t i = 0; i < kinds.size() && programOpen == 0; i++)
-            if (kinds[i].find(" open ") != std::string::npos && kinds[i].size() > 8 &&
-                kinds[i].compare(kinds[i].size() - 8, 8, "/rotline") == 0)
+            if (kinds[i].find(std::string(" open ") + kProgramDosPath) != std::string::npos)
                 programOpen = i + 1;
         ASSERT_GT(programOpen, 0u);
 
