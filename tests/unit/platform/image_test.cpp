@@ -235,6 +235,32 @@ TEST_F(ImageReplacementTest, AFileThatTookTheImagesPlaceIsLeftAlone) {
     }
 }
 
+// A file put in the image's place in the instant between the last check and
+// the swap of the names comes out of the swap, and goes back.
+TEST_F(ImageReplacementTest, AFileThatTookThePlaceAtTheSwapGoesBack) {
+    static std::string sImage, sOther;
+    static SysFn sReal;
+    sImage = image;
+    sOther = Pattern(3000);
+    sReal = TestOverrideSyscall(
+        kSysRenameat2,
+        +[](int fromDir, const char* from, int toDir, const char* to, unsigned flags) -> int {
+            if (!sOther.empty()) {
+                std::string fresh = sImage + ".fresh";
+                WriteWholeFile(fresh, sOther);
+                rename(fresh.c_str(), sImage.c_str());
+                sOther.clear();
+            }
+            return reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(sReal)(
+                fromDir, from, toDir, to, flags);
+        });
+    EXPECT_EQ(PatchTwoBytes(10, "sw"), 5);
+    TestRestoreSyscalls();
+    EXPECT_STREQ(ImageFailureReason(), "the executable was replaced during the run");
+    EXPECT_TRUE(ReadWholeFile(image) == Pattern(3000));
+    EXPECT_TRUE(OnlyTheImage());
+}
+
 std::vector<std::string> TraceSteps(const std::string& trace) {
     std::vector<std::string> steps;
     std::istringstream lines(ReadWholeFile(trace));
