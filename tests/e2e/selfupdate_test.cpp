@@ -307,8 +307,8 @@ TEST_F(Unwritable, AProgramDirectoryTheUserMayNotWrite) {
 bool StoredOnce(const std::string& before, const std::string& after, std::string* why) {
     std::vector<size_t> changed = Differences(before, after);
     if (after.size() != before.size() || changed.size() != 1) {
-        *why = std::to_string(changed.size()) + " bytes changed, size " +
-               std::to_string(after.size());
+        *why =
+            std::to_string(changed.size()) + " bytes changed, size " + std::to_string(after.size());
         return false;
     }
     if (WordAt(before, changed[0]) != kBuiltInIndex || WordAt(after, changed[0]) != 3) {

@@ -108,8 +108,7 @@ bool TakeImage(int fd, const char* path, size_t length) {
     RememberPath(path, length);
     struct stat st, named;
     const char* slash = strrchr(Image.path, '/');
-    if (length == 0 || path[0] != '/' || slash[1] == 0 || SysFstat(fd, &st) != 0 ||
-        !S_ISREG(st.st_mode)) {
+    if (Image.path[0] != '/' || slash[1] == 0 || SysFstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         SysClose(fd);
         return false;
     }
