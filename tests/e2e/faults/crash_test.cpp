@@ -207,6 +207,38 @@ TEST(Crash, KilledAtRandomMoments) {
     std::cout << "states after the kills:" << summary << "\n";
 }
 
+// A run held with its new program named beside the old one: another run of
+// the same program waits for that copy, leaves it alone and stores nothing;
+// the held run then goes on to its end.
+TEST(Crash, ALiveRunsCopyIsLeftToIt) {
+    ASSERT_TRUE(Index().found);
+    std::vector<TraceLine> ops;
+    {
+        RunPlace reference(kCrashList);
+        reference.Run({{"ROTLINE_FAULT_TRACE", reference.outside("trace")}});
+        ops = ReadTraceLines(SplitLines(ReadWholeFile(reference.outside("trace"))));
+    }
+    const size_t rename = NumberOf(ops, "image-rename");
+    ASSERT_GT(rename, 0u);
+    RunPlace place(kCrashList);
+    TraceGate gate(place.outside("trace"));
+    ASSERT_TRUE(gate.made());
+    pid_t held = StartProgram(place.exe(), place.dir(),
+                              place.Environment({{"ROTLINE_FAULT_TRACE", gate.path()}}));
+    ASSERT_TRUE(gate.HoldBefore(held, rename));
+    std::string copy = ReadWholeFile(place.file(".~rotline.new"));
+
+    RunResult other = place.Run();
+    EXPECT_EQ(other.exitCode, 3) << other.out;
+    EXPECT_TRUE(ReadWholeFile(place.file(".~rotline.new")) == copy);
+    EXPECT_TRUE(place.program() == place.originalProgram());
+
+    gate.Release(held);
+    EXPECT_EQ(WaitForProgram(held), 0);
+    EXPECT_EQ(Leftovers(place.dir()).size(), 0u);
+    EXPECT_EQ(WordAt(place.program(), Index().offset), 3);
+}
+
 // The program as it ships, killed again and again at random moments in one
 // place, then left to complete one run: nothing is left beside it that was not
 // there before, and it and the target are whole.
