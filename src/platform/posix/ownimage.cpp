@@ -11,7 +11,8 @@
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
 
-RunningImage Image = {false, -1, -1, 0, 0, {}, 0, {}, 0};
+// Zero at start, as static storage is: its descriptors count only while it is known.
+RunningImage Image;
 
 static const char* FailureReason = "";
 static const char* FailurePath = "";
@@ -196,8 +197,10 @@ bool NameOfOpenFile(const char* link, char* path, size_t* length) {
 } // namespace
 
 void ForgetRunningImage() {
-    CloseIfOpen(&Image.fd);
-    CloseIfOpen(&Image.directory);
+    if (Image.known) {
+        SysClose(Image.fd);
+        SysClose(Image.directory);
+    }
     Image.known = false;
     Image.path[0] = 0;
     Image.nameAt = 0;

@@ -12,8 +12,9 @@ inline constexpr size_t kImageHeadSize = 4096;
 
 struct RunningImage {
     bool known;
-    int fd;        // read-only, on the file this process runs (after a rewrite, the new one)
-    int directory; // the directory whose entry `path + nameAt` holds it
+    // While known: read-only, on the file this process runs (after a rewrite, the new one)
+    int fd;
+    int directory; // and the directory whose entry `path + nameAt` holds it
     dev_t device;
     ino_t inode;
     // The host path found for it, also where it could not be identified.
