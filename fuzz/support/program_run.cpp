@@ -202,7 +202,7 @@ ProgramOutcome RunWholeProgram(const ProgramSetup& setup) {
         SetVideoBiosData(3, columnByte, lastRowByte);
     }
     ResetProgramGlobals(setup.storedIndex);
-    TestStartProgram(args, environment, dir + "/" + kImage);
+    TestStartProgramFrom(args, environment, dir + "/" + kImage);
     TestSetEndHandler(LeaveRun);
     if (setjmp(EndOfRun) == 0) {
         BindStdOutputToDos();

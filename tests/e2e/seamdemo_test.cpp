@@ -293,7 +293,7 @@ TEST(SeamDemoSelfUpdate, EveryFileOperationCanBeMadeToFailAndTheImageStaysWhole)
     for (std::string line; std::getline(trace, line);)
         lines.push_back(line);
     ASSERT_GT(lines.size(), 10u);
-    EXPECT_EQ(lines[0], "1 open " + copy);
+    EXPECT_EQ(lines[0], "1 open C:\\SELF.EXE");
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         std::to_string(lines.size() - 1) + " image-syncdir " + dir.path()),
               lines.end());

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "catalogue_texts.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -298,6 +300,219 @@ TEST_F(Unwritable, AProgramDirectoryTheUserMayNotWrite) {
     }
     RunResult run = RunProgram(program, options);
     ExpectCompleteWithoutIndex(place, run, before, binBefore);
+}
+
+// Whether after is before with the built-in index stored on by one run: the
+// low byte of the index, from 2 to 3, and nothing else.
+bool StoredOnce(const std::string& before, const std::string& after, std::string* why) {
+    std::vector<size_t> changed = Differences(before, after);
+    if (after.size() != before.size() || changed.size() != 1) {
+        *why =
+            std::to_string(changed.size()) + " bytes changed, size " + std::to_string(after.size());
+        return false;
+    }
+    if (WordAt(before, changed[0]) != kBuiltInIndex || WordAt(after, changed[0]) != 3) {
+        *why = "index " + std::to_string(WordAt(after, changed[0]));
+        return false;
+    }
+    return true;
+}
+
+// The shipped program in a directory of its own making, with the list and the
+// target beside it; that directory is current and named by RL for every run.
+class ShippedPlace {
+  public:
+    explicit ShippedPlace(const std::string& relativeDir) {
+        dir_ = scratch_.path();
+        // One component at a time: any bytes but "/" and NUL, each within NAME_MAX.
+        size_t start = 0;
+        while (start < relativeDir.size()) {
+            size_t slash = relativeDir.find('/', start);
+            if (slash == std::string::npos)
+                slash = relativeDir.size();
+            dir_ += "/" + relativeDir.substr(start, slash - start);
+            mkdir(dir_.c_str(), 0755);
+            start = slash + 1;
+        }
+        WriteWholeFile(file("ROTLINE.LST"), DosLines(NumberedLines(5)));
+        WriteWholeFile(file("STORE.DAT"), TargetRecord("old text"));
+        CopyFile(ROTLINE_SHIPPED_BIN, exe());
+        chmod(exe().c_str(), 0755);
+        program_ = ReadWholeFile(exe());
+    }
+    const std::string& dir() const {
+        return dir_;
+    }
+    std::string file(const std::string& name) const {
+        return dir_ + "/" + name;
+    }
+    std::string exe() const {
+        return file("rotline");
+    }
+    const ScratchDir& scratch() const {
+        return scratch_;
+    }
+    const std::string& program() const {
+        return program_;
+    }
+    RunResult Run(const std::string& program, const std::vector<std::string>& args = {},
+                  const std::map<std::string, std::string>& extraEnv = {}) const {
+        RunOptions options;
+        options.cwd = dir_;
+        options.args = args;
+        options.env = {{"RL", "."}};
+        for (auto& [name, value] : extraEnv)
+            options.env[name] = value;
+        return RunProgram(program, options);
+    }
+
+  private:
+    ScratchDir scratch_;
+    std::string dir_;
+    std::string program_;
+};
+
+// A long directory path made of components of 200 characters.
+std::string DeepDirectory(size_t length) {
+    std::string path;
+    while (path.size() < length) {
+        size_t part = std::min<size_t>(200, length - path.size());
+        if (!path.empty() && part > 1)
+            part--;
+        path += (path.empty() ? "" : "/") + std::string(part, 'd');
+    }
+    return path;
+}
+
+// However the program is started and from wherever, its index goes into the
+// very file it was started from and into no other, and nothing is left beside it.
+TEST(SelfUpdateStart, TheIndexGoesIntoTheFileTheRunWasStartedFrom) {
+    const std::string loader = "/lib64/ld-linux-x86-64.so.2";
+    struct Case {
+        const char* what;
+        std::string dir;
+        // The program to start and its arguments, set up in place.
+        std::function<std::vector<std::string>(const ShippedPlace&)> start;
+        std::map<std::string, std::string> env;
+        int exitCode;
+    };
+    auto direct = [](const ShippedPlace& p) { return std::vector<std::string>{p.exe()}; };
+    auto throughLoader = [&](const ShippedPlace& p) {
+        CopyFile(loader, p.file("ld.so"));
+        chmod(p.file("ld.so").c_str(), 0755);
+        return std::vector<std::string>{"./ld.so", "./rotline"};
+    };
+    const Case cases[] = {
+        {"through a symbolic link elsewhere",
+         "bin",
+         [](const ShippedPlace& p) {
+             fs::create_symlink(p.exe(), p.scratch().file("rotline-link"));
+             return std::vector<std::string>{p.scratch().file("rotline-link")};
+         },
+         {},
+         0},
+        {"through PATH",
+         "bin",
+         [](const ShippedPlace&) {
+             return std::vector<std::string>{"/usr/bin/env", "rotline"};
+         },
+         {{"PATH", "<dir>"}},
+         0},
+        {"through the dynamic loader", "bin", throughLoader, {}, 0},
+        {"through the loader, from a name with a line feed and a backslash",
+         "line\nfeed\\and back",
+         throughLoader,
+         {},
+         0},
+        // The list of mappings writes a line feed as "\012": a name that also
+        // holds those four characters could be either, and is not guessed at.
+        {"through the loader, from a name that reads two ways", "a\\012b\nc", throughLoader, {}, 3},
+        {"from a directory named with a backslash, a decoy where it would lead",
+         "a\\b",
+         [](const ShippedPlace& p) {
+             fs::create_directories(p.scratch().file("a/b"));
+             CopyFile("/bin/true", p.scratch().file("a/b/rotline"));
+             return std::vector<std::string>{p.exe()};
+         },
+         {},
+         0},
+        {"from names with blanks", "my programs/ rot  line ", direct, {}, 0},
+        {"from a path over 255 characters", DeepDirectory(300), direct, {}, 0},
+        {"from a path near the longest Linux takes", DeepDirectory(4000), direct, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShippedPlace place(c.dir);
+        std::vector<std::string> command = c.start(place);
+        std::map<std::string, std::string> env = c.env;
+        for (auto& [name, value] : env)
+            if (value == "<dir>")
+                value = place.dir();
+        std::set<std::string> around = Entries(place.dir());
+        std::set<std::string> scratch = Entries(place.scratch().path());
+        std::map<std::string, std::string> others;
+        for (std::string name : {"ld.so", "../a/b/rotline"})
+            if (FileExists(place.file(name)))
+                others[name] = ReadWholeFile(place.file(name));
+
+        RunResult run = place.Run(command[0], {command.begin() + 1, command.end()}, env);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        std::string why;
+        std::string after = ReadWholeFile(place.exe());
+        if (c.exitCode == 0)
+            EXPECT_TRUE(StoredOnce(place.program(), after, &why)) << why;
+        else
+            EXPECT_TRUE(after == place.program()) << "the program file changed";
+        EXPECT_EQ(TextSlot(place.file("STORE.DAT")), LineName(kBuiltInIndex));
+        for (auto& [name, bytes] : others)
+            EXPECT_TRUE(ReadWholeFile(place.file(name)) == bytes) << name << " changed";
+        EXPECT_EQ(Entries(place.dir()), around);
+        EXPECT_EQ(Entries(place.scratch().path()), scratch);
+    }
+}
+
+// A target that is the program's own file, by a link of either kind, is not
+// opened: the first-open failure, and the program stays as it was.
+TEST(SelfUpdateStart, ATargetThatIsTheProgramItselfIsRefused) {
+    for (bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "a symbolic link" : "a hard link");
+        ShippedPlace place("bin");
+        fs::remove(place.file("STORE.DAT"));
+        if (symbolic)
+            fs::create_symlink("rotline", place.file("STORE.DAT"));
+        else
+            fs::create_hard_link(place.exe(), place.file("STORE.DAT"));
+        for (int run = 0; run < 2; run++) {
+            RunResult r = place.Run(place.exe());
+            EXPECT_EQ(r.exitCode, 1) << r.out;
+            EXPECT_NE(r.out.find(ErrorRow(FirstOpenMessage(".\\STORE.DAT"))), std::string::npos)
+                << r.out;
+            EXPECT_TRUE(ReadWholeFile(place.exe()) == place.program());
+        }
+    }
+}
+
+// A program another user may write but whose owner that user cannot give a
+// file: it stays as it is, owner and all, and the run ends with 3.
+TEST(SelfUpdateStart, AnOwnerThatCannotBeKeptLeavesTheProgramAsItWas) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the program as nobody";
+    ShippedPlace place("bin");
+    ASSERT_EQ(chmod(place.scratch().path().c_str(), 0755), 0);
+    for (const std::string& path : {place.dir(), place.exe(), place.file("STORE.DAT")})
+        ASSERT_EQ(chmod(path.c_str(), 0777), 0);
+    std::set<std::string> around = Entries(place.dir());
+
+    RunResult run = place.Run("/usr/bin/setpriv",
+                              {"--reuid=65534", "--regid=65534", "--clear-groups", place.exe()});
+    EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_EQ(TextSlot(place.file("STORE.DAT")), LineName(kBuiltInIndex));
+    EXPECT_TRUE(ReadWholeFile(place.exe()) == place.program());
+    struct stat st = StatOf(place.exe());
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0777u);
+    EXPECT_EQ(Entries(place.dir()), around);
 }
 
 } // namespace

@@ -19,7 +19,8 @@ struct OpenFile {
     Access access;
     int fd;       // -1 for a device that swallows what is written (AUX, PRN)
     bool regular; // a regular file: seekable, lockable, read to the full count
-    bool image;   // the running executable, rewritten only by replacement
+    bool image;   // the running executable, read and rewritten through image.h
+    uint32_t imagePosition;
 };
 
 // DOS gives a process 20 handles, five of them taken by its standard devices.
@@ -121,22 +122,6 @@ uint16_t FillReadAhead(const OpenFile& f, ReadAhead* a, uint16_t count) {
     return 0;
 }
 
-uint16_t OpenImage(const char* host, const struct stat& st, OpenFile* f) {
-    // The image is never opened for writing (a running executable cannot be);
-    // the write permission is still what decides, as the DOS read-only attribute would.
-    if ((st.st_mode & 0222) == 0)
-        return kDosAccessDenied;
-    if (SysFaccessat(AT_FDCWD, host, W_OK, AT_EACCESS) != 0)
-        return DosResultFromErrno(errno);
-    int fd = SysOpen(host, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
-    if (fd < 0)
-        return DosResultFromErrno(errno);
-    f->fd = fd;
-    f->regular = true;
-    f->image = true;
-    return 0;
-}
-
 // A FIFO would block the open or the reads, a device may never end (or act on
 // being opened at all), a directory or a socket is no file of records or lines:
 // only a regular file is opened. The open itself never waits, not even for a
@@ -156,6 +141,8 @@ uint16_t OpenHostFile(const char* host, Access access, OpenFile* f) {
         result = kDosAccessDenied;
     else if (access != kRead && (st.st_mode & 0222) == 0)
         result = kDosAccessDenied; // read-only, even for a user the host lets write
+    else if (access != kRead && IsRunningImage(st))
+        result = kDosAccessDenied; // the program's own file, by another name
     else if (int status = SysFcntlFlags(fd, F_GETFL, 0);
              status < 0 || SysFcntlFlags(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
         result = DosResultFromErrno(errno);
@@ -176,11 +163,11 @@ void StartFiles() {
         Files[h] = OpenFile{};
         ForgetReadAhead(h, false);
     }
-    Files[0] = {true, kRead, 0, false, false};
-    Files[1] = {true, kWrite, 1, false, false};
-    Files[2] = {true, kWrite, 2, false, false};
-    Files[3] = {true, kReadWrite, -1, false, false};
-    Files[4] = {true, kWrite, -1, false, false};
+    Files[0] = {true, kRead, 0, false, false, 0};
+    Files[1] = {true, kWrite, 1, false, false, 0};
+    Files[2] = {true, kWrite, 2, false, false, 0};
+    Files[3] = {true, kReadWrite, -1, false, false, 0};
+    Files[4] = {true, kWrite, -1, false, false, 0};
 }
 
 void CloseAllFiles() {
@@ -202,29 +189,34 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
         h++;
     if (h == kHandleCount)
         return kDosTooManyOpenFiles;
-    HostPath host;
-    result = MapDosPath(path, &host);
-    if (result != 0)
-        return result;
-    struct stat st;
-    if (SysStat(host.text, &st) != 0)
-        return DosResultFromErrno(errno);
-    // Not even opened: see OpenHostFile.
-    if (!S_ISREG(st.st_mode))
-        return kDosAccessDenied;
     OpenFile f = {};
     f.access = static_cast<Access>(access);
-    if (access != kRead && S_ISREG(st.st_mode) && IsRunningImage(st))
-        result = OpenImage(host.text, st, &f);
-    // Another file has taken the image's place (another copy of the program
-    // replaced it, or a new installation): it is not this program's to patch,
-    // and holding it open for writing would keep anyone from starting it.
-    else if (access != kRead && IsAtRunningImagePath(host.text))
-        result = kDosAccessDenied;
-    else
+    // The program's own file opens by the path recorded for it, never by a
+    // host path, and only as the very file the process was started from.
+    if (strcmp(path, kRunningImageDosPath) == 0) {
+        result = OpenRunningImage(access != kRead);
+        if (result != 0)
+            return result;
+        f.fd = -1;
+        f.image = true;
+    } else {
+        HostPath host;
+        result = MapDosPath(path, &host);
+        if (result != 0)
+            return result;
+        struct stat st;
+        if (SysStat(host.text, &st) != 0)
+            return DosResultFromErrno(errno);
+        // Not even opened: see OpenHostFile.
+        if (!S_ISREG(st.st_mode))
+            return kDosAccessDenied;
+        // Held open for writing, it could not be started meanwhile.
+        if (access != kRead && IsRunningImage(st))
+            return kDosAccessDenied;
         result = OpenHostFile(host.text, f.access, &f);
-    if (result != 0)
-        return result;
+        if (result != 0)
+            return result;
+    }
     f.open = true;
     Files[h] = f;
     ForgetReadAhead(h, f.regular && f.access == kRead);
@@ -258,6 +250,11 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) 
         return kDosInvalidHandle;
     if (!CanRead(*f))
         return kDosAccessDenied;
+    if (f->image) {
+        result = ReadRunningImage(f->imagePosition, buffer, count, done);
+        f->imagePosition += *done;
+        return result;
+    }
     if (f->fd < 0 || count == 0)
         return 0;
     uint8_t* p = static_cast<uint8_t*>(buffer);
@@ -315,21 +312,18 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t*
     // here it writes nothing, so no caller can shorten a file by accident.
     if (count == 0)
         return 0;
+    const uint8_t* p = static_cast<const uint8_t*>(buffer);
+    if (f->image) {
+        result = ReplaceImageBytes(f->imagePosition, p, count, done);
+        f->imagePosition += *done;
+        return result;
+    }
     if (f->fd < 0) {
         *done = count;
         return 0;
     }
     if (f->regular && RegionLockedByOther(*f, count))
         return kDosLockViolation;
-    const uint8_t* p = static_cast<const uint8_t*>(buffer);
-    if (f->image) {
-        off_t position = SysLseek(f->fd, 0, SEEK_CUR);
-        if (position < 0)
-            return DosResultFromErrno(errno);
-        if (position > 0xFFFFFFFF)
-            return kDosAccessDenied;
-        return ReplaceImageBytes(&f->fd, static_cast<uint32_t>(position), p, count, done);
-    }
     uint16_t total = 0;
     while (total < count) {
         ssize_t n = SysWrite(f->fd, p + total, count - total);
@@ -357,6 +351,8 @@ uint16_t DosSeek(uint16_t handle, uint32_t position) {
     OpenFile* f = FileOf(handle);
     if (f == nullptr)
         return kDosInvalidHandle;
+    if (f->image)
+        f->imagePosition = position;
     if (f->fd < 0)
         return 0;
     if (SysLseek(f->fd, static_cast<off_t>(position), SEEK_SET) < 0) {
@@ -380,7 +376,7 @@ static uint16_t ChangeRegionLock(uint16_t handle, uint32_t offset, uint32_t leng
     struct flock region = {};
     // A write lock needs a descriptor open for writing; a read-only handle
     // takes a shared one, which still keeps every writer out.
-    region.l_type = !lock ? F_UNLCK : f->image || !CanWrite(*f) ? F_RDLCK : F_WRLCK;
+    region.l_type = !lock ? F_UNLCK : !CanWrite(*f) ? F_RDLCK : F_WRLCK;
     region.l_whence = SEEK_SET;
     region.l_start = static_cast<off_t>(offset);
     region.l_len = static_cast<off_t>(length);

@@ -1,106 +1,222 @@
+// Rewriting the running image: a whole patched copy is written beside it as a
+// file without a name, given a name of its own once it is complete, and then
+// put in the image's place.
+//
+// That name is fixed for each program file, so that a later run finds what a
+// run killed in between left there. A run holds a lock on its copy from before
+// the copy has the name until it is gone from it; a file under the name that
+// no one holds locked nor runs is a dead run's and is removed.
 #include "platform/posix/image.h"
 
 #include <errno.h>
-#include <limits.h>
 #include <signal.h>
-#include <stdlib.h>
+#include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include "platform/posix/dosresult.h"
 #include "platform/posix/faults.h"
+#include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
-
-static char ImagePath[PATH_MAX];
-static bool HaveImage = false;
-static dev_t ImageDevice;
-static ino_t ImageInode;
-
-void SetRunningImage(const char* path) {
-    HaveImage = false;
-    ImagePath[0] = 0;
-    char resolved[PATH_MAX];
-    struct stat st;
-    if (realpath(path, resolved) == nullptr || stat(resolved, &st) != 0)
-        return;
-    memcpy(ImagePath, resolved, sizeof ImagePath);
-    ImageDevice = st.st_dev;
-    ImageInode = st.st_ino;
-    HaveImage = true;
-}
-
-void ForgetRunningImage() {
-    HaveImage = false;
-    ImagePath[0] = 0;
-}
-
-const char* RunningImagePath() {
-    return ImagePath;
-}
-
-bool IsRunningImage(const struct stat& st) {
-    return HaveImage && st.st_dev == ImageDevice && st.st_ino == ImageInode;
-}
-
-bool IsAtRunningImagePath(const char* path) {
-    char resolved[PATH_MAX];
-    return HaveImage && realpath(path, resolved) != nullptr && strcmp(ImagePath, resolved) == 0;
-}
 
 namespace {
 
-// One replacement: the temporary file beside the image until it is renamed.
-struct Replacement {
-    char directory[PATH_MAX];
-    char temporary[PATH_MAX]; // empty until it exists
-    int fd = -1;
-    bool renamed = false;
-};
+// renameat2's flag that swaps two names; the C library may not name it.
+constexpr unsigned kRenameExchange = 2;
 
-constexpr char kTemporaryName[] = "/.~image-XXXXXX";
+// A copy under the fixed name that is alive (locked or run) is waited for this
+// long, a millisecond at a time: a run holds the name for a few system calls.
+constexpr int kBusyWaits = 1000;
 
 // The image is copied through this block, the patched bytes changed on the way.
 constexpr size_t kCopyBlockSize = 65536;
 uint8_t CopyBlock[kCopyBlockSize];
 
-void Discard(Replacement* r) {
-    if (r->fd >= 0)
-        SysClose(r->fd);
-    r->fd = -1;
-    if (r->temporary[0] != 0 && !r->renamed)
-        SysUnlink(r->temporary);
+// One replacement: the copy, open for writing until it is complete, then for
+// reading only; and where it has a name, that name.
+struct Replacement {
+    int fd;
+    int readFd;
+    bool named;
+    bool unnamedCopy; // made without a name (O_TMPFILE); else created under it
+    char name[NAME_MAX + 1];
+};
+
+char DirectoryPath[PATH_MAX];
+char TemporaryPath[PATH_MAX];
+
+// ".~NAME.new"; a long NAME is cut short and ends in a hash of the whole.
+void MakeTemporaryName(const char* image, char* name) {
+    constexpr char kHead[] = ".~";
+    constexpr char kTail[] = ".new";
+    size_t length = strlen(image);
+    size_t room = NAME_MAX - (sizeof kHead - 1) - (sizeof kTail - 1);
+    if (length <= room) {
+        snprintf(name, NAME_MAX + 1, "%s%s%s", kHead, image, kTail);
+        return;
+    }
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; i++)
+        hash = (hash ^ static_cast<uint8_t>(image[i])) * 16777619u;
+    snprintf(name, NAME_MAX + 1, "%s%.*s~%08x%s", kHead, static_cast<int>(room - 9), image, hash,
+             kTail);
 }
 
-uint16_t CreateBeside(Replacement* r) {
+void NamePaths(const Replacement& r) {
+    size_t length = Image.nameAt > 1 ? Image.nameAt - 1 : 1;
+    memcpy(DirectoryPath, Image.path, length);
+    DirectoryPath[length] = 0;
+    size_t wanted = Image.nameAt + strlen(r.name);
+    if (wanted >= sizeof TemporaryPath) {
+        TemporaryPath[0] = 0;
+        return;
+    }
+    memcpy(TemporaryPath, Image.path, Image.nameAt);
+    memcpy(TemporaryPath + Image.nameAt, r.name, strlen(r.name) + 1);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the directory entry `name` holds the file of fd (not a link to it).
+bool NameHolds(const char* name, int fd) {
+    struct stat named, open;
+    return SysFstatat(Image.directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SysFstat(fd, &open) == 0 && SameFile(named, open);
+}
+
+bool NameHoldsImage(const char* name) {
+    struct stat named;
+    return SysFstatat(Image.directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == Image.device && named.st_ino == Image.inode;
+}
+
+// A whole-file lock of the given type; where the file system keeps no locks,
+// there is nothing to hold.
+bool LockWhole(int fd, short type) {
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    if (SysFcntlLock(fd, F_OFD_SETLK, &lock) == 0)
+        return true;
+    return errno != EAGAIN && errno != EACCES;
+}
+
+void WaitAMillisecond() {
+    struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+}
+
+uint16_t Fail(const char* reason, const char* path, uint16_t result) {
+    SetImageFailure(reason, path);
+    return result;
+}
+
+uint16_t FailOnErrno(int error, Transfer direction = Transfer::kNone) {
+    const char* reason = kImageRefused;
+    if (error == EACCES || error == EPERM || error == EROFS)
+        reason = kImageFolderReadOnly;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        reason = kImageDiskFull;
+    return Fail(reason, Image.path, DosResultFromErrno(error, direction));
+}
+
+enum class Found : uint8_t { kNothing, kRemoved, kAlive, kForeign };
+
+// What is under the fixed name: a dead run's copy is removed. Only the holder
+// of the one write lock on such a file removes its name, and only while the
+// name still holds that file: no run's live copy is ever touched.
+Found RemoveDeadCopy(const char* name) {
+    struct stat named, open;
+    if (SysFstatat(Image.directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Found::kNothing : Found::kForeign;
+    if (!S_ISREG(named.st_mode))
+        return Found::kForeign;
+    int fd = SysOpenat(Image.directory, name,
+                       O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return Found::kNothing;
+        // An image swapped out of its place runs still.
+        return errno == ETXTBSY ? Found::kAlive : Found::kForeign;
+    }
+    Found found = Found::kNothing;
+    if (SysFstat(fd, &open) != 0 || !S_ISREG(open.st_mode))
+        found = Found::kForeign;
+    else if (!LockWhole(fd, F_WRLCK))
+        found = Found::kAlive;
+    else if (NameHolds(name, fd) && SysUnlinkat(Image.directory, name, 0) == 0)
+        found = Found::kRemoved;
+    SysClose(fd);
+    return found;
+}
+
+// Gives the copy its name: the name must be free, or hold a dead run's copy.
+uint16_t NameCopy(Replacement* r) {
+    for (int attempt = 0; attempt <= kBusyWaits; attempt++) {
+        int made;
+        if (r->unnamedCopy) {
+            char link[32];
+            snprintf(link, sizeof link, "/proc/self/fd/%d", r->readFd);
+            made = SysLinkat(AT_FDCWD, link, Image.directory, r->name, AT_SYMLINK_FOLLOW);
+        } else {
+            made = SysOpenat(Image.directory, r->name,
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (made >= 0) {
+                r->fd = made;
+                made = 0;
+            }
+        }
+        if (made == 0) {
+            r->named = true;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return FailOnErrno(errno);
+        Found found = RemoveDeadCopy(r->name);
+        if (found == Found::kForeign)
+            return Fail(kImagePlaceTaken, TemporaryPath, kDosAccessDenied);
+        if (found == Found::kAlive)
+            WaitAMillisecond();
+    }
+    return Fail(kImageBusy, Image.path, kDosAccessDenied);
+}
+
+// Where the file system makes no file without a name, the copy is made under
+// its name at once, locked at once, and holds the name while it is written.
+uint16_t CreateCopy(Replacement* r) {
     uint16_t result;
-    if (CountFileOperation("image-create", r->directory, &result))
+    if (CountFileOperation("image-create", DirectoryPath, &result))
+        return Fail(kImageRefused, Image.path, result);
+    r->fd = SysOpenat(Image.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (r->fd >= 0) {
+        r->unnamedCopy = true;
+        return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return FailOnErrno(errno);
+    result = NameCopy(r);
+    if (result != 0)
         return result;
-    size_t length = strlen(r->directory);
-    if (length + sizeof kTemporaryName > sizeof r->temporary)
-        return kDosPathNotFound;
-    char templ[sizeof r->temporary];
-    memcpy(templ, r->directory, length);
-    memcpy(templ + length, kTemporaryName, sizeof kTemporaryName);
-    int fd = SysMkostemp(templ, O_CLOEXEC);
-    if (fd < 0)
-        return DosResultFromErrno(errno);
-    memcpy(r->temporary, templ, sizeof templ);
-    r->fd = fd;
+    if (!LockWhole(r->fd, F_WRLCK) || !NameHolds(r->name, r->fd))
+        return Fail(kImageBusy, Image.path, kDosAccessDenied);
     return 0;
 }
 
 // One block of the image from offset, at most size bytes; the image changed
 // size under us where it ends early: nothing consistent to patch.
-uint16_t ReadImageBlock(int fd, off_t offset, size_t size) {
+uint16_t ReadImageBlock(off_t offset, size_t size) {
     size_t total = 0;
     while (total < size) {
         ssize_t n =
-            SysPread(fd, CopyBlock + total, size - total, offset + static_cast<off_t>(total));
+            SysPread(Image.fd, CopyBlock + total, size - total, offset + static_cast<off_t>(total));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return DosResultFromErrno(errno, Transfer::kRead);
+            return FailOnErrno(errno, Transfer::kRead);
         if (n == 0)
-            return kDosReadFault;
+            return Fail(kImageReplaced, Image.path, kDosReadFault);
         total += static_cast<size_t>(n);
     }
     return 0;
@@ -114,8 +230,9 @@ uint16_t WriteBlock(Replacement* r, size_t size, bool* shortWrite) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG)
-            return DosResultFromErrno(errno, Transfer::kWrite);
+            return FailOnErrno(errno, Transfer::kWrite);
         if (n <= 0) {
+            SetImageFailure(kImageDiskFull, Image.path);
             *shortWrite = true;
             return 0;
         }
@@ -124,19 +241,18 @@ uint16_t WriteBlock(Replacement* r, size_t size, bool* shortWrite) {
     return 0;
 }
 
-// The image's size bytes from fd into the replacement, count bytes at position
-// taken from bytes instead.
-uint16_t CopyPatched(int fd, off_t size, Replacement* r, uint32_t position, const uint8_t* bytes,
+// The image's size bytes into the copy, count bytes at position taken from bytes instead.
+uint16_t CopyPatched(off_t size, Replacement* r, uint32_t position, const uint8_t* bytes,
                      uint16_t count, bool* shortWrite) {
     uint16_t result;
-    if (CountFileOperation("image-write", r->temporary, &result))
-        return result;
+    if (CountFileOperation("image-write", Image.path, &result))
+        return Fail(kImageRefused, Image.path, result);
     uint64_t end = static_cast<uint64_t>(position) + count;
     for (off_t offset = 0; offset < size && !*shortWrite;) {
         size_t block = size - offset < static_cast<off_t>(kCopyBlockSize)
                            ? static_cast<size_t>(size - offset)
                            : kCopyBlockSize;
-        result = ReadImageBlock(fd, offset, block);
+        result = ReadImageBlock(offset, block);
         if (result != 0)
             return result;
         uint64_t from = static_cast<uint64_t>(offset);
@@ -154,143 +270,183 @@ uint16_t CopyPatched(int fd, off_t size, Replacement* r, uint32_t position, cons
     return 0;
 }
 
+// Where the owner or the group cannot be the image's, nothing replaces it.
 uint16_t CopyOwnerAndMode(Replacement* r, const struct stat& st) {
     uint16_t result;
     // The owner first: a change of owner clears the set-user-ID bits the mode restores.
-    if (CountFileOperation("image-chown", r->temporary, &result))
-        return result;
-    if (SysFchown(r->fd, st.st_uid, st.st_gid) != 0 && geteuid() == 0)
-        return DosResultFromErrno(errno);
-    if (CountFileOperation("image-chmod", r->temporary, &result))
-        return result;
+    if (CountFileOperation("image-chown", Image.path, &result))
+        return Fail(kImageOwnerLost, Image.path, result);
+    if (SysFchown(r->fd, st.st_uid, st.st_gid) != 0) {
+        int error = errno;
+        struct stat copy;
+        if (SysFstat(r->fd, &copy) != 0 || copy.st_uid != st.st_uid || copy.st_gid != st.st_gid)
+            return Fail(kImageOwnerLost, Image.path, DosResultFromErrno(error));
+    }
+    if (CountFileOperation("image-chmod", Image.path, &result))
+        return Fail(kImageRefused, Image.path, result);
     if (SysFchmod(r->fd, st.st_mode & 07777) != 0)
-        return DosResultFromErrno(errno);
+        return FailOnErrno(errno);
     return 0;
 }
 
-uint16_t SyncFile(Replacement* r) {
+uint16_t SyncCopy(Replacement* r) {
     uint16_t result;
-    if (CountFileOperation("image-sync", r->temporary, &result))
-        return result;
+    if (CountFileOperation("image-sync", Image.path, &result))
+        return Fail(kImageRefused, Image.path, result);
     if (SysFsync(r->fd) != 0)
-        return DosResultFromErrno(errno, Transfer::kWrite);
+        return FailOnErrno(errno, Transfer::kWrite);
     return 0;
 }
 
-// No one can start a file that is open for writing: the copy goes into place
-// with only a read-only descriptor left on it.
+// No one can start a file that is open for writing: from here the copy is
+// held open for reading only, still locked against every other run.
 uint16_t KeepReadOnly(Replacement* r) {
-    int fd = SysOpen(r->temporary, O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0)
-        return DosResultFromErrno(errno);
+    char link[32];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", r->fd);
+    r->readFd = SysOpen(link, O_RDONLY | O_CLOEXEC, 0);
+    if (r->readFd < 0)
+        return FailOnErrno(errno);
+    // Locks of one file's two descriptions exclude each other: the write lock
+    // becomes a read lock first, and the read-only one takes another.
+    if (r->named)
+        LockWhole(r->fd, F_RDLCK);
+    LockWhole(r->readFd, F_RDLCK);
     SysClose(r->fd);
-    r->fd = fd;
+    r->fd = -1;
     return 0;
 }
 
-uint16_t RenameOverImage(Replacement* r) {
+uint16_t NameCompleteCopy(Replacement* r) {
     uint16_t result;
-    if (CountFileOperation("image-rename", ImagePath, &result))
-        return result;
-    if (SysRename(r->temporary, ImagePath) != 0)
-        return DosResultFromErrno(errno);
-    r->renamed = true;
+    if (CountFileOperation("image-link", TemporaryPath, &result))
+        return Fail(kImageRefused, Image.path, result);
+    return r->named ? 0 : NameCopy(r);
+}
+
+// The copy takes the image's place only where that place still holds the
+// image: the names are swapped and what came out is checked, so that a file
+// put there meanwhile goes back where it was. Where the file system cannot
+// swap names, the copy is renamed over the image right after the check.
+uint16_t PutInPlace(Replacement* r) {
+    uint16_t result;
+    if (CountFileOperation("image-rename", Image.path, &result))
+        return Fail(kImageRefused, Image.path, result);
+    if (!NameHoldsImage(ImageName()))
+        return Fail(kImageReplaced, Image.path, kDosAccessDenied);
+    if (SysRenameat2(Image.directory, r->name, Image.directory, ImageName(), kRenameExchange) !=
+        0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return FailOnErrno(errno);
+        if (SysRenameat(Image.directory, r->name, Image.directory, ImageName()) != 0)
+            return FailOnErrno(errno);
+        r->named = false;
+        return 0;
+    }
+    if (!NameHoldsImage(r->name)) {
+        SysRenameat2(Image.directory, r->name, Image.directory, ImageName(), kRenameExchange);
+        return Fail(kImageReplaced, Image.path, kDosAccessDenied);
+    }
+    // The old image, which this run still holds locked, or runs.
+    SysUnlinkat(Image.directory, r->name, 0);
+    r->named = false;
     return 0;
 }
 
-uint16_t SyncDirectory(Replacement* r) {
+uint16_t SyncDirectory() {
     uint16_t result;
-    if (CountFileOperation("image-syncdir", r->directory, &result))
+    if (CountFileOperation("image-syncdir", DirectoryPath, &result))
+        return Fail(kImageRefused, Image.path, result);
+    // A directory opened only as a place, or one that cannot be synced, has
+    // nothing more to make durable.
+    if (SysFsync(Image.directory) != 0 && errno != EINVAL && errno != EBADF)
+        return FailOnErrno(errno, Transfer::kWrite);
+    return 0;
+}
+
+// A copy that did not take the image's place leaves nothing behind.
+void Discard(Replacement* r) {
+    int fd = r->readFd >= 0 ? r->readFd : r->fd;
+    if (r->named && fd >= 0 && NameHolds(r->name, fd))
+        SysUnlinkat(Image.directory, r->name, 0);
+    if (r->fd >= 0)
+        SysClose(r->fd);
+    if (r->readFd >= 0)
+        SysClose(r->readFd);
+}
+
+// From here the copy is the running image, and the handle reads it.
+void TakeCopyAsImage(Replacement* r, uint32_t position, const uint8_t* bytes, uint16_t count) {
+    struct stat now;
+    if (SysFstat(r->readFd, &now) == 0) {
+        Image.device = now.st_dev;
+        Image.inode = now.st_ino;
+    }
+    SysClose(Image.fd);
+    Image.fd = r->readFd;
+    r->readFd = -1;
+    for (uint32_t i = 0; i < count; i++)
+        if (position + i < Image.headLength)
+            Image.head[position + i] = bytes[i];
+}
+
+uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint16_t count, uint16_t* done) {
+    *done = 0;
+    if (!Image.known)
+        return Fail(kImageNotIdentified, Image.path, kDosAccessDenied);
+    ClearImageFailure();
+    uint16_t result;
+    if (CountFileOperation("image-read", Image.path, &result))
+        return Fail(kImageRefused, Image.path, result);
+    struct stat st;
+    if (SysFstat(Image.fd, &st) != 0)
+        return FailOnErrno(errno);
+    // Only bytes of the image are rewritten; it never grows.
+    uint64_t end = static_cast<uint64_t>(position) + count;
+    if (st.st_size < 0 || end > static_cast<uint64_t>(st.st_size))
+        return Fail(kImageRefused, Image.path, kDosAccessDenied);
+    // Once swapped out of its place the old image is still this run's: its
+    // lock tells every other run so, also where no one runs it.
+    LockWhole(Image.fd, F_RDLCK);
+
+    Replacement r = {-1, -1, false, false, {}};
+    MakeTemporaryName(ImageName(), r.name);
+    NamePaths(r);
+    bool shortWrite = false;
+    result = CreateCopy(&r);
+    if (result == 0)
+        result = CopyPatched(st.st_size, &r, position, bytes, count, &shortWrite);
+    if (result == 0 && !shortWrite)
+        result = CopyOwnerAndMode(&r, st);
+    if (result == 0 && !shortWrite)
+        result = SyncCopy(&r);
+    if (result == 0 && !shortWrite)
+        result = KeepReadOnly(&r);
+    if (result == 0 && !shortWrite)
+        result = NameCompleteCopy(&r);
+    if (result == 0 && !shortWrite)
+        result = PutInPlace(&r);
+    if (result != 0 || shortWrite) {
+        Discard(&r);
         return result;
-    int fd = SysOpen(r->directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0)
-        return DosResultFromErrno(errno);
-    result = 0;
-    // A file system that cannot sync a directory has nothing more to make durable.
-    if (SysFsync(fd) != 0 && errno != EINVAL)
-        result = DosResultFromErrno(errno, Transfer::kWrite);
-    SysClose(fd);
-    return result;
+    }
+    TakeCopyAsImage(&r, position, bytes, count);
+    *done = count;
+    return SyncDirectory();
 }
 
 } // namespace
 
 // A break or termination while the copy exists would leave it behind: they wait
 // until the image is whole again, old or new, and then end the run as always.
-class HoldSignals {
-  public:
-    HoldSignals() {
-        sigset_t held;
-        sigemptyset(&held);
-        static const int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-        for (int s : kHeld)
-            sigaddset(&held, s);
-        sigprocmask(SIG_BLOCK, &held, &before_);
-    }
-    ~HoldSignals() {
-        sigprocmask(SIG_SETMASK, &before_, nullptr);
-    }
-
-  private:
-    sigset_t before_;
-};
-
-static uint16_t ReplaceImage(int* fd, uint32_t position, const uint8_t* bytes, uint16_t count,
-                             uint16_t* done);
-
-uint16_t ReplaceImageBytes(int* fd, uint32_t position, const uint8_t* bytes, uint16_t count,
+uint16_t ReplaceImageBytes(uint32_t position, const uint8_t* bytes, uint16_t count,
                            uint16_t* done) {
-    HoldSignals held;
-    return ReplaceImage(fd, position, bytes, count, done);
-}
-
-static uint16_t ReplaceImage(int* fd, uint32_t position, const uint8_t* bytes, uint16_t count,
-                             uint16_t* done) {
-    *done = 0;
-    if (!HaveImage)
-        return kDosAccessDenied;
-    struct stat st;
-    if (SysFstat(*fd, &st) != 0)
-        return DosResultFromErrno(errno);
-    uint16_t result;
-    if (CountFileOperation("image-read", ImagePath, &result))
-        return result;
-    // Only bytes of the image are rewritten; it never grows.
-    uint64_t end = static_cast<uint64_t>(position) + count;
-    if (st.st_size < 0 || end > static_cast<uint64_t>(st.st_size))
-        return kDosAccessDenied;
-
-    Replacement r;
-    r.temporary[0] = 0;
-    size_t slash = static_cast<size_t>(strrchr(ImagePath, '/') - ImagePath);
-    size_t length = slash == 0 ? 1 : slash;
-    memcpy(r.directory, ImagePath, length);
-    r.directory[length] = 0;
-    bool shortWrite = false;
-    result = CreateBeside(&r);
-    if (result == 0)
-        result = CopyPatched(*fd, st.st_size, &r, position, bytes, count, &shortWrite);
-    if (result == 0 && !shortWrite)
-        result = CopyOwnerAndMode(&r, st);
-    if (result == 0 && !shortWrite)
-        result = SyncFile(&r);
-    if (result == 0 && !shortWrite)
-        result = KeepReadOnly(&r);
-    if (result == 0 && !shortWrite)
-        result = RenameOverImage(&r);
-    if (!r.renamed) {
-        Discard(&r);
-        return result;
-    }
-    // From here the new image is in place; the handle reads it from now on.
-    struct stat now;
-    if (SysFstat(r.fd, &now) == 0) {
-        ImageDevice = now.st_dev;
-        ImageInode = now.st_ino;
-    }
-    SysClose(*fd);
-    *fd = r.fd;
-    SysLseek(*fd, static_cast<off_t>(end), SEEK_SET);
-    *done = count;
-    return SyncDirectory(&r);
+    sigset_t held, before;
+    sigemptyset(&held);
+    static const int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    for (int s : kHeld)
+        sigaddset(&held, s);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    uint16_t result = ReplaceImage(position, bytes, count, done);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return result;
 }

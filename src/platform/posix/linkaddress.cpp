@@ -10,6 +10,8 @@ struct ImageLayout {
     bool found;
     uintptr_t bias;
     uintptr_t linkStart;
+    const void* programHeaders;
+    uint16_t programHeaderCount;
 };
 
 int TakeFirstObject(struct dl_phdr_info* info, size_t, void* data) {
@@ -17,6 +19,8 @@ int TakeFirstObject(struct dl_phdr_info* info, size_t, void* data) {
     // The first object reported is the program itself.
     layout->found = true;
     layout->bias = info->dlpi_addr;
+    layout->programHeaders = info->dlpi_phdr;
+    layout->programHeaderCount = info->dlpi_phnum;
     bool any = false;
     for (ElfW(Half) i = 0; i < info->dlpi_phnum; i++) {
         const ElfW(Phdr)& ph = info->dlpi_phdr[i];
@@ -43,6 +47,12 @@ uintptr_t ImageLoadBias() {
 
 uintptr_t ImageLinkStart() {
     return Layout().linkStart;
+}
+
+const void* LoadedProgramHeaders(uint16_t* count, size_t* entrySize) {
+    *count = Layout().programHeaderCount;
+    *entrySize = sizeof(ElfW(Phdr));
+    return Layout().programHeaders;
 }
 
 void LinkAddressOf(const void* variable, uint16_t* segment, uint32_t* address) {

@@ -42,9 +42,9 @@ void StartMachine(int argc, char** argv) {
     KeepStandardStreamsOpen();
     // The emulated memory needs no clearing: it is static storage, zero at start.
     StartFiles();
-    SetRunningImage("/proc/self/exe");
+    IdentifyRunningImage();
     StartVideoFromTerminal(1);
-    BuildProgramBlocks(argc, argv, environ, RunningImagePath());
+    BuildProgramBlocks(argc, argv, environ, RunningImageDosPath());
     TakeOverSignals();
 #if defined(ROTLINE_TESTING)
     ApplyTestEnvironment();

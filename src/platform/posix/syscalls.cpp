@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 
 static int PosixOpen(const char* path, int flags, mode_t mode) {
     return open(path, flags, mode);
@@ -13,6 +14,15 @@ static int PosixFcntlLock(int fd, int command, struct flock* lock) {
 
 static int PosixFcntlFlags(int fd, int command, int flags) {
     return fcntl(fd, command, flags);
+}
+
+static int PosixOpenat(int dirfd, const char* path, int flags, mode_t mode) {
+    return openat(dirfd, path, flags, mode);
+}
+
+static int PosixRenameat2(int fromDir, const char* from, int toDir, const char* to,
+                          unsigned flags) {
+    return static_cast<int>(syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
 }
 
 template <typename F> static SysFn Entry(F f) {
@@ -43,13 +53,17 @@ SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL(kSysOpendir, "opendir", opendir),
     ROTLINE_SYSCALL(kSysReaddir, "readdir", readdir),
     ROTLINE_SYSCALL(kSysClosedir, "closedir", closedir),
-    ROTLINE_SYSCALL(kSysMkostemp, "mkostemp", mkostemp),
     ROTLINE_SYSCALL(kSysFchmod, "fchmod", fchmod),
     ROTLINE_SYSCALL(kSysFchown, "fchown", fchown),
     ROTLINE_SYSCALL(kSysFsync, "fsync", fsync),
-    ROTLINE_SYSCALL(kSysRename, "rename", rename),
-    ROTLINE_SYSCALL(kSysUnlink, "unlink", unlink),
     ROTLINE_SYSCALL(kSysFaccessat, "faccessat", faccessat),
     ROTLINE_SYSCALL(kSysFcntlFlags, "fcntl-flags", PosixFcntlFlags),
+    ROTLINE_SYSCALL(kSysOpenat, "openat", PosixOpenat),
+    ROTLINE_SYSCALL(kSysFstatat, "fstatat", fstatat),
+    ROTLINE_SYSCALL(kSysReadlink, "readlink", readlink),
+    ROTLINE_SYSCALL(kSysLinkat, "linkat", linkat),
+    ROTLINE_SYSCALL(kSysRenameat, "renameat", renameat),
+    ROTLINE_SYSCALL(kSysRenameat2, "renameat2", PosixRenameat2),
+    ROTLINE_SYSCALL(kSysUnlinkat, "unlinkat", unlinkat),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);

@@ -22,14 +22,18 @@ enum SyscallId : int {
     kSysOpendir,
     kSysReaddir,
     kSysClosedir,
-    kSysMkostemp,
     kSysFchmod,
     kSysFchown,
     kSysFsync,
-    kSysRename,
-    kSysUnlink,
     kSysFaccessat,
     kSysFcntlFlags,
+    kSysOpenat,
+    kSysFstatat,
+    kSysReadlink,
+    kSysLinkat,
+    kSysRenameat,
+    kSysRenameat2,
+    kSysUnlinkat,
     kSyscallCount
 };
 
@@ -88,9 +92,6 @@ inline struct dirent* SysReaddir(DIR* dir) {
 inline int SysClosedir(DIR* dir) {
     return SyscallOf<int (*)(DIR*)>(kSysClosedir)(dir);
 }
-inline int SysMkostemp(char* templ, int flags) {
-    return SyscallOf<int (*)(char*, int)>(kSysMkostemp)(templ, flags);
-}
 inline int SysFchmod(int fd, mode_t mode) {
     return SyscallOf<int (*)(int, mode_t)>(kSysFchmod)(fd, mode);
 }
@@ -100,16 +101,36 @@ inline int SysFchown(int fd, uid_t owner, gid_t group) {
 inline int SysFsync(int fd) {
     return SyscallOf<int (*)(int)>(kSysFsync)(fd);
 }
-inline int SysRename(const char* from, const char* to) {
-    return SyscallOf<int (*)(const char*, const char*)>(kSysRename)(from, to);
-}
-inline int SysUnlink(const char* path) {
-    return SyscallOf<int (*)(const char*)>(kSysUnlink)(path);
-}
 // F_GETFL and F_SETFL, which take an int where the lock commands take a struct.
 inline int SysFcntlFlags(int fd, int command, int flags) {
     return SyscallOf<int (*)(int, int, int)>(kSysFcntlFlags)(fd, command, flags);
 }
 inline int SysFaccessat(int dirfd, const char* path, int mode, int flags) {
     return SyscallOf<int (*)(int, const char*, int, int)>(kSysFaccessat)(dirfd, path, mode, flags);
+}
+inline int SysOpenat(int dirfd, const char* path, int flags, mode_t mode) {
+    return SyscallOf<int (*)(int, const char*, int, mode_t)>(kSysOpenat)(dirfd, path, flags, mode);
+}
+inline int SysFstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    return SyscallOf<int (*)(int, const char*, struct stat*, int)>(kSysFstatat)(dirfd, path, st,
+                                                                                flags);
+}
+inline ssize_t SysReadlink(const char* path, char* buffer, size_t size) {
+    return SyscallOf<ssize_t (*)(const char*, char*, size_t)>(kSysReadlink)(path, buffer, size);
+}
+inline int SysLinkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    return SyscallOf<int (*)(int, const char*, int, const char*, int)>(kSysLinkat)(
+        fromDir, from, toDir, to, flags);
+}
+inline int SysRenameat(int fromDir, const char* from, int toDir, const char* to) {
+    return SyscallOf<int (*)(int, const char*, int, const char*)>(kSysRenameat)(fromDir, from,
+                                                                                toDir, to);
+}
+// renameat2(2); not every C library has a wrapper for it.
+inline int SysRenameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    return SyscallOf<int (*)(int, const char*, int, const char*, unsigned)>(kSysRenameat2)(
+        fromDir, from, toDir, to, flags);
+}
+inline int SysUnlinkat(int dirfd, const char* path, int flags) {
+    return SyscallOf<int (*)(int, const char*, int)>(kSysUnlinkat)(dirfd, path, flags);
 }

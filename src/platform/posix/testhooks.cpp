@@ -45,8 +45,8 @@ uint8_t TestActivePage() {
     return ActivePage();
 }
 
-void TestStartProgram(const std::vector<std::string>& args,
-                      const std::vector<std::string>& environment, const std::string& exePath) {
+static void BuildBlocks(const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment, const char* exePath) {
     std::vector<std::string> argStore{"rotline"};
     argStore.insert(argStore.end(), args.begin(), args.end());
     // Kept until the next program is started: the environment is looked up in place.
@@ -61,11 +61,20 @@ void TestStartProgram(const std::vector<std::string>& args,
     for (std::string& e : envStore)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    BuildProgramBlocks(static_cast<int>(argStore.size()), argv.data(), envp.data(), exePath);
+}
+
+void TestStartProgram(const std::vector<std::string>& args,
+                      const std::vector<std::string>& environment, const std::string& exePath) {
     ForgetRunningImage();
-    if (!exePath.empty())
-        SetRunningImage(exePath.c_str());
-    BuildProgramBlocks(static_cast<int>(argStore.size()), argv.data(), envp.data(),
-                       exePath.c_str());
+    BuildBlocks(args, environment, exePath.c_str());
+}
+
+void TestStartProgramFrom(const std::vector<std::string>& args,
+                          const std::vector<std::string>& environment,
+                          const std::string& imagePath) {
+    IdentifyImageFile(imagePath.c_str());
+    BuildBlocks(args, environment, RunningImageDosPath());
 }
 
 SysFn TestOverrideSyscall(SyscallId id, SysFn replacement) {

@@ -34,7 +34,7 @@
 //       DosWrite, DosSeek, DosLockRegion and DosUnlockRegion counts as one, and
 //       a write into the running image also counts each step of its
 //       replacement: image-read, image-create, image-write, image-chown,
-//       image-chmod, image-sync, image-rename, image-syncdir.
+//       image-chmod, image-sync, image-link, image-rename, image-syncdir.
 //
 //   ROTLINE_FAULT_TRACE=<path>
 //       One line is appended to path for every file operation counted, the
@@ -77,11 +77,16 @@ void TestCursor(uint8_t page, uint8_t* column, uint8_t* row);
 uint8_t TestActivePage();
 
 // The PSP and environment as for a program started with args (after its own
-// name) and environment entries, recording exePath; the file at exePath
-// becomes the running image, so opening it for writing rewrites it by
-// replacement. An empty exePath records no path and leaves no running image.
+// name) and environment entries, recording exePath behind the environment as
+// it is; there is no running image.
 void TestStartProgram(const std::vector<std::string>& args,
                       const std::vector<std::string>& environment, const std::string& exePath);
+// The same for a program started from the host file imagePath: that file is
+// the running image, opened and rewritten through the path recorded for it,
+// as in a real start. Where it cannot be the image, no path is recorded.
+void TestStartProgramFrom(const std::vector<std::string>& args,
+                          const std::vector<std::string>& environment,
+                          const std::string& imagePath);
 
 // Puts replacement in the place of system call id; returns what was there.
 SysFn TestOverrideSyscall(SyscallId id, SysFn replacement);

@@ -68,10 +68,26 @@ std::set<std::string> Leftovers(const std::string& dir) {
     return names;
 }
 
-// What a run killed while it writes the new program beside the old leaves:
-// at most that one hidden file.
-bool OnlyATemporary(const std::set<std::string>& names) {
-    return names.empty() || (names.size() == 1 && names.begin()->front() == '.');
+// What a run killed between naming the new program and putting it in the old
+// one's place leaves: at most that one hidden file, which the next run removes.
+bool OnlyTheNewCopy(const std::set<std::string>& names) {
+    return names.empty() || names == std::set<std::string>{".~rotline.new"};
+}
+
+// The time a whole run takes here: the shortest of three.
+long WholeRunMicroseconds(const std::string& program) {
+    long whole = 0;
+    for (int i = 0; i < 3; i++) {
+        RunPlace timing(kCrashList, program);
+        auto started = std::chrono::steady_clock::now();
+        pid_t pid = StartProgram(timing.exe(), timing.dir(), timing.Environment());
+        EXPECT_EQ(WaitForProgram(pid), 0);
+        long took = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+        whole = i == 0 ? took : std::min(whole, took);
+    }
+    return whole;
 }
 
 TEST(Crash, KilledBeforeEachOperation) {
@@ -86,8 +102,11 @@ TEST(Crash, KilledBeforeEachOperation) {
     // The target's one write comes before any write of the program.
     const size_t targetWrite = NumberOf(ops, "write");
     const size_t create = NumberOf(ops, "image-create");
+    const size_t link = NumberOf(ops, "image-link");
     const size_t rename = NumberOf(ops, "image-rename");
-    ASSERT_TRUE(targetWrite > 0 && create > targetWrite && rename > create);
+    ASSERT_TRUE(targetWrite > 0 && create > targetWrite && link > create && rename == link + 1);
+    const std::string copyName = std::filesystem::path(ops[link - 1].what).filename();
+    EXPECT_EQ(copyName, ".~rotline.new");
 
     for (size_t k = 1; k <= ops.size() + 1; k++) {
         SCOPED_TRACE(k <= ops.size() ? "killed before operation " + std::to_string(k) + " " +
@@ -120,14 +139,11 @@ TEST(Crash, KilledBeforeEachOperation) {
         EXPECT_TRUE(program ==
                     (stored ? WithIndex(place.originalProgram(), 3) : place.originalProgram()))
             << "index " << WordAt(program, Index().offset) << ", size " << program.size();
-        // A kill while the new program is written beside the old leaves that file behind.
-        // The trace names it from the write into it on.
+        // The new program is written without a name: only a kill after it got
+        // one and before it took the old one's place leaves it behind.
         std::set<std::string> left = Leftovers(place.dir());
-        if (held && k > create + 1 && k <= rename)
-            EXPECT_EQ(left,
-                      std::set<std::string>{std::filesystem::path(passed[create].what).filename()});
-        else if (held && k == create + 1)
-            EXPECT_TRUE(OnlyATemporary(left) && left.size() == 1) << left.size() << " files left";
+        if (held && k > link && k <= rename)
+            EXPECT_EQ(left, std::set<std::string>{copyName});
         else
             EXPECT_EQ(left.size(), 0u);
 
@@ -135,25 +151,16 @@ TEST(Crash, KilledBeforeEachOperation) {
         EXPECT_EQ(next.exitCode, 0) << next.out;
         EXPECT_EQ(TextSlot(place.target()), stored ? "gamma" : "beta");
         EXPECT_EQ(WordAt(place.program(), Index().offset), stored ? 4 : 3);
+        EXPECT_EQ(Leftovers(place.dir()).size(), 0u) << "the next run left a file behind";
     }
 }
 
 // A signal at a random moment of a run, from its start to about its end.
-// SIGTERM waits while the new program is written beside the old, so it leaves
-// nothing behind; SIGKILL cannot be held off and may leave that copy.
+// SIGTERM waits while the new program is put in place, so it leaves nothing
+// behind; SIGKILL cannot be held off and may leave the named copy.
 TEST(Crash, KilledAtRandomMoments) {
     ASSERT_TRUE(Index().found);
-    long whole = 0;
-    for (int i = 0; i < 3; i++) {
-        RunPlace timing(kCrashList);
-        auto started = std::chrono::steady_clock::now();
-        pid_t pid = StartProgram(timing.exe(), timing.dir(), timing.Environment());
-        ASSERT_EQ(WaitForProgram(pid), 0);
-        long took = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now() - started)
-                        .count();
-        whole = i == 0 ? took : std::min(whole, took);
-    }
+    long whole = WholeRunMicroseconds(ROTLINE_BIN);
     std::mt19937 random(20240611);
     std::uniform_int_distribution<long> delay(0, whole);
     std::map<std::string, int> seen;
@@ -182,7 +189,7 @@ TEST(Crash, KilledAtRandomMoments) {
         EXPECT_TRUE(written || !stored);
         std::set<std::string> left = Leftovers(place.dir());
         if (signal == SIGKILL)
-            EXPECT_TRUE(OnlyATemporary(left)) << left.size() << " files left";
+            EXPECT_TRUE(OnlyTheNewCopy(left)) << left.size() << " files left";
         else
             EXPECT_EQ(left.size(), 0u) << "a file left behind";
         seen[std::string(written ? "written" : "unwritten") + (stored ? "+stored" : "") +
@@ -191,12 +198,76 @@ TEST(Crash, KilledAtRandomMoments) {
         RunResult next = place.Run();
         EXPECT_EQ(next.exitCode, 0) << next.out;
         EXPECT_EQ(TextSlot(place.target()), stored ? "gamma" : "beta");
+        EXPECT_EQ(Leftovers(place.dir()).size(), 0u) << "the next run left a file behind";
     }
     std::string summary;
     for (auto& [state, count] : seen)
         summary += " " + state + ": " + std::to_string(count);
     RecordProperty("states", summary);
     std::cout << "states after the kills:" << summary << "\n";
+}
+
+// A run held with its new program named beside the old one: another run of
+// the same program waits for that copy, leaves it alone and stores nothing;
+// the held run then goes on to its end.
+TEST(Crash, ALiveRunsCopyIsLeftToIt) {
+    ASSERT_TRUE(Index().found);
+    std::vector<TraceLine> ops;
+    {
+        RunPlace reference(kCrashList);
+        reference.Run({{"ROTLINE_FAULT_TRACE", reference.outside("trace")}});
+        ops = ReadTraceLines(SplitLines(ReadWholeFile(reference.outside("trace"))));
+    }
+    const size_t rename = NumberOf(ops, "image-rename");
+    ASSERT_GT(rename, 0u);
+    RunPlace place(kCrashList);
+    TraceGate gate(place.outside("trace"));
+    ASSERT_TRUE(gate.made());
+    pid_t held = StartProgram(place.exe(), place.dir(),
+                              place.Environment({{"ROTLINE_FAULT_TRACE", gate.path()}}));
+    ASSERT_TRUE(gate.HoldBefore(held, rename));
+    std::string copy = ReadWholeFile(place.file(".~rotline.new"));
+
+    RunResult other = place.Run();
+    EXPECT_EQ(other.exitCode, 3) << other.out;
+    EXPECT_TRUE(ReadWholeFile(place.file(".~rotline.new")) == copy);
+    EXPECT_TRUE(place.program() == place.originalProgram());
+
+    gate.Release(held);
+    EXPECT_EQ(WaitForProgram(held), 0);
+    EXPECT_EQ(Leftovers(place.dir()).size(), 0u);
+    EXPECT_EQ(WordAt(place.program(), Index().offset), 3);
+}
+
+// The program as it ships, killed again and again at random moments in one
+// place, then left to complete one run: nothing is left beside it that was not
+// there before, and it and the target are whole.
+TEST(Crash, ManyKilledRunsThenOneCompleteLeaveNothingBehind) {
+    const IndexPlace index = FindIndexPlace(ROTLINE_SHIPPED_BIN);
+    ASSERT_TRUE(index.found);
+    long whole = WholeRunMicroseconds(ROTLINE_SHIPPED_BIN);
+    std::mt19937 random(20251224);
+    std::uniform_int_distribution<long> delay(0, whole);
+    RunPlace place(kCrashList, ROTLINE_SHIPPED_BIN);
+    int killed = 0;
+    for (int run = 0; run < 150; run++) {
+        pid_t pid = StartProgram(place.exe(), place.dir(), place.Environment());
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        kill(pid, SIGKILL);
+        killed += WaitForProgram(pid) == 128 + SIGKILL;
+    }
+    RunResult last = place.Run();
+    EXPECT_EQ(last.exitCode, 0) << last.out;
+    EXPECT_EQ(Entries(place.dir()), (std::set<std::string>{kListName, kTargetName, kExeName}));
+    uint16_t value = 0;
+    std::string why;
+    EXPECT_TRUE(IsProgramWithIndex(place.originalProgram(), place.program(), index, &value, &why))
+        << why;
+    EXPECT_TRUE(
+        HoldsOneOf(place.originalTarget(), place.target(), {"alpha", "beta", "gamma"}, &why))
+        << why;
+    std::cout << killed << " of 150 runs killed before their end\n";
 }
 
 } // namespace

@@ -65,7 +65,7 @@ std::vector<Operation> ReadTrace(const std::string& path) {
         if (op.kind == "open") {
             op.role = op.what == kListName                                 ? Role::kList
                       : EndsWith(op.what, std::string("\\") + kTargetName) ? Role::kTarget
-                      : EndsWith(op.what, std::string("/") + kExeName)     ? Role::kProgram
+                      : op.what == kProgramDosPath                         ? Role::kProgram
                                                                            : Role::kUnknown;
             lastOpened = op.role;
         } else if (op.kind.rfind("image-", 0) == 0) {
@@ -205,6 +205,7 @@ TEST(FaultTrace, ListsEveryOperationOfTheRunInOrder) {
                                          "program image-chown",
                                          "program image-chmod",
                                          "program image-sync",
+                                         "program image-link",
                                          "program image-rename",
                                          "program image-syncdir",
                                          "program close"};

@@ -1,7 +1,8 @@
 // The program file replaced while a run is under way, as another copy of the
-// program or a new installation does: the file now at the program's path is
-// not the one running, so the run leaves it exactly as it is, never holds it
-// open for writing (which would keep it from being started meanwhile), and
+// program or a new installation does, or by a link: the file now at the
+// program's path is not the one running, so the run leaves it (and what a link
+// leads to) exactly as it is, never holds it open for writing (which would
+// keep it from being started meanwhile), leaves no copy of its own behind, and
 // reports the index as not stored.
 #include <gtest/gtest.h>
 
@@ -18,12 +19,27 @@ std::string NineLines() {
     return list;
 }
 
-// A file put in place of path the way installers and the program itself do it.
-void ReplaceFile(const std::string& path, const std::string& bytes) {
+// A file put in place of path the way installers and the program itself do
+// it; a link to target instead where target is given.
+void ReplaceFile(const std::string& path, const std::string& bytes, const std::string& target) {
     std::string fresh = path + ".new";
-    WriteWholeFile(fresh, bytes);
-    chmod(fresh.c_str(), 0755);
+    if (target.empty()) {
+        WriteWholeFile(fresh, bytes);
+        chmod(fresh.c_str(), 0755);
+    } else {
+        WriteWholeFile(target, bytes);
+        chmod(target.c_str(), 0755);
+        ASSERT_EQ(symlink(target.c_str(), fresh.c_str()), 0);
+    }
     ASSERT_EQ(rename(fresh.c_str(), path.c_str()), 0);
+}
+
+// The number of the first traced operation of a run that holds `text`.
+size_t OperationWith(const std::vector<std::string>& trace, const std::string& text) {
+    for (size_t i = 0; i < trace.size(); i++)
+        if (trace[i].find(text) != std::string::npos)
+            return i + 1;
+    return 0;
 }
 
 TEST(ReplacedProgram, TheFileNowInItsPlaceIsLeftAlone) {
@@ -35,51 +51,59 @@ TEST(ReplacedProgram, TheFileNowInItsPlaceIsLeftAlone) {
     const struct {
         const char* name;
         std::string bytes;
+        bool link; // a symbolic link to a file with the bytes, outside the directory
         bool runs;
     } kReplacements[] = {
-        {"another copy of the program, with index 7", copy, true},
-        {"another program", ReadWholeFile("/bin/true"), false},
+        {"another copy of the program, with index 7", copy, false, true},
+        {"another program", ReadWholeFile("/bin/true"), false, false},
+        {"a link to another program", ReadWholeFile("/bin/true"), true, false},
+    };
+    // The run is held before it opens the program file, after the line went
+    // in; or after it wrote the new program, before putting it in place.
+    std::vector<std::string> trace;
+    {
+        RunPlace reference(NineLines());
+        reference.Run({{"ROTLINE_FAULT_TRACE", reference.outside("trace")}});
+        std::istringstream in(ReadWholeFile(reference.outside("trace")));
+        for (std::string line; std::getline(in, line);)
+            trace.push_back(line);
+    }
+    const struct {
+        const char* name;
+        size_t operation;
+    } kMoments[] = {
+        {"before the open", OperationWith(trace, std::string(" open ") + kProgramDosPath)},
+        {"before the new program takes its place", OperationWith(trace, " image-rename ")},
     };
 
-    for (const auto& replacement : kReplacements) {
-        SCOPED_TRACE(replacement.name);
-        RunPlace place(NineLines());
-        // The run is held before it opens the program file, after the line went in.
-        std::vector<std::string> kinds;
-        {
-            RunPlace reference(NineLines());
-            reference.Run({{"ROTLINE_FAULT_TRACE", reference.outside("trace")}});
-            std::istringstream in(ReadWholeFile(reference.outside("trace")));
-            std::string line;
-            while (std::getline(in, line))
-                kinds.push_back(line);
-        }
-        size_t programOpen = 0;
-        for (size_t i = 0; i < kinds.size() && programOpen == 0; i++)
-            if (kinds[i].find(" open ") != std::string::npos && kinds[i].size() > 8 &&
-                kinds[i].compare(kinds[i].size() - 8, 8, "/rotline") == 0)
-                programOpen = i + 1;
-        ASSERT_GT(programOpen, 0u);
+    for (const auto& moment : kMoments)
+        for (const auto& replacement : kReplacements) {
+            SCOPED_TRACE(std::string(replacement.name) + ", " + moment.name);
+            ASSERT_GT(moment.operation, 0u);
+            RunPlace place(NineLines());
+            std::string linked = replacement.link ? place.outside("elsewhere") : "";
+            TraceGate gate(place.outside("trace"));
+            ASSERT_TRUE(gate.made());
+            pid_t pid = StartProgram(place.exe(), place.dir(),
+                                     place.Environment({{"ROTLINE_FAULT_TRACE", gate.path()}}));
+            ASSERT_TRUE(gate.HoldBefore(pid, moment.operation));
+            ReplaceFile(place.exe(), replacement.bytes, linked);
+            gate.Release(pid);
+            EXPECT_EQ(WaitForProgram(pid), 3);
 
-        TraceGate gate(place.outside("trace"));
-        ASSERT_TRUE(gate.made());
-        pid_t pid = StartProgram(place.exe(), place.dir(),
-                                 place.Environment({{"ROTLINE_FAULT_TRACE", gate.path()}}));
-        ASSERT_TRUE(gate.HoldBefore(pid, programOpen));
-        ReplaceFile(place.exe(), replacement.bytes);
-        gate.Release(pid);
-        EXPECT_EQ(WaitForProgram(pid), 3);
-
-        EXPECT_TRUE(place.program() == replacement.bytes) << "the file in its place was changed";
-        EXPECT_EQ(TextSlot(place.target()), "line 2");
-        EXPECT_EQ(Entries(place.dir()), (std::set<std::string>{kListName, kTargetName, kExeName}));
-        if (replacement.runs) {
-            RunResult next = place.Run();
-            EXPECT_EQ(next.exitCode, 0) << next.out;
-            EXPECT_EQ(TextSlot(place.target()), "line 7");
-            EXPECT_EQ(WordAt(place.program(), index.offset), 8);
+            EXPECT_TRUE(place.program() == replacement.bytes)
+                << "the file in its place was changed";
+            EXPECT_EQ(std::filesystem::is_symlink(place.exe()), replacement.link);
+            EXPECT_EQ(TextSlot(place.target()), "line 2");
+            EXPECT_EQ(Entries(place.dir()),
+                      (std::set<std::string>{kListName, kTargetName, kExeName}));
+            if (replacement.runs) {
+                RunResult next = place.Run();
+                EXPECT_EQ(next.exitCode, 0) << next.out;
+                EXPECT_EQ(TextSlot(place.target()), "line 7");
+                EXPECT_EQ(WordAt(place.program(), index.offset), 8);
+            }
         }
-    }
 }
 
 } // namespace

@@ -34,6 +34,8 @@ inline constexpr size_t kTargetTail = 100; // bytes of a second record, never to
 inline const char* const kListName = "ROTLINE.LST";
 inline const char* const kTargetName = "STORE.DAT";
 inline const char* const kExeName = "rotline";
+// The path the program finds recorded for itself, and opens its own file by.
+inline const char* const kProgramDosPath = "C:\\SELF.EXE";
 
 inline const std::string kDoneRow = "New line stored by rotline version 1.0";
 

@@ -140,7 +140,7 @@ TEST_F(DosFilesTest, ResetClosesEveryFile) {
 TEST(SyscallTableTest, EveryEntryHasTheNameOfItsCall) {
     EXPECT_STREQ(Syscalls[kSysOpen].name, "open");
     EXPECT_STREQ(Syscalls[kSysFcntl].name, "fcntl");
-    EXPECT_STREQ(Syscalls[kSysMkostemp].name, "mkostemp");
+    EXPECT_STREQ(Syscalls[kSysRenameat2].name, "renameat2");
     EXPECT_STREQ(Syscalls[kSysFaccessat].name, "faccessat");
     for (int id = 0; id < kSyscallCount; id++)
         EXPECT_EQ(Syscalls[id].current, Syscalls[id].original) << Syscalls[id].name;

@@ -27,6 +27,12 @@ class EnvironmentBlock : public ::testing::Test {
         TestStartProgram({}, environment, exePath);
         segment_ = PeekWord(PspSegment(), 0x2C);
     }
+    // Started from the host file imagePath, as a real start finds it.
+    void StartFrom(const std::vector<std::string>& environment, const std::string& imagePath) {
+        TestResetMachine();
+        TestStartProgramFrom({}, environment, imagePath);
+        segment_ = PeekWord(PspSegment(), 0x2C);
+    }
     void Put(uint32_t at, const std::string& bytes) {
         for (size_t i = 0; i < bytes.size(); i++)
             PokeByte(segment_, static_cast<uint16_t>(at + i), static_cast<uint8_t>(bytes[i]));

@@ -60,7 +60,7 @@ class PersistIntoCopy : public EnvironmentBlock {
     void Restart(const std::string& content, mode_t mode) {
         WriteWholeFile(copy(), content);
         EXPECT_EQ(chmod(copy().c_str(), mode), 0);
-        Start({"RL=/data"}, copy());
+        StartFrom({"RL=/data"}, copy());
         OpenMode = 0x42;
     }
     std::string copy() const {
@@ -127,20 +127,22 @@ TEST_F(PersistIntoCopy, AFileThatCannotTakeTheBytesStaysAsItWas) {
     }
 }
 
-TEST_F(PersistIntoCopy, AMissingFileIsTheOpensResult) {
-    Start({"RL=/data"}, dir_.file("gone"));
-    EXPECT_EQ(PersistConstant(&gSetting, 4), 2);
-    Start({"RL=/data"}, dir_.file("no-such-dir/rotline"));
-    EXPECT_EQ(PersistConstant(&gSetting, 4), 3);
-    EXPECT_TRUE(OnlyTheProgram());
-}
-
-// With no path there is no file of ours: file not found, and nothing opened.
-TEST_F(PersistIntoCopy, NoPathIsFileNotFoundAndTouchesNothing) {
+// A program file that cannot be identified records no path: file not found,
+// and nothing opened, not even a device.
+TEST_F(PersistIntoCopy, NoIdentifiedFileIsFileNotFoundAndTouchesNothing) {
+    for (const std::string& start :
+         {dir_.file("gone"), dir_.file("no-such-dir/rotline"), std::string("/dev/null")}) {
+        SCOPED_TRACE(start);
+        StartFrom({"RL=/data"}, start);
+        EXPECT_EQ(Path(), "");
+        EXPECT_EQ(PersistConstant(&gSetting, 4), 2);
+        EXPECT_EQ(TestFileOperationCount(), 0u);
+    }
     Start({"RL=/data"}, "");
     EXPECT_EQ(PersistConstant(&gSetting, 4), 2);
     EXPECT_EQ(TestFileOperationCount(), 0u);
     EXPECT_TRUE(CopyUnchanged());
+    EXPECT_TRUE(OnlyTheProgram());
 }
 
 ssize_t DiskFull(int, const void*, size_t) {

@@ -1,0 +1,305 @@
+// Finding the running image at start-up, and reading it.
+#include <elf.h>
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "platform/posix/dosresult.h"
+#include "platform/posix/image.h"
+#include "platform/posix/linkaddress.h"
+#include "platform/posix/procmaps.h"
+#include "platform/posix/runningimage.h"
+#include "platform/posix/syscalls.h"
+
+// Zero at start, as static storage is: its descriptors count only while it is known.
+RunningImage Image;
+
+static const char* FailureReason = "";
+static const char* FailurePath = "";
+
+void SetImageFailure(const char* reason, const char* path) {
+    FailureReason = reason;
+    FailurePath = path;
+}
+
+void ClearImageFailure() {
+    SetImageFailure("", "");
+}
+
+const char* ImageFailureReason() {
+    return FailureReason;
+}
+
+const char* ImageFailurePath() {
+    return FailurePath;
+}
+
+namespace {
+
+void CloseIfOpen(int* fd) {
+    if (*fd >= 0)
+        SysClose(*fd);
+    *fd = -1;
+}
+
+bool SameFile(const struct stat& st, dev_t device, ino_t inode) {
+    return st.st_dev == device && st.st_ino == inode;
+}
+
+bool ReadHead(int fd) {
+    size_t total = 0;
+    while (total < sizeof Image.head) {
+        ssize_t n =
+            SysPread(fd, Image.head + total, sizeof Image.head - total, static_cast<off_t>(total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        total += static_cast<size_t>(n);
+    }
+    Image.headLength = total;
+    return true;
+}
+
+// Whether the head holds the program header table this process was loaded
+// with: then the file is the program itself, not a loader that mapped it.
+bool HeadHoldsLoadedHeaders() {
+    Elf64_Ehdr header;
+    if (Image.headLength < sizeof header)
+        return false;
+    memcpy(&header, Image.head, sizeof header);
+    if (memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
+        return false;
+    uint16_t count = 0;
+    size_t entrySize = 0;
+    const void* loaded = LoadedProgramHeaders(&count, &entrySize);
+    size_t tableSize = static_cast<size_t>(count) * entrySize;
+    return loaded != nullptr && header.e_phnum == count && header.e_phentsize == entrySize &&
+           header.e_phoff <= Image.headLength && tableSize <= Image.headLength - header.e_phoff &&
+           memcmp(Image.head + header.e_phoff, loaded, tableSize) == 0;
+}
+
+// Keeps path for reports; where it does not fit, none.
+void RememberPath(const char* path, size_t length) {
+    if (length >= sizeof Image.path)
+        length = 0;
+    memcpy(Image.path, path, length);
+    Image.path[length] = 0;
+    Image.nameAt = length;
+}
+
+int OpenDirectoryOf(const char* path, size_t nameAt) {
+    char directory[PATH_MAX];
+    size_t length = nameAt > 1 ? nameAt - 1 : 1;
+    memcpy(directory, path, length);
+    directory[length] = 0;
+    int fd = SysOpen(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    // A directory that may be searched and written but not listed still takes the new image.
+    if (fd < 0 && errno == EACCES)
+        fd = SysOpen(directory, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    return fd;
+}
+
+// fd is the file this process was started from, path an absolute name found
+// for it: it becomes the running image where the name's directory entry holds
+// that very file (not a link to it). Takes fd over either way.
+bool TakeImage(int fd, const char* path, size_t length) {
+    RememberPath(path, length);
+    struct stat st, named;
+    const char* slash = strrchr(Image.path, '/');
+    if (Image.path[0] != '/' || slash[1] == 0 || SysFstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        SysClose(fd);
+        return false;
+    }
+    Image.nameAt = static_cast<size_t>(slash - Image.path) + 1;
+    int directory = OpenDirectoryOf(Image.path, Image.nameAt);
+    if (directory < 0 || SysFstatat(directory, ImageName(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameFile(named, st.st_dev, st.st_ino)) {
+        CloseIfOpen(&directory);
+        SysClose(fd);
+        return false;
+    }
+    Image.fd = fd;
+    Image.directory = directory;
+    Image.device = st.st_dev;
+    Image.inode = st.st_ino;
+    Image.known = true;
+    return true;
+}
+
+// Opens path where it holds the file device/inode; -1 otherwise.
+int OpenMapped(const char* path, dev_t device, ino_t inode) {
+    int fd = SysOpen(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    struct stat st;
+    if (fd >= 0 &&
+        (SysFstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, device, inode))) {
+        SysClose(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// The list of mappings writes a line feed in a name as "\012": such a name is
+// tried as written and with each of them read back as a line feed.
+bool UnescapeLineFeeds(const char* path, char* out, size_t* length) {
+    bool any = false;
+    size_t n = 0;
+    for (const char* p = path; *p != 0; p++) {
+        if (strncmp(p, "\\012", 4) == 0) {
+            out[n++] = '\n';
+            p += 3;
+            any = true;
+        } else {
+            out[n++] = *p;
+        }
+    }
+    out[n] = 0;
+    *length = n;
+    return any;
+}
+
+// Started by a loader run as the program (ld.so ./rotline): the kernel's
+// executable is the loader, and the program is the file mapped where its
+// program headers lie.
+void IdentifyMappedImage() {
+    uint16_t count = 0;
+    size_t entrySize = 0;
+    const void* headers = LoadedProgramHeaders(&count, &entrySize);
+    static MappedFile mapped;
+    if (headers == nullptr || !FindMappedFile(reinterpret_cast<uintptr_t>(headers), &mapped))
+        return;
+    RememberPath(mapped.path, mapped.length);
+    static char unescaped[PATH_MAX];
+    size_t unescapedLength = 0;
+    bool escaped = UnescapeLineFeeds(mapped.path, unescaped, &unescapedLength);
+    int fd = OpenMapped(mapped.path, mapped.device, mapped.inode);
+    if (fd >= 0 && ReadHead(fd) && TakeImage(fd, mapped.path, mapped.length))
+        return;
+    if (!escaped)
+        return;
+    fd = OpenMapped(unescaped, mapped.device, mapped.inode);
+    if (fd >= 0 && ReadHead(fd))
+        TakeImage(fd, unescaped, unescapedLength);
+}
+
+// The name of an open file as the kernel holds it.
+bool NameOfOpenFile(const char* link, char* path, size_t* length) {
+    ssize_t n = SysReadlink(link, path, PATH_MAX);
+    if (n <= 0 || n >= PATH_MAX)
+        return false;
+    path[n] = 0;
+    *length = static_cast<size_t>(n);
+    return true;
+}
+
+} // namespace
+
+void ForgetRunningImage() {
+    if (Image.known) {
+        SysClose(Image.fd);
+        SysClose(Image.directory);
+    }
+    Image.known = false;
+    Image.path[0] = 0;
+    Image.nameAt = 0;
+    Image.headLength = 0;
+    ClearImageFailure();
+}
+
+void IdentifyRunningImage() {
+    ForgetRunningImage();
+    int fd = SysOpen("/proc/self/exe", O_RDONLY | O_CLOEXEC, 0);
+    if (fd >= 0 && ReadHead(fd) && HeadHoldsLoadedHeaders()) {
+        static char path[PATH_MAX];
+        size_t length = 0;
+        if (NameOfOpenFile("/proc/self/exe", path, &length))
+            TakeImage(fd, path, length);
+        else
+            SysClose(fd);
+    } else {
+        CloseIfOpen(&fd);
+        IdentifyMappedImage();
+    }
+    if (!Image.known)
+        SetImageFailure(kImageNotIdentified, Image.path);
+}
+
+bool IdentifyImageFile(const char* path) {
+    ForgetRunningImage();
+    int fd = SysOpen(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    char link[32];
+    static char name[PATH_MAX];
+    size_t length = 0;
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    if (fd >= 0 && ReadHead(fd) && NameOfOpenFile(link, name, &length))
+        TakeImage(fd, name, length);
+    else
+        CloseIfOpen(&fd);
+    if (!Image.known)
+        SetImageFailure(kImageNotIdentified, Image.path);
+    return Image.known;
+}
+
+const char* RunningImageDosPath() {
+    return Image.known ? kRunningImageDosPath : "";
+}
+
+bool IsRunningImage(const struct stat& st) {
+    return Image.known && SameFile(st, Image.device, Image.inode);
+}
+
+uint16_t OpenRunningImage(bool forWriting) {
+    if (!Image.known)
+        return kDosFileNotFound;
+    ClearImageFailure();
+    if (!forWriting)
+        return 0;
+    // A file that has taken the image's place (another copy of the program,
+    // a new installation, a link) is not this program's to patch.
+    struct stat st;
+    if (SysFstatat(Image.directory, ImageName(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameFile(st, Image.device, Image.inode)) {
+        SetImageFailure(kImageReplaced, Image.path);
+        return kDosAccessDenied;
+    }
+    // The image is never opened for writing (a running executable cannot be);
+    // the write permission is still what decides, as the DOS read-only attribute would.
+    uint16_t result = 0;
+    if ((st.st_mode & 0222) == 0)
+        result = kDosAccessDenied;
+    else if (SysFaccessat(Image.directory, ImageName(), W_OK, AT_EACCESS) != 0)
+        result = DosResultFromErrno(errno);
+    if (result != 0)
+        SetImageFailure(kImageReadOnly, Image.path);
+    return result;
+}
+
+uint16_t ReadRunningImage(uint32_t position, void* buffer, uint16_t count, uint16_t* done) {
+    *done = 0;
+    if (!Image.known)
+        return kDosInvalidHandle;
+    uint8_t* p = static_cast<uint8_t*>(buffer);
+    uint16_t total = 0;
+    if (position < Image.headLength) {
+        size_t inHead = Image.headLength - position;
+        total = static_cast<uint16_t>(inHead < count ? inHead : count);
+        memcpy(p, Image.head + position, total);
+    }
+    while (total < count) {
+        ssize_t n =
+            SysPread(Image.fd, p + total, count - total, static_cast<off_t>(position) + total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *done = total;
+            return DosResultFromErrno(errno, Transfer::kRead);
+        }
+        if (n == 0)
+            break;
+        total = static_cast<uint16_t>(total + n);
+    }
+    *done = total;
+    return 0;
+}

@@ -1,0 +1,45 @@
+// What the image code knows about the running image, shared by the part that
+// finds it at start-up and the part that replaces it.
+#pragma once
+
+#include <limits.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <sys/types.h>
+
+// The image's first bytes are read once: its headers are all a run reads of it.
+inline constexpr size_t kImageHeadSize = 4096;
+
+struct RunningImage {
+    bool known;
+    // While known: read-only, on the file this process runs (after a rewrite, the new one)
+    int fd;
+    int directory; // and the directory whose entry `path + nameAt` holds it
+    dev_t device;
+    ino_t inode;
+    // The host path found for it, also where it could not be identified.
+    char path[PATH_MAX];
+    size_t nameAt;
+    uint8_t head[kImageHeadSize];
+    size_t headLength;
+};
+
+extern RunningImage Image;
+
+inline const char* ImageName() {
+    return Image.path + Image.nameAt;
+}
+
+// reason is one of the texts below; path the host path concerned.
+void SetImageFailure(const char* reason, const char* path);
+void ClearImageFailure();
+
+inline constexpr char kImageNotIdentified[] = "the running executable could not be identified";
+inline constexpr char kImageReplaced[] = "the executable was replaced during the run";
+inline constexpr char kImageReadOnly[] = "it is read-only";
+inline constexpr char kImageFolderReadOnly[] = "its folder is not writable";
+inline constexpr char kImageOwnerLost[] = "its owner and group can't be kept";
+inline constexpr char kImageDiskFull[] = "its disk is full";
+inline constexpr char kImageBusy[] = "another run is replacing it";
+inline constexpr char kImagePlaceTaken[] = "its new copy's place is taken by another file";
+inline constexpr char kImageRefused[] = "the system refused to write it";
