@@ -32,6 +32,7 @@ std::string Words(const std::string& document) {
     return words;
 }
 
+#ifdef ROTLINE_EXE
 // The bytes of memory an MZ program takes when loaded: its image after the
 // header, the paragraphs it asks for beyond it, and the PSP before it.
 size_t LoadedSize(const std::string& exe) {
@@ -43,6 +44,7 @@ size_t LoadedSize(const std::string& exe) {
     size_t file = (pages - 1) * 512 + (lastPage == 0 ? 512 : lastPage);
     return file - header * 16 + minimum * 16 + 256;
 }
+#endif
 
 int RunWithIndex(const std::string& index) {
     Scenario s;

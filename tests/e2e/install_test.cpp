@@ -125,8 +125,7 @@ TEST(Packages, TheDebInstallsAndRemovesCleanlyTheZipIsADosDistribution) {
             left.insert(path);
     EXPECT_EQ(left, std::set<std::string>{});
 
-    if (!DosBuilt())
-        return;
+#ifdef ROTLINE_EXE
     std::string zip = out.file("rotline-1.0-dos.zip");
     ASSERT_TRUE(FileExists(zip));
     ScratchDir unpacked;
@@ -151,4 +150,5 @@ TEST(Packages, TheDebInstallsAndRemovesCleanlyTheZipIsADosDistribution) {
     EXPECT_EQ(ShellOutput("iconv -f CP437 -t UTF-8 " + ShellQuoted(unpacked.file("ROTLINE.TXT")) +
                           " | tr -d '\\r'"),
               ReadWholeFile(kSource + "/doc/rotline-dos.txt"));
+#endif
 }
