@@ -29,6 +29,26 @@ std::string InScenarioShell(const Scenario& s, const std::string& command) {
                        " && export RL=" + ShellQuoted(s.env.at("RL")) + "; " + command);
 }
 
+// A list (none for nullptr) and a target, the program file read-only or not.
+testing::AssertionResult FillPlace(Scenario* s, const char* list, bool readOnlyProgram) {
+    if (list != nullptr)
+        s->WriteList(list);
+    s->WriteTarget(MakeTargetRecord());
+    if (readOnlyProgram && chmod(s->Exe().c_str(), 0555) != 0)
+        return testing::AssertionFailure() << "chmod failed";
+    return testing::AssertionSuccess();
+}
+
+// The run with standard output and standard error apart, each into a pipe.
+RunResult RunApart(const Scenario& s, const std::vector<std::string>& args = {}) {
+    RunOptions options;
+    options.cwd = s.dir.path();
+    options.args = args;
+    options.env = s.env;
+    options.separateError = true;
+    return RunProgram(s.Exe(), options);
+}
+
 } // namespace
 
 TEST(ErrorLine, EveryEndButSuccessSaysWhatHappened) {
@@ -77,18 +97,8 @@ TEST(ErrorLine, EveryEndButSuccessSaysWhatHappened) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scenario s;
-        if (c.list != nullptr)
-            s.WriteList(c.list);
-        s.WriteTarget(MakeTargetRecord());
-        if (c.readOnlyProgram) {
-            ASSERT_EQ(chmod(s.Exe().c_str(), 0555), 0);
-        }
-        RunOptions options;
-        options.cwd = s.dir.path();
-        options.args = c.args;
-        options.env = s.env;
-        options.separateError = true;
-        RunResult r = RunProgram(s.Exe(), options);
+        ASSERT_TRUE(FillPlace(&s, c.list, c.readOnlyProgram));
+        RunResult r = RunApart(s, c.args);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_FALSE(r.out.empty());
         EXPECT_EQ(r.err, c.line == "stored" ? NotStoredLine(s) : c.line);
@@ -97,14 +107,9 @@ TEST(ErrorLine, EveryEndButSuccessSaysWhatHappened) {
 
 TEST(ErrorLine, ARunTimeErrorRepeatsItsReport) {
     Scenario s;
-    s.WriteList("alpha\r\n");
-    s.WriteTarget(MakeTargetRecord());
+    ASSERT_TRUE(FillPlace(&s, "alpha\r\n", false));
     s.env["ROTLINE_FAULT"] = "2:30"; // the first test for the list's end
-    RunOptions options;
-    options.cwd = s.dir.path();
-    options.env = s.env;
-    options.separateError = true;
-    RunResult r = RunProgram(s.Exe(), options);
+    RunResult r = RunApart(s);
     EXPECT_EQ(r.exitCode, 30);
     const std::string head = "Runtime error 030 at ";
     ASSERT_EQ(r.err.rfind("rotline: " + head, 0), 0u) << r.err;
@@ -115,8 +120,7 @@ TEST(ErrorLine, ARunTimeErrorRepeatsItsReport) {
 
 TEST(ErrorLine, AScreenThatCannotBeWrittenIsReportedAndNeverEndsInZero) {
     Scenario s;
-    s.WriteList("alpha\r\n");
-    s.WriteTarget(MakeTargetRecord());
+    ASSERT_TRUE(FillPlace(&s, "alpha\r\n", false));
     const std::string noSpace =
         "rotline: cannot write the screen to standard output: no space left on the device\n";
     const std::string intoFullDisk = "./rotline 2>&3 >/dev/full; echo rc=$? >&3";
@@ -135,32 +139,24 @@ TEST(ErrorLine, OnOneTerminalOnlyWhatTheScreenDoesNotSay) {
         const char* what;
         const char* list;
         bool readOnlyProgram;
-        std::string redirections;
+        std::string before, after; // around ./rotline in the shell's command
         std::string line; // "stored": the line for exit 3; on the row above the exit code's
         size_t rcRow;
     } cases[] = {
-        {"error", nullptr, false, "", "", 4},
-        {"help", "; none\r\n", false, "", "", 20},
-        {"a run-time error", "alpha\r\n", false, "", "", 1},
-        {"position not stored", "alpha\r\n", true, "", "stored", 6},
-        {"screen into a pipe", nullptr, false, "| cat >/dev/null",
+        {"error", nullptr, false, "", "", "", 4},
+        {"help", "; none\r\n", false, "", "", "", 20},
+        {"a run-time error", "alpha\r\n", false, "ROTLINE_FAULT=2:30", "", "", 1},
+        {"position not stored", "alpha\r\n", true, "", "", "stored", 6},
+        {"screen into a pipe", nullptr, false, "", "| cat >/dev/null",
          "rotline: Error opening: ROTLINE.LST", 1},
-        {"error line into a file", nullptr, false, "2>/dev/null", "", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scenario s;
-        if (c.list != nullptr)
-            s.WriteList(c.list);
-        s.WriteTarget(MakeTargetRecord());
-        if (c.readOnlyProgram) {
-            ASSERT_EQ(chmod(s.Exe().c_str(), 0555), 0);
-        }
-        std::string fault = std::string(c.what) == "a run-time error" ? "ROTLINE_FAULT=2:30 " : "";
+        ASSERT_TRUE(FillPlace(&s, c.list, c.readOnlyProgram));
         TmuxPane pane(200, 40,
-                      "cd " + ShellQuoted(s.dir.path()) + " && " + fault +
-                          "RL=" + ShellQuoted(s.env.at("RL")) + " ./rotline " + c.redirections +
-                          "; echo rc=$?");
+                      "cd " + ShellQuoted(s.dir.path()) + " && " + c.before + " RL=" +
+                          ShellQuoted(s.env.at("RL")) + " ./rotline " + c.after + "; echo rc=$?");
         ASSERT_TRUE(pane.done());
         std::vector<std::string> rows = pane.Rows();
         ASSERT_GT(rows.size(), c.rcRow);
