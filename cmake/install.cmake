@@ -18,7 +18,10 @@ add_custom_command(OUTPUT ${ROTLINE_DIST_DIR}/rotline
   COMMENT "Stripping the program as it ships")
 add_custom_target(rotline_stripped ALL DEPENDS ${ROTLINE_DIST_DIR}/rotline)
 
-install(PROGRAMS ${ROTLINE_DIST_DIR}/rotline DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# Read-only even for root: the installed program is a template to copy, and a
+# run of it never rewrites the installed file (it ends with exit code 3).
+install(PROGRAMS ${ROTLINE_DIST_DIR}/rotline DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program
+  PERMISSIONS OWNER_READ OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(FILES doc/rotline.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 install(FILES examples/ROTLINE.LST examples/rotline.cron examples/rotline.service

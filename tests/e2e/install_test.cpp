@@ -1,5 +1,5 @@
 // What `cmake --install` puts in place, and the packages of the build's
-// package target: the .deb installed and removed with dpkg in a scratch root
+// package target: the .deb installed and removed (dpkg -i, dpkg -r) in a scratch root
 // (its own database and log, so the machine's own are never touched), and the
 // DOS distribution's .zip.
 #include <gtest/gtest.h>
@@ -66,7 +66,8 @@ TEST(Install, TheStrippedProgramTheManPageAndTheOtherBuilds) {
     std::string program = prefix.file("bin/rotline");
     ASSERT_TRUE(FileExists(program));
     EXPECT_FALSE(HasSymbolTable(program));
-    EXPECT_TRUE(fs::status(program).permissions() == fs::perms(0755));
+    // No run of the installed file rewrites it, not even root's.
+    EXPECT_TRUE(fs::status(program).permissions() == fs::perms(0555));
     EXPECT_TRUE(ReadWholeFile(prefix.file("share/man/man1/rotline.1")) ==
                 ReadWholeFile(kSource + "/doc/rotline.1"));
     EXPECT_EQ(FileExists(prefix.file("share/rotline/ROTLINE.EXE")), DosBuilt());
@@ -74,13 +75,23 @@ TEST(Install, TheStrippedProgramTheManPageAndTheOtherBuilds) {
     // The DOS distribution goes into its archive only.
     EXPECT_FALSE(FileExists(prefix.file("ROTLINE.TXT")));
 
-    // The installed program works as a copy of its own.
+    // Run where it is installed, it writes its line but does not move on; a
+    // writable copy of its own does.
     Scenario s;
-    CopyFile(program, s.Exe());
     s.WriteList("alpha\r\nbeta\r\n");
     s.WriteTarget(MakeTargetRecord());
+    std::string installed = ReadWholeFile(program);
+    RunOptions options;
+    options.cwd = s.dir.path();
+    options.env = s.env;
+    EXPECT_EQ(RunProgram(program, options).exitCode, kExitNotStored);
+    EXPECT_TRUE(ReadWholeFile(program) == installed);
+    ASSERT_EQ(ShellOutput("install -m 755 " + ShellQuoted(program) + " " + ShellQuoted(s.Exe()) +
+                          "; echo $?"),
+              "0\n");
     EXPECT_EQ(s.Run().exitCode, kExitDone);
-    EXPECT_EQ(SlotText(s.Target()), "beta");
+    EXPECT_EQ(s.Run().exitCode, kExitDone);
+    EXPECT_EQ(SlotText(s.Target()), "alpha");
 }
 
 TEST(Packages, TheDebInstallsAndRemovesCleanlyTheZipIsADosDistribution) {
@@ -115,9 +126,10 @@ TEST(Packages, TheDebInstallsAndRemovesCleanlyTheZipIsADosDistribution) {
     EXPECT_FALSE(HasSymbolTable(root.file("usr/bin/rotline")));
     EXPECT_TRUE(FileExists(root.file("usr/share/man/man1/rotline.1")));
     EXPECT_EQ(FileExists(root.file("usr/share/rotline/ROTLINE.EXE")), DosBuilt());
-    ASSERT_EQ(ShellOutput(dpkg + "--purge rotline >" + out.file("dpkg.log") + " 2>&1; echo $?"),
-              "0\n")
+    ASSERT_EQ(ShellOutput(dpkg + "-r rotline >" + out.file("dpkg.log") + " 2>&1; echo $?"), "0\n")
         << ReadWholeFile(out.file("dpkg.log"));
+    EXPECT_EQ(ShellOutput(dpkg + "-s rotline 2>&1 | grep -c '^Status: install ok installed'"),
+              "0\n");
     // Nothing is left but what dpkg keeps for itself.
     std::set<std::string> left;
     for (const std::string& path : Tree(root.path()))
