@@ -5,6 +5,8 @@ need=()
 for pkg in cmake g++ make libgtest-dev googletest tmux dosbox clang libclang-rt-14-dev valgrind; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
+# The package target: dpkg-shlibdeps names the .deb's dependencies.
+dpkg -s dpkg-dev >/dev/null 2>&1 || need+=(dpkg-dev)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo

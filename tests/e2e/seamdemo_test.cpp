@@ -16,6 +16,7 @@
 #include "support/run.h"
 #include "support/scratch.h"
 #include "support/screendump.h"
+#include "support/tmux.h"
 
 namespace {
 
@@ -30,98 +31,9 @@ RunResult RunDemo(const std::string& program, const std::string& what,
     return RunProgram(program, options);
 }
 
-struct Cell {
-    std::string glyph;
-    int foreground = 37, background = 40;
-};
-
-// A pane's capture with escapes, as rows of cells with the colours tmux keeps.
-std::vector<std::vector<Cell>> ParseCapture(const std::string& text) {
-    std::vector<std::vector<Cell>> rows(1);
-    int foreground = 37, background = 40;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\n') {
-            rows.emplace_back();
-            i++;
-        } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
-            size_t end = text.find_first_of("ABCDEFGHJKSTfmsu", i + 2);
-            std::string params = text.substr(i + 2, end - i - 2);
-            if (text[end] == 'm') {
-                std::istringstream codes(params.empty() ? "0" : params);
-                for (std::string code; std::getline(codes, code, ';');) {
-                    int n = std::stoi(code.empty() ? "0" : code);
-                    if (n == 0)
-                        foreground = 37, background = 40;
-                    else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97))
-                        foreground = n;
-                    else if (n >= 40 && n <= 47)
-                        background = n;
-                    else if (n == 39)
-                        foreground = 37;
-                    else if (n == 49)
-                        background = 40;
-                }
-            }
-            i = end + 1;
-        } else {
-            size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            rows.back().push_back({text.substr(i, length), foreground, background});
-            i += length;
-        }
-    }
-    return rows;
-}
-
-std::string Glyphs(const std::vector<Cell>& row, size_t from, size_t count) {
-    std::string s;
-    for (size_t i = from; i < from + count && i < row.size(); i++)
-        s += row[i].glyph;
-    return s;
-}
-
-// A tmux server of its own with one pane of the given size running command,
-// which signals when it is done and then keeps the pane open.
-class TmuxPane {
-  public:
-    TmuxPane(int columns, int rows, const std::string& command) {
-        socket_ = "rotline-seam-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
-        WriteWholeFile(dir_.file("tmux.conf"), "set -g status off\n");
-        std::string inPane =
-            "env -u NO_COLOR " + command + "; " + Tmux() + " wait-for -S done; exec sleep 60";
-        ShellOutput(Tmux() + " -f " + dir_.file("tmux.conf") + " new-session -d -x " +
-                    std::to_string(columns) + " -y " + std::to_string(rows) + " '" + inPane + "'");
-        done_ = ShellOutput("timeout 20 " + Tmux() + " wait-for done && echo done") == "done\n";
-    }
-    ~TmuxPane() {
-        ShellOutput(Tmux() + " kill-server 2>/dev/null");
-    }
-    bool done() const {
-        return done_;
-    }
-    std::string Capture(bool escapes) {
-        return ShellOutput(Tmux() + " capture-pane -p -N" + (escapes ? " -e" : ""));
-    }
-    std::string Width() {
-        return ShellOutput(Tmux() + " display -p '#{pane_width}'");
-    }
-    std::string Cursor() {
-        return ShellOutput(Tmux() + " display -p '#{cursor_x} #{cursor_y}'");
-    }
-
-  private:
-    std::string Tmux() const {
-        return "tmux -L " + socket_;
-    }
-    static inline int count_ = 0;
-    ScratchDir dir_;
-    std::string socket_;
-    bool done_ = false;
-};
-
 } // namespace
 
-TEST(SeamDemoTerminal, ThePaneShowsEveryCellWithItsColoursAndTheCursorWhereSet) {
+TEST(SeamDemoTerminal, ThePaneShowsTheRowsInUseWithTheirColoursAndTheCursorWhereSet) {
     TmuxPane pane(80, 25, kDemo + " draw");
     ASSERT_TRUE(pane.done());
     auto rows = ParseCapture(pane.Capture(true));
@@ -131,30 +43,33 @@ TEST(SeamDemoTerminal, ThePaneShowsEveryCellWithItsColoursAndTheCursorWhereSet) 
     EXPECT_EQ(rows[0][79].background, 44);
     EXPECT_EQ(Glyphs(rows[2], 2, 12), "╔══════════╗");
     EXPECT_EQ(rows[2][2].foreground, 93);
+    EXPECT_EQ(rows[2][2].background, 49);
     EXPECT_EQ(Glyphs(rows[3], 2, 12), "║ ☺ smile  ║");
     EXPECT_EQ(rows[3][4].foreground, 97);
     EXPECT_EQ(rows[3][4].background, 41);
-    EXPECT_EQ(rows[3][13].background, 40);
-    EXPECT_EQ(Glyphs(rows[6], 0, 21), "░░░░░░░░░░░░░░░░░░░░ ");
+    EXPECT_EQ(Glyphs(rows[6], 0, 21), "░░░░░░░░░░░░░░░░░░░░");
     EXPECT_EQ(rows[6][0].foreground, 32);
     EXPECT_EQ(Glyphs(rows[7], 0, 12), "café ¢£ πΣ √");
     EXPECT_EQ(rows[7][0].foreground, 96);
-    // The last two rows fill their last column, and nothing moved.
-    EXPECT_EQ(Glyphs(rows[23], 0, 80), std::string(80, '-'));
-    EXPECT_EQ(Glyphs(rows[24], 0, 80), std::string(80, '#'));
-    EXPECT_EQ(rows[24][79].foreground, 30);
-    EXPECT_EQ(rows[24][79].background, 47);
+    // Rows that fill their last column, and nothing moved.
+    EXPECT_EQ(Glyphs(rows[8], 0, 80), std::string(80, '-'));
+    EXPECT_EQ(rows[8][0].foreground, 39);
+    EXPECT_EQ(Glyphs(rows[9], 0, 80), std::string(80, '#'));
+    EXPECT_EQ(rows[9][79].foreground, 30);
+    EXPECT_EQ(rows[9][79].background, 47);
+    for (size_t r = 10; r < 25; r++)
+        EXPECT_EQ(Glyphs(rows[r], 0, 80), "") << r;
+    EXPECT_TRUE(NoBlackBackground(rows));
     EXPECT_EQ(pane.Cursor(), "10 12\n");
 }
 
-TEST(SeamDemoTerminal, ACursorOffTheScreenIsLeftBelowTheDrawnScreen) {
-    // The program's screen has 20 rows on a pane of 25.
-    TmuxPane pane(80, 25, "ROTLINE_TEST_VIDEO=rows=20 " + kDemo + " hidden");
+TEST(SeamDemoTerminal, ACursorOffTheScreenIsLeftBelowTheRowsInUse) {
+    TmuxPane pane(80, 25, kDemo + " hidden");
     ASSERT_TRUE(pane.done());
     auto rows = ParseCapture(pane.Capture(false));
     EXPECT_EQ(Glyphs(rows[0], 0, 10), " Seam demo");
-    EXPECT_EQ(Glyphs(rows[19], 0, 80), std::string(80, '#'));
-    EXPECT_EQ(pane.Cursor(), "0 20\n");
+    EXPECT_EQ(Glyphs(rows[9], 0, 80), std::string(80, '#'));
+    EXPECT_EQ(pane.Cursor(), "0 10\n");
 }
 
 TEST(SeamDemoTerminal, NoColorAndADumbTerminalGetTheScreenWithoutColours) {
@@ -163,26 +78,27 @@ TEST(SeamDemoTerminal, NoColorAndADumbTerminalGetTheScreenWithoutColours) {
         ASSERT_TRUE(pane.done());
         auto rows = ParseCapture(pane.Capture(true));
         EXPECT_EQ(Glyphs(rows[3], 2, 12), "║ ☺ smile  ║");
-        EXPECT_EQ(rows[0][1].background, 40);
-        EXPECT_EQ(rows[3][4].foreground, 37);
+        for (const auto& row : rows)
+            for (const Cell& cell : row)
+                EXPECT_TRUE(cell.foreground == 39 && cell.background == 49) << cell.glyph;
         EXPECT_EQ(pane.Cursor(), "10 12\n");
     }
     // Plain rows, one after the other from where the terminal's cursor was.
-    TmuxPane pane(80, 25, "TERM=dumb ROTLINE_TEST_VIDEO=rows=20 " + kDemo + " draw");
+    TmuxPane pane(80, 25, "TERM=dumb " + kDemo + " draw");
     ASSERT_TRUE(pane.done());
     auto rows = ParseCapture(pane.Capture(true));
     EXPECT_EQ(Glyphs(rows[0], 0, 10), " Seam demo");
-    EXPECT_EQ(rows[0][1].background, 40);
-    EXPECT_EQ(Glyphs(rows[19], 0, 80), std::string(80, '#'));
-    EXPECT_EQ(pane.Cursor(), "0 20\n");
+    EXPECT_EQ(rows[0][1].background, 49);
+    EXPECT_EQ(Glyphs(rows[9], 0, 80), std::string(80, '#'));
+    EXPECT_EQ(pane.Cursor(), "0 10\n");
 }
 
-TEST(SeamDemoTerminal, AHugeTerminalGetsTheCappedScreenInItsTopLeftCorner) {
+TEST(SeamDemoTerminal, AHugeTerminalGetsTheCappedScreen) {
     TmuxPane pane(300, 40, kDemo + " draw");
     ASSERT_TRUE(pane.done());
     auto rows = ParseCapture(pane.Capture(false));
     ASSERT_GE(rows.size(), 40u);
-    std::string last = Glyphs(rows[39], 0, 300);
+    std::string last = Glyphs(rows[9], 0, 300);
     EXPECT_EQ(last.substr(0, last.find_last_not_of(' ') + 1), std::string(255, '#'));
     EXPECT_EQ(pane.Width(), "300\n");
     EXPECT_EQ(pane.Cursor(), "10 12\n");
@@ -193,8 +109,7 @@ TEST(SeamDemoPipe, AScreenOnAPipeIsPlainText) {
     EXPECT_EQ(r.exitCode, 0);
     std::string expected = " Seam demo\n\n  ╔══════════╗\n  ║ ☺ smile  ║\n  ╚══════════╝\n\n" +
                            std::string("░░░░░░░░░░░░░░░░░░░░\ncafé ¢£ πΣ √\n") +
-                           std::string(15, '\n') + std::string(80, '-') + "\n" +
-                           std::string(80, '#') + "\n";
+                           std::string(80, '-') + "\n" + std::string(80, '#') + "\n";
     EXPECT_EQ(r.out, expected);
 }
 

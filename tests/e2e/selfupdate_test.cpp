@@ -240,7 +240,7 @@ TEST(SelfUpdate, ALinkToTheProgramStaysALink) {
 }
 
 // A run that cannot store its index still writes its line and shows the same
-// completion screen as one that can, but ends with 3.
+// completion screen as one that can, but ends with 3 and says so.
 class Unwritable : public ::testing::Test {
   protected:
     void ExpectCompleteWithoutIndex(const Place& place, const RunResult& run,
@@ -255,7 +255,10 @@ class Unwritable : public ::testing::Test {
         RunResult success = twin.Run();
         ASSERT_EQ(success.exitCode, 0) << success.out;
         EXPECT_FALSE(success.out.empty());
-        EXPECT_EQ(run.out, success.out);
+        // Standard error says what the screen does not: the line after the screen.
+        EXPECT_EQ(run.out.substr(0, success.out.size()), success.out);
+        EXPECT_EQ(run.out.substr(success.out.size()).rfind("rotline: the line was written", 0), 0u)
+            << run.out;
     }
 };
 

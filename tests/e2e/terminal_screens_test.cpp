@@ -1,132 +1,108 @@
-// The three screens as a user sees them on a real terminal: rotline run inside
-// a detached tmux pane of 80 x 25, the pane read back with capture-pane.
+// The screens as a user sees them on a real terminal: rotline run from a shell
+// in a tmux pane that already holds text, the pane read back with what
+// scrolled off its top. The screen comes below that text, like any command's
+// output, and the shell's next prompt on a row of its own below the screen.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "scenario.h"
+#include "support/tmux.h"
 
 namespace {
 
-// A tmux server of its own, on a socket in the scratch directory.
-class TmuxPane {
-  public:
-    explicit TmuxPane(const Scenario& s) : s_(s), socket_(s.dir.file("tmux.sock")) {}
-    ~TmuxPane() {
-        std::system((Tmux() + " kill-server 2>/dev/null").c_str());
-    }
+const std::vector<std::string> kTextAbove = {"text that was there before", "and more",
+                                             "$ ./rotline"};
 
-    // Runs rotline with args in the pane; returns its exit code, or -1 when it
-    // did not end in time. The pane stays open, showing what rotline left.
-    int Run(const std::string& args) {
-        std::string rc = s_.dir.file("rc");
-        std::string inner = "cd " + ShellQuoted(s_.dir.path()) +
-                            " && RL=" + ShellQuoted(s_.env.at("RL")) + " ./rotline " + args +
-                            "; echo $? > " + ShellQuoted(rc) + "; sleep 600";
-        std::string start = Tmux() + " new-session -d -x 80 -y 25 " + ShellQuoted(inner);
-        if (std::system(start.c_str()) != 0)
-            return -1;
-        for (int i = 0; i < 1000 && !FileExists(rc); i++)
-            usleep(10000);
-        usleep(100000); // let tmux take in the last output
-        if (!FileExists(rc))
-            return -1;
-        return std::atoi(ReadWholeFile(rc).c_str());
-    }
-
-    std::vector<std::string> Rows() {
-        std::vector<std::string> rows;
-        std::istringstream in(ShellOutput(Tmux() + " capture-pane -p"));
-        for (std::string line; std::getline(in, line);)
-            rows.push_back(line);
-        rows.resize(25);
-        return rows;
-    }
-
-    std::string Cursor() {
-        std::string c = ShellOutput(Tmux() + " display-message -p '#{cursor_x},#{cursor_y}'");
-        return c.substr(0, c.find('\n'));
-    }
-
-  private:
-    std::string Tmux() const {
-        return "tmux -S " + ShellQuoted(socket_);
-    }
-    const Scenario& s_;
-    std::string socket_;
-};
-
-std::string Indented(const std::string& text) {
-    return "     " + text;
+// The shell's part: the text above, the run, then its exit code where the next
+// prompt would come.
+std::string ShellRun(const Scenario& s, const std::string& args) {
+    std::string above;
+    for (const std::string& row : kTextAbove)
+        above += row + "\\n";
+    return "printf " + ShellQuoted(above) + "; cd " + ShellQuoted(s.dir.path()) +
+           " && RL=" + ShellQuoted(s.env.at("RL")) + " ./rotline " + args + "; echo rc=$?";
 }
 
-TEST(TerminalScreens, EachScreenAsTheUserSeesIt) {
+// The same run into a pipe, on a screen of the pane's size: its plain rows.
+std::vector<std::string> PlainRows(const std::string& list, const std::string& rl,
+                                   const std::string& args, int columns, int rows) {
+    Scenario twin;
+    if (!list.empty())
+        twin.WriteList(list);
+    twin.WriteTarget(MakeTargetRecord());
+    twin.env["RL"] = rl.empty() ? twin.DataDir() : rl;
+    twin.env["ROTLINE_TEST_VIDEO"] =
+        "cols=" + std::to_string(columns) + ",rows=" + std::to_string(rows);
+    RunOptions options;
+    options.cwd = twin.dir.path();
+    options.args = args.empty() ? std::vector<std::string>{} : std::vector<std::string>{args};
+    options.env = twin.env;
+    options.separateError = true;
+    std::istringstream out(RunProgram(twin.Exe(), options).out);
+    std::vector<std::string> plain;
+    for (std::string row; std::getline(out, row);)
+        plain.push_back(row);
+    return plain;
+}
+
+} // namespace
+
+TEST(TerminalScreens, EachScreenComesBelowTheTextAboveAndThePromptBelowIt) {
+    const std::string title = "rotline version 1.0 - rotates a text field through a list";
+    // A directory long enough that the error row runs on past row 4 on 50 columns.
+    const std::string farAway = "/no/such/directory/" + std::string(40, 'd');
     struct Case {
         const char* what;
         std::string list; // empty: no list file
+        std::string rl;   // empty: the scenario's data directory
         std::string args;
+        int columns, rows;
         int exitCode;
-        // Row number and its text, trailing blanks removed; every other row blank.
-        std::vector<std::pair<int, std::string>> rows;
-        std::string cursor;
+        std::string firstRow;
+        int promptRow; // counted from the screen's top row
+    } cases[] = {
+        {"completion", "alpha\r\n", "", "", 80, 25, kExitDone, title, 5},
+        {"help", "alpha\r\n", "", "0", 80, 25, kExitUsage, title, 20},
+        {"error", "", "", "", 80, 25, kExitFatal, title, 4},
+        // The last row's "index." runs on into row 5, where the program puts the cursor.
+        {"completion, narrow", "alpha\r\n", "", "", 50, 12, kExitDone, title.substr(0, 50), 6},
+        // Twelve rows hold the top of the help screen, the last of them blank;
+        // its cursor is below them.
+        {"help, narrow", "alpha\r\n", "", "x", 50, 12, kExitUsage, title.substr(0, 50), 11},
+        {"error row past row 4", "alpha\r\n", farAway, "", 50, 12, kExitFatal, title.substr(0, 50),
+         5},
+        {"completion, wide", "alpha\r\n", "", "", 200, 60, kExitDone, title, 5},
+        {"help, wide", "alpha\r\n", "", "$7FFF", 200, 60, kExitUsage, title, 20},
     };
-    const Case cases[] = {
-        {"completion",
-         "alpha\r\n",
-         "",
-         kExitDone,
-         {{0, TitleRow()},
-          {2, Msg("MsgDoneLead") + " " + Msg("MsgProgramTitle")},
-          {4, Msg("MsgDoneNote")}},
-         "0,5"},
-        {"usage",
-         "alpha\r\n",
-         "0",
-         kExitUsage,
-         {{0, TitleRow()},
-          {2, Msg("MsgUsage01")},
-          {4, Msg("MsgUsage02")},
-          {5, Msg("MsgUsage03")},
-          {7, Indented(Msg("MsgUsage04"))},
-          {8, Indented(";")},
-          {9, Indented(Msg("MsgUsage05"))},
-          {10, Indented(Msg("MsgUsage06"))},
-          {12, Msg("MsgUsage07")},
-          {13, Msg("MsgUsage08")},
-          {15, Msg("MsgUsage09")},
-          {17, Msg("MsgUsage10")},
-          {18, Msg("MsgUsage11")},
-          {19, Msg("MsgUsage12")}},
-         "0,20"},
-        {"error",
-         "",
-         "",
-         kExitFatal,
-         {{0, TitleRow()}, {2, ErrorRow(ListFailure("MsgOpenFail"))}},
-         "0,4"},
-    };
-    for (const auto& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scenario s;
         if (!c.list.empty())
             s.WriteList(c.list);
         s.WriteTarget(MakeTargetRecord());
-        TmuxPane pane(s);
-        ASSERT_EQ(pane.Run(c.args), c.exitCode);
-        std::vector<std::string> expected(25);
-        for (auto& [row, text] : c.rows)
-            expected[static_cast<size_t>(row)] = text.substr(0, text.find_last_not_of(' ') + 1);
-        std::vector<std::string> shown = pane.Rows();
-        for (auto& row : shown)
-            row.erase(row.find_last_not_of(' ') + 1);
-        EXPECT_EQ(shown, expected);
-        EXPECT_EQ(pane.Cursor(), c.cursor);
+        if (!c.rl.empty())
+            s.env["RL"] = c.rl;
+        TmuxPane pane(c.columns, c.rows, ShellRun(s, c.args));
+        ASSERT_TRUE(pane.done());
+        std::vector<std::string> rows = pane.Rows(true);
+
+        std::vector<std::string> plain = PlainRows(c.list, c.rl, c.args, c.columns, c.rows);
+        ASSERT_FALSE(plain.empty());
+        EXPECT_EQ(plain[0], c.firstRow);
+        ASSERT_GE(rows.size(), kTextAbove.size() + c.promptRow + 1);
+        // Nothing above is gone, the screen follows right below it, row for row
+        // as a pipe gets it, and the prompt has a row of its own below the screen.
+        EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + kTextAbove.size()),
+                  kTextAbove);
+        auto screen = rows.begin() + kTextAbove.size();
+        EXPECT_EQ(std::vector<std::string>(screen, screen + plain.size()), plain);
+        ASSERT_GE(c.promptRow, static_cast<int>(plain.size()));
+        for (auto row = screen + plain.size(); row != screen + c.promptRow; ++row)
+            EXPECT_EQ(*row, "");
+        EXPECT_EQ(screen[c.promptRow], "rc=" + std::to_string(c.exitCode));
+        EXPECT_TRUE(NoBlackBackground(ParseCapture(pane.Capture(true, true))));
     }
 }
-
-} // namespace

@@ -59,36 +59,55 @@ int ExitCodeOf(int status) {
 
 } // namespace
 
+namespace {
+
+// Whatever the descriptor has now; it is non-blocking.
+void Drain(int fd, std::string* into) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        into->append(buf, static_cast<size_t>(n));
+}
+
+} // namespace
+
 RunResult RunProgram(const std::string& program, const RunOptions& options) {
     ExecArgs exec;
     BuildExecArgs(program, options, &exec);
 
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    int outFds[2], errFds[2] = {-1, -1};
+    if (pipe(outFds) != 0 || (options.separateError && pipe(errFds) != 0))
         throw std::runtime_error("pipe failed");
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        dup2(pipeFds[1], 1);
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
+        dup2(outFds[1], 1);
+        dup2(options.separateError ? errFds[1] : outFds[1], 2);
+        for (int fd : {outFds[0], outFds[1], errFds[0], errFds[1]})
+            if (fd > 2)
+                close(fd);
         int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, 0);
         ExecInChild(program, options, &exec);
     }
-    close(pipeFds[1]);
+    close(outFds[1]);
+    if (options.separateError)
+        close(errFds[1]);
     RunResult result;
-    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    fcntl(outFds[0], F_SETFL, O_NONBLOCK);
+    if (options.separateError)
+        fcntl(errFds[0], F_SETFL, O_NONBLOCK);
+    auto drainAll = [&] {
+        Drain(outFds[0], &result.out);
+        if (options.separateError)
+            Drain(errFds[0], &result.err);
+    };
     time_t deadline = time(nullptr) + options.timeoutSeconds;
     int status = 0;
     bool done = false;
     while (!done) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(pipeFds[0], buf, sizeof buf)) > 0)
-            result.out.append(buf, static_cast<size_t>(n));
+        drainAll();
         pid_t w = waitpid(pid, &status, WNOHANG);
         if (w == pid) {
             done = true;
@@ -100,11 +119,10 @@ RunResult RunProgram(const std::string& program, const RunOptions& options) {
             usleep(2000);
         }
     }
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buf, sizeof buf)) > 0)
-        result.out.append(buf, static_cast<size_t>(n));
-    close(pipeFds[0]);
+    drainAll();
+    close(outFds[0]);
+    if (options.separateError)
+        close(errFds[0]);
     result.exitCode = ExitCodeOf(status);
     return result;
 }

@@ -10,7 +10,8 @@
 
 struct RunResult {
     int exitCode = -1; // the exit status, or 128 + n for a program killed by signal n
-    std::string out;   // standard output and standard error together
+    std::string out;   // standard output, and standard error unless kept apart
+    std::string err;   // standard error, when kept apart
 };
 
 struct RunOptions {
@@ -20,6 +21,7 @@ struct RunOptions {
     std::map<std::string, std::string> env;
     bool keepEnvironment = false; // start from the test's own environment instead
     int timeoutSeconds = 20;
+    bool separateError = false; // standard error into RunResult::err
 };
 
 RunResult RunProgram(const std::string& program, const RunOptions& options);

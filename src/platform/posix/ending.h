@@ -3,6 +3,16 @@
 
 #include <stdint.h>
 
-// Shows the screen and closes what the program left open.
-void FinishRun();
+// What the program says about its end apart from its screen, once the screen is
+// shown: given the exit code, the run-time error report (null for an end the
+// program took itself) and 0 or the errno with which the screen could not be
+// written. Returns the exit code to end with. None is set unless the program
+// sets one, and then nothing more is said.
+using EndReporter = uint8_t (*)(uint8_t code, const char* report, int screenError);
+void SetEndReporter(EndReporter reporter);
+
+// Shows the screen and then the run-time error report, if any, on standard
+// output, lets the reporter speak, and closes what the program left open.
+// Returns the exit code to end with.
+uint8_t FinishRun(uint8_t code, const char* report);
 [[noreturn]] void EndProcess(uint8_t code);

@@ -1,13 +1,12 @@
 #include "platform/posix/terminal.h"
 
-#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/machine.h"
+#include "platform/posix/output.h"
+#include "platform/posix/screenblock.h"
 
 const uint16_t kCp437ToUnicode[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
@@ -50,28 +49,10 @@ void PutCp437AsUtf8(TextSink* out, uint8_t ch) {
     }
 }
 
-static uint16_t CellOffset(const DisplayedScreen& screen, unsigned column, unsigned row) {
-    return static_cast<uint16_t>((row * screen.columns + column) * 2);
-}
-
-static uint8_t CellChar(const DisplayedScreen& screen, unsigned column, unsigned row) {
-    return PeekByte(screen.segment, CellOffset(screen, column, row));
-}
-
-static uint8_t CellAttr(const DisplayedScreen& screen, unsigned column, unsigned row) {
-    return PeekByte(screen.segment, static_cast<uint16_t>(CellOffset(screen, column, row) + 1));
-}
-
-static bool IsBlank(uint8_t ch) {
-    return ch == 0x20 || ch == 0x00;
-}
-
 void PutPlainScreen(const DisplayedScreen& screen, TextSink* out) {
     unsigned blankRows = 0;
     for (unsigned row = 0; row < screen.rows; row++) {
-        unsigned width = screen.columns;
-        while (width > 0 && IsBlank(CellChar(screen, width - 1, row)))
-            width--;
+        unsigned width = DrawnWidth(screen, row, false);
         if (width == 0) {
             blankRows++;
             continue;
@@ -79,7 +60,7 @@ void PutPlainScreen(const DisplayedScreen& screen, TextSink* out) {
         for (; blankRows > 0; blankRows--)
             PutChar(out, '\n');
         for (unsigned column = 0; column < width; column++)
-            PutCp437AsUtf8(out, CellChar(screen, column, row));
+            PutCp437AsUtf8(out, ScreenChar(screen, column, row));
         PutChar(out, '\n');
     }
 }
@@ -90,89 +71,71 @@ static void PutNumber(TextSink* out, unsigned n) {
     PutText(out, digits, static_cast<size_t>(length));
 }
 
-static void PutCursorTo(TextSink* out, unsigned column, unsigned row) {
-    PutText(out, "\x1b[");
-    PutNumber(out, row + 1);
-    PutChar(out, ';');
-    PutNumber(out, column + 1);
-    PutChar(out, 'H');
-}
-
 // PC colour numbers run blue-green-red from bit 0; the terminal's red-green-blue.
 static const uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-static void PutAttribute(TextSink* out, uint8_t attribute) {
-    uint8_t foreground = attribute & 0x0F;
-    uint8_t background = attribute >> 4 & 0x07;
-    PutText(out, "\x1b[0;");
-    PutNumber(out, (foreground & 0x08 ? 90u : 30u) + kAnsiColour[foreground & 0x07]);
-    PutChar(out, ';');
-    PutNumber(out, 40u + kAnsiColour[background]);
+// Every change starts from the terminal's own colours, so that none of the
+// previous cell's is left behind.
+static void PutColours(TextSink* out, CellColours colours) {
+    PutText(out, "\x1b[0");
+    if (colours.foreground != kHostDefault) {
+        PutChar(out, ';');
+        PutNumber(out,
+                  (colours.foreground & 0x08 ? 90u : 30u) + kAnsiColour[colours.foreground & 0x07]);
+    }
+    if (colours.background != kHostDefault) {
+        PutChar(out, ';');
+        PutNumber(out, 40u + kAnsiColour[colours.background & 0x07]);
+    }
     PutChar(out, 'm');
 }
 
-void PutTerminalScreen(const DisplayedScreen& screen, unsigned terminalColumns,
-                       unsigned terminalRows, bool colour, TextSink* out) {
-    unsigned columns = screen.columns < terminalColumns ? screen.columns : terminalColumns;
-    unsigned rows = screen.rows < terminalRows ? screen.rows : terminalRows;
-    if (columns == 0)
-        rows = 0;
-    PutText(out, "\x1b[0m\x1b[H\x1b[2J");
-    int current = -1;
-    for (unsigned row = 0; row < rows; row++) {
-        // Placed absolutely: a row that fills the last column cannot push the next one down.
-        PutCursorTo(out, 0, row);
-        for (unsigned column = 0; column < columns; column++) {
-            uint8_t attribute = CellAttr(screen, column, row);
-            if (colour && attribute != current) {
-                PutAttribute(out, attribute);
-                current = attribute;
+void PutTerminalScreen(const DisplayedScreen& screen, bool colour, TextSink* out) {
+    ScreenBlock block = PlanScreenBlock(screen, colour);
+    CellColours current = kHostColours;
+    for (unsigned row = 0; row < block.rows; row++) {
+        if (row > 0)
+            PutText(out, "\r\n");
+        unsigned width = DrawnWidth(screen, row, colour);
+        for (unsigned column = 0; column < width; column++) {
+            CellColours colours = HostColours(ScreenAttr(screen, column, row));
+            if (colour && !SameColours(colours, current)) {
+                PutColours(out, colours);
+                current = colours;
             }
-            PutCp437AsUtf8(out, CellChar(screen, column, row));
+            PutCp437AsUtf8(out, ScreenChar(screen, column, row));
+        }
+        // Back to the terminal's own colours before the line feed: one that
+        // scrolls fills the new line with the colours in force.
+        if (!SameColours(current, kHostColours)) {
+            PutColours(out, kHostColours);
+            current = kHostColours;
         }
     }
-    PutText(out, "\x1b[0m");
-    if (screen.cursorColumn < columns && screen.cursorRow < rows) {
-        PutCursorTo(out, screen.cursorColumn, screen.cursorRow);
-    } else if (rows > 0) {
-        PutCursorTo(out, 0, rows - 1);
+    unsigned lineFeeds = block.rows == 0 ? block.cursorRow : block.cursorRow - (block.rows - 1);
+    for (unsigned i = 0; i < lineFeeds; i++)
         PutText(out, "\r\n");
+    if (block.cursorColumn > 0) {
+        PutText(out, "\x1b[");
+        PutNumber(out, block.cursorColumn);
+        PutChar(out, 'C');
     }
 }
 
-static void WriteAll(void* context, const char* bytes, size_t length) {
-    int fd = *static_cast<int*>(context);
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = write(fd, bytes + done, length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
-}
-
-void ShowScreenAtEnd() {
+int ShowScreenAtEnd() {
     DisplayedScreen screen = DisplayedPage0();
-    int fd = 1;
+    OutputSink sink;
     TextSink out;
-    StartTextSink(&out, WriteAll, &fd);
+    StartOutputSink(&sink, &out, 1);
     const char* term = getenv("TERM");
     if (!isatty(1) || (term != nullptr && strcmp(term, "dumb") == 0)) {
         PutPlainScreen(screen, &out);
-        FlushText(&out);
-        return;
+    } else {
+        const char* noColour = getenv("NO_COLOR");
+        PutTerminalScreen(screen, noColour == nullptr || noColour[0] == 0, &out);
     }
-    struct winsize size = {};
-    if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-        size.ws_col = static_cast<unsigned short>(screen.columns);
-        size.ws_row = static_cast<unsigned short>(screen.rows);
-    }
-    const char* noColour = getenv("NO_COLOR");
-    bool colour = noColour == nullptr || noColour[0] == 0;
-    PutTerminalScreen(screen, size.ws_col, size.ws_row, colour, &out);
     FlushText(&out);
+    return sink.error;
 }
 
 #if defined(ROTLINE_TESTING)
@@ -196,12 +159,11 @@ std::string PlainScreenText(const DisplayedScreen& screen) {
     return text;
 }
 
-std::string TerminalScreenText(const DisplayedScreen& screen, unsigned terminalColumns,
-                               unsigned terminalRows, bool colour) {
+std::string TerminalScreenText(const DisplayedScreen& screen, bool colour) {
     std::string text;
     TextSink out;
     StartTextSink(&out, AppendToString, &text);
-    PutTerminalScreen(screen, terminalColumns, terminalRows, colour, &out);
+    PutTerminalScreen(screen, colour, &out);
     FlushText(&out);
     return text;
 }

@@ -16,17 +16,16 @@ void PutCp437AsUtf8(TextSink* out, uint8_t ch);
 
 // The screen's rows as UTF-8 text lines, trailing blanks and blank rows left out.
 void PutPlainScreen(const DisplayedScreen& screen, TextSink* out);
-// The screen drawn on a terminal of the given size from its top-left corner,
-// each row placed absolutely, with or without colours, the cursor left where
-// the program put it or, when that is off the screen, below the screen.
-void PutTerminalScreen(const DisplayedScreen& screen, unsigned terminalColumns,
-                       unsigned terminalRows, bool colour, TextSink* out);
-// The whole screen on standard output, in the form that output can show.
-void ShowScreenAtEnd();
+// The screen's block of rows (screenblock.h) written on a terminal from where
+// its cursor stands, as any output is, with or without colours; the cursor
+// left where the block puts it.
+void PutTerminalScreen(const DisplayedScreen& screen, bool colour, TextSink* out);
+// The screen on standard output, in the form that output can show. Returns 0,
+// or the errno with which writing it failed.
+int ShowScreenAtEnd();
 
 #if defined(ROTLINE_TESTING)
 void AppendCp437AsUtf8(std::string* out, uint8_t ch);
 std::string PlainScreenText(const DisplayedScreen& screen);
-std::string TerminalScreenText(const DisplayedScreen& screen, unsigned terminalColumns,
-                               unsigned terminalRows, bool colour);
+std::string TerminalScreenText(const DisplayedScreen& screen, bool colour);
 #endif

@@ -1,7 +1,7 @@
 // A program on the machine seam alone, for the hosted backend's own end-to-end
 // tests. The first word of its DOS command tail says what it does:
-//   draw     a screen of coloured CP437 cells, the cursor at column 10, row 12
-//   hidden   the same screen, the cursor two rows below the last
+//   draw     ten rows of coloured CP437 cells, the cursor at column 10, row 12
+//   hidden   the same rows, the cursor two rows below the screen's last
 //   runerror the same screen, then run-time error 201
 //   persist  shows the counter stored in its own image, then stores it plus one
 //   wait     says "ready" on standard error and waits to be interrupted
@@ -58,9 +58,9 @@ void Draw(const Screen& s) {
     Put(s, 2, 4, "\xC8" + std::string(10, '\xCD') + "\xBC", 0x0E);
     Put(s, 0, 6, std::string(20, '\xB0'), 0x02);
     Put(s, 0, 7, "caf\x82 \x9B\x9C \xE3\xE4 \xFB", 0x0B);
-    // Rows that fill their last column.
-    Put(s, 0, s.rows - 2, std::string(s.columns, '-'), 0x07);
-    Put(s, 0, s.rows - 1, std::string(s.columns, '#'), 0x70);
+    // Rows that fill their last column, the last rows in use.
+    Put(s, 0, 8, std::string(s.columns, '-'), 0x07);
+    Put(s, 0, 9, std::string(s.columns, '#'), 0x70);
 }
 
 std::string FirstWord() {

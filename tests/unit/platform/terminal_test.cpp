@@ -28,6 +28,10 @@ class EndScreenTest : public ::testing::Test {
     void TearDown() override {
         TestResetMachine();
     }
+    void SetCursorTo(unsigned column, unsigned row) {
+        VideoRegs regs = {0x0200, 0, 0, static_cast<uint16_t>(row << 8 | column)};
+        CallVideoBios(&regs);
+    }
     void Put(unsigned column, unsigned row, const std::string& text, uint8_t attribute = 0x07) {
         for (size_t i = 0; i < text.size(); i++) {
             uint16_t at = static_cast<uint16_t>((row * 10 + column + i) * 2);
@@ -79,37 +83,66 @@ TEST_F(EndScreenTest, AnAdapterWithoutARowCountShowsTwentyFiveRows) {
     EXPECT_EQ(DisplayedPage0().segment, 0xB000);
 }
 
-TEST_F(EndScreenTest, TheTerminalGetsEveryRowPlacedWithItsColours) {
+TEST_F(EndScreenTest, TheTerminalGetsTheRowsInUseBelowItsCursorWithTheirColours) {
     Put(0, 0, "AB", 0x1E);
     Put(9, 1, "\x01", 0x4F);
-    VideoRegs regs = {0x0200, 0, 0, 2 << 8 | 5};
-    CallVideoBios(&regs);
-    std::string out = TerminalScreenText(DisplayedPage0(), 80, 25, true);
-    EXPECT_EQ(out.substr(0, 11), "\x1b[0m\x1b[H\x1b[2J");
-    // Yellow on blue, then the cell's grey on black.
-    EXPECT_NE(out.find("\x1b[1;1H\x1b[0;93;44mAB\x1b[0;37;40m        "), std::string::npos);
-    // A row that fills its last column does not carry the next row along.
-    EXPECT_NE(out.find("\x1b[0;97;41m☺\x1b[3;1H"), std::string::npos);
-    EXPECT_NE(out.find("\x1b[4;1H"), std::string::npos);
-    EXPECT_EQ(out.find("\x1b[5;1H"), std::string::npos);
-    EXPECT_EQ(out.substr(out.size() - 10), "\x1b[0m\x1b[3;6H");
+    SetCursorTo(5, 2);
+    // Rows follow one another as output does; the PC's default colours and its
+    // black background are the terminal's own, and a line feed is never sent
+    // in another colour. The cursor ends where the program put it.
+    EXPECT_EQ(TerminalScreenText(DisplayedPage0(), true),
+              "\x1b[0;93;44mAB\x1b[0m\r\n         \x1b[0;97;41m☺\x1b[0m\r\n\x1b[5C");
+    EXPECT_EQ(TerminalScreenText(DisplayedPage0(), false), "AB\r\n         ☺\r\n\x1b[5C");
 }
 
-TEST_F(EndScreenTest, WithoutColourOnlyCharactersAndPlacesAreSent) {
-    Put(0, 0, "AB", 0x1E);
-    std::string out = TerminalScreenText(DisplayedPage0(), 80, 25, false);
-    EXPECT_NE(out.find("\x1b[1;1HAB        \x1b[2;1H"), std::string::npos);
-    EXPECT_EQ(out.find("\x1b[0;"), std::string::npos);
+TEST_F(EndScreenTest, EveryColourButBlackBackgroundAndTheDefaultKeepsItsColour) {
+    struct Case {
+        uint8_t attribute;
+        const char* colours;
+    } cases[] = {{0x07, ""},
+                 {0x87, ""},
+                 {0x00, "\x1b[0;30m"},
+                 {0x04, "\x1b[0;31m"},
+                 {0x0E, "\x1b[0;93m"},
+                 {0x8C, "\x1b[0;91m"},
+                 {0x17, "\x1b[0;37;44m"},
+                 {0x70, "\x1b[0;30;47m"},
+                 {0x1F, "\x1b[0;97;44m"}};
+    for (const Case& c : cases) {
+        Put(0, 0, "X", c.attribute);
+        std::string reset = c.colours[0] == 0 ? "" : "\x1b[0m";
+        EXPECT_EQ(TerminalScreenText(DisplayedPage0(), true),
+                  std::string(c.colours) + "X" + reset + "\r\n")
+            << static_cast<int>(c.attribute);
+    }
 }
 
-TEST_F(EndScreenTest, ACursorOffTheScreenIsLeftBelowIt) {
-    VideoRegs regs = {0x0200, 0, 0, 5 << 8 | 0};
-    CallVideoBios(&regs);
-    std::string out = TerminalScreenText(DisplayedPage0(), 80, 25, true);
-    EXPECT_EQ(out.substr(out.size() - 12), "\x1b[0m\x1b[4;1H\r\n");
-    // A terminal smaller than the screen shows its top-left corner only.
-    regs = {0x0200, 0, 0, 1 << 8 | 8};
-    CallVideoBios(&regs);
-    out = TerminalScreenText(DisplayedPage0(), 6, 2, false);
-    EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2J\x1b[1;1H      \x1b[2;1H      \x1b[0m\x1b[2;1H\r\n");
+TEST_F(EndScreenTest, TheCursorNeverEndsOnOrAboveARowInUse) {
+    struct Case {
+        const char* what;
+        bool text; // "0123456789abcde" from row 1: it runs on into row 2
+        unsigned column, row;
+        bool colour; // a blue blank in row 3
+        std::string end;
+    } cases[] = {
+        {"nothing shown, the cursor kept", false, 3, 2, false, "\r\n\r\n\x1b[3C"},
+        {"nothing shown, the cursor hidden", false, 0, 5, false, ""},
+        {"on a row the text runs on into", true, 0, 2, false, "\r\n"},
+        {"below the text", true, 2, 3, false, "\r\n\x1b[2C"},
+        {"hidden below the screen", true, 0, 5, false, "\r\n"},
+        {"right of the screen", true, 10, 3, false, "\r\n"},
+        {"on a row only a background shows", true, 0, 3, true, "\x1b[0m\r\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.text)
+            Put(0, 1, "0123456789abcde");
+        if (c.colour)
+            Put(4, 3, " ", 0x10);
+        SetCursorTo(c.column, c.row);
+        std::string out = TerminalScreenText(DisplayedPage0(), true);
+        EXPECT_EQ(out.substr(out.size() < c.end.size() ? 0 : out.size() - c.end.size()), c.end)
+            << c.what;
+        EXPECT_EQ(out.find(";40m"), std::string::npos) << c.what;
+    }
 }
