@@ -13,7 +13,8 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 # The libFuzzer targets, each for a bounded number of inputs (clang, ASan + UBSan).
 ./fuzz/run.sh --smoke
 
-# The DOS program is not hosted code: the sanitizer tree leaves it out.
-cmake -S . -B build/asan -DROTLINE_TESTING=ON -DROTLINE_SANITIZE=ON -DROTLINE_DOS=OFF >/dev/null
+# The DOS and Windows programs are not hosted code: the sanitizer tree leaves them out.
+cmake -S . -B build/asan -DROTLINE_TESTING=ON -DROTLINE_SANITIZE=ON -DROTLINE_DOS=OFF \
+  -DROTLINE_WIN64=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
