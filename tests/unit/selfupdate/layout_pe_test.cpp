@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/posix/linkaddress.h"
 #include "platform/posix/testhooks.h"
-#include "support/run.h"
 #include "support/scratch.h"
 #include "unit/selfupdate/layout_files.h"
+#if defined(ROTLINE_WIN64_TOOLS)
+#include "win/harness/peimage.h"
+#endif
 
 namespace {
 
@@ -151,29 +152,6 @@ TEST_F(LocateConstantPe, GivesTheResultOfTheFileOperationThatFailed) {
 }
 
 #if defined(ROTLINE_WIN64_TOOLS)
-
-// A symbol's address relative to the image base, by the toolchain's own tools.
-uint32_t SymbolRva(const std::string& exe, const std::string& symbol) {
-    std::istringstream symbols(ShellOutput(MINGW_NM " " + ShellQuoted(exe)));
-    uint64_t address = 0;
-    for (std::string line; std::getline(symbols, line);) {
-        std::istringstream fields(line);
-        std::string value, type, name;
-        if (fields >> value >> type >> name && name == symbol)
-            address = std::stoull(value, nullptr, 16);
-    }
-    std::istringstream headers(ShellOutput(MINGW_OBJDUMP " -p " + ShellQuoted(exe)));
-    uint64_t base = 0;
-    for (std::string line; std::getline(headers, line);) {
-        std::istringstream fields(line);
-        std::string key, value;
-        if (fields >> key >> value && key == "ImageBase")
-            base = std::stoull(value, nullptr, 16);
-    }
-    EXPECT_NE(address, 0u) << symbol << " in " << exe;
-    EXPECT_NE(base, 0u) << exe;
-    return static_cast<uint32_t>(address - base);
-}
 
 // The probe's marked constants, as tests/win/tools/probe.cpp initialises them.
 const std::string kMarkedData("RL-DATA-\x9E\x37\x79\xB9\x7F\x4A\x7C\x15", 16);
