@@ -52,13 +52,6 @@ std::string PeImage(const std::vector<Section>& sections, const PeShape& shape =
     return bytes;
 }
 
-// A variable that the hosted machine says was linked at address, never read.
-const void* AtLinkAddress(uint32_t address) {
-    const void* variable = reinterpret_cast<const void*>(ImageLoadBias() + address);
-    EXPECT_EQ(LinkAddress(variable), address);
-    return variable;
-}
-
 class LocateConstantPe : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -152,6 +145,13 @@ TEST_F(LocateConstantPe, GivesTheResultOfTheFileOperationThatFailed) {
 }
 
 #if defined(ROTLINE_WIN64_TOOLS)
+
+// A variable that the hosted machine says was linked at address, never read.
+const void* AtLinkAddress(uint32_t address) {
+    const void* variable = reinterpret_cast<const void*>(ImageLoadBias() + address);
+    EXPECT_EQ(LinkAddress(variable), address);
+    return variable;
+}
 
 // The probe's marked constants, as tests/win/tools/probe.cpp initialises them.
 const std::string kMarkedData("RL-DATA-\x9E\x37\x79\xB9\x7F\x4A\x7C\x15", 16);
