@@ -1,6 +1,6 @@
 // The Windows host's own calls under Wine, through the suite's host probe:
-// the command tail, the environment in the OEM code page, the program's own
-// path, and replacing the running image.
+// the command tail, the environment in the OEM code page, and replacing the
+// running image.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -75,10 +75,12 @@ TEST_F(WindowsHost, EnvironmentStringsComeInTheOemCodePageOrNotAtAll) {
     }
 }
 
-TEST_F(WindowsHost, FindsItsOwnImage) {
-    WinEnd end = Run({"image"});
-    EXPECT_EQ(end.exitCode, 0);
-    EXPECT_EQ(end.out, WindowsPath(program()) + "\n");
+TEST_F(WindowsHost, FindsAVariableAsWindowsDoesWithoutRegardToTheNamesCase) {
+    EXPECT_EQ(Run({"find", "RL"}, {{"RL", "C:\\DATA"}}).out, "C:\\DATA\n");
+    EXPECT_EQ(Run({"find", "RL"}, {{"rl", "C:\\data"}}).out, "C:\\data\n");
+    EXPECT_EQ(Run({"find", "RL"}, {{"RL", "a\xC3\xA4"}}).out, "a\x84\n");
+    EXPECT_EQ(Run({"find", "RL"}, {{"RL", "a\xEF\xBC\xBC"}}).exitCode, 1);
+    EXPECT_EQ(Run({"find", "RL"}, {{"RLX", "x"}}).exitCode, 1);
 }
 
 // The running image is moved aside and the patched copy moved into its place;
@@ -101,7 +103,17 @@ TEST_F(WindowsHost, ReplacesTheRunningImageLeavingAtMostOneMovedAside) {
         }
     }
     // The replaced program still runs.
-    EXPECT_EQ(Run({"image"}).exitCode, 0);
+    EXPECT_EQ(Run({"tail"}).exitCode, 0);
+}
+
+TEST_F(WindowsHost, AReadOnlyImageIsNotReplaced) {
+    chmod(program().c_str(), 0555);
+    const std::string before = ReadWholeFile(program());
+    WinEnd end = Run({"patch", "0x200", "0xA5"});
+    EXPECT_EQ(end.exitCode, 5);
+    EXPECT_EQ(end.out, "it is read-only\n");
+    EXPECT_EQ(ReadWholeFile(program()), before);
+    EXPECT_TRUE(LeftBeside().empty());
 }
 
 } // namespace

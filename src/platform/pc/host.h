@@ -23,18 +23,23 @@
 // Before the PC is built: the standard streams kept open (no file opened later
 // may take their place), a closed output pipe not fatal, no system dialog for a
 // failing drive, and a user break (Ctrl-C; Ctrl-Break on Windows) ending the
-// process at once with exit code 255 and no message.
+// process at once with exit code 255 and no message, except while the image is
+// being replaced: then it waits until the image is whole again.
 void HostStart();
-// While held, a break waits; releasing then ends the run. Held while the image
-// is replaced, so that no break leaves a half-made copy behind.
-void HostHoldBreaks();
-void HostReleaseBreaks();
 [[noreturn]] void HostExit(uint8_t code);
 void HostSleep(uint16_t milliseconds);
 
-// Each NAME=value string of the process's environment in turn, with its length.
+// Each NAME=value string of the process's environment in turn, with its length:
+// what the PC copies into the environment block, as far as it fits.
 void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_t length),
                           void* context);
+// The value of the variable whose entry begins with the keyLength bytes at key
+// (a name and "="), looked up in the whole environment as the host looks names
+// up: POSIX exactly, Windows without regard to case. At most room bytes go to
+// value; returns how many, 0 also where there is no such variable.
+// (FindEnvironmentValue of the seam, hosted.)
+uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
+                                 uint8_t room);
 // The command tail, the text behind the program's name as DOS keeps it: POSIX
 // joins the arguments with single blanks; Windows gives its command line's own
 // text (quotes are characters to the program, as to a DOS one). At most
@@ -90,11 +95,6 @@ uint16_t HostFindPath(const char* dosPath, HostPath* path);
 // Links followed.
 uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info);
 uint16_t HostDescribeFile(HostFile file, HostFileInfo* info);
-// Whether this process may write the file, beyond its read-only attribute
-// (POSIX asks the system for the effective user; Windows has only the attribute
-// to ask before the write itself).
-uint16_t HostCheckMayWrite(const HostPath& path);
-
 // An existing file, never created here; not inherited by programs started
 // later, never made a controlling terminal; shared with every other opener.
 uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file);
@@ -124,31 +124,40 @@ uint16_t HostUnlockRange(HostFile file, uint64_t offset, uint64_t length);
 bool HostFindLockByOther(HostFile file, uint64_t offset, uint64_t length, uint64_t* first);
 
 // ---- The running program's own file -----------------------------------------
+// Which file the process was started from, and how a copy takes the place of a
+// running program, is what differs most between systems: the image is the
+// host's to find and to rewrite. The PC gives the core one DOS path for it (the
+// path it records behind the environment) and routes the DOS calls on it here.
 
-// Its full path, links resolved, and its identity: the image is told apart from
-// other files by identity, never by a path alone. Fails where the path cannot be
-// had whole in the narrow form.
-uint16_t HostFindOwnImage(HostPath* path, HostFileId* id);
-// Whether path names the place of the image, whatever file lies there now,
-// compared as the host compares names (Windows ignores case).
-bool HostIsAtImagePlace(const HostPath& path, const HostPath& image);
-// Removes what earlier runs left beside the image, and only what no running
-// program still uses: images moved aside, copies of runs that were killed.
-void HostTidyBesideImage(const HostPath& image);
-// A new empty file in the image's directory, under a name of the host's kind
-// (hidden on Windows), open for reading and writing.
-uint16_t HostCreateBeside(const HostPath& image, HostPath* copy, HostFile* file);
-// Gives copy what the image has besides its bytes: owner, group and permission
-// bits (POSIX), attributes (Windows).
-uint16_t HostCopyFileTraits(HostFile image, HostFile copy);
-// Puts the finished copy, flushed and open for reading only, in the image's
-// place, so that the file at the path is always a whole program. POSIX renames
-// it over the image and syncs the directory. Windows moves the running image
-// aside under a hidden name, moves the copy in (moving the image back when that
-// fails) and removes the image moved aside where the system allows; Wine and
-// older Windows refuse while it runs, and a later run removes it.
-uint16_t HostInstallCopy(const HostPath& copy, const HostPath& image);
-uint16_t HostRemoveFile(const HostPath& path);
+// Finds the file this process was started from, proven by identity, never by a
+// path alone (POSIX: the device and inode the kernel started; Windows: the
+// module's file, its headers compared with those the loader mapped), and keeps
+// it open for reading. False where it cannot be proven: then there is no
+// image, and nothing is ever written as if into it.
+bool HostFindOwnImage();
+// Whether a file is the running image, by identity.
+bool HostIsOwnImage(const HostFileId& id);
+// Whether the image may be rewritten: 0, or kDosAccessDenied with the failure
+// below set (read-only, its folder not writable, its place taken by another file).
+uint16_t HostCheckImageWritable();
+// count bytes of the image from position; *done fewer at its end.
+uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t* done);
+// Replaces the image by a whole copy with the count bytes at position taken
+// from bytes (it never grows): written beside it, with the image's traits
+// (owner, group and mode; attributes), flushed, then put in its place, so that
+// the file at the path is always a whole program, old or new; the copy is the
+// image from then on. POSIX swaps the names; Windows moves the running image
+// aside under a hidden name, moves the copy in (moving the image back where
+// that fails) and removes the image moved aside where the system allows (Wine
+// and older Windows refuse while it runs: a later run removes it). Nothing a
+// run leaves beside the image, even a killed one, outlasts a later completed
+// run, and no live run's copy is touched. A full disk is a short write: 0 with
+// *done short.
+uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
+// Why the last of these failed, in a few plain words, and the host path it
+// concerned; both empty when nothing failed.
+const char* HostImageFailureReason();
+const char* HostImageFailurePath();
 
 // ---- The terminal or console ------------------------------------------------
 

@@ -29,8 +29,13 @@ HostFile HostStandardFile(uint8_t which) {
 }
 
 // Windows file systems already find a name without regard to case, and take
-// both separators: the DOS path is the Windows path.
+// both separators: the DOS path is the Windows path. Only the namespaces behind
+// \\.\ and \\?\ (devices, pipes, raw volumes) are nothing a DOS path names.
 uint16_t HostFindPath(const char* dosPath, HostPath* path) {
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (separator(dosPath[0]) && separator(dosPath[1]) &&
+        (dosPath[2] == '.' || dosPath[2] == '?') && separator(dosPath[3]))
+        return kDosFileNotFound;
     uint32_t length = 0;
     while (dosPath[length] != 0) {
         if (length + 1 >= kHostPathMax)
@@ -75,15 +80,6 @@ uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info) {
         return LastResult();
     uint16_t result = HostDescribeFile(FileOf(handle), info);
     CloseHandle(handle);
-    return result;
-}
-
-// Windows keeps its permissions to the write itself; only the attribute shows before.
-uint16_t HostCheckMayWrite(const HostPath& path) {
-    HostFileInfo info;
-    uint16_t result = HostDescribePath(path, &info);
-    if (result == 0 && info.readOnly)
-        result = kDosAccessDenied;
     return result;
 }
 

@@ -30,11 +30,11 @@ void HostStart() {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-void HostHoldBreaks() {
+void HoldBreaks() {
     EnterCriticalSection(&BreakGate);
 }
 
-void HostReleaseBreaks() {
+void ReleaseBreaks() {
     LeaveCriticalSection(&BreakGate);
 }
 
@@ -64,6 +64,29 @@ void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_
         at += units + 1;
     }
     FreeEnvironmentStringsW(block);
+}
+
+// As GetEnvironmentVariableW finds it: the name without regard to case. A value
+// without an exact form in the OEM code page is no value.
+uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
+                                 uint8_t room) {
+    static wchar_t name[256], found[kWideMax];
+    static char bytes[4 * kWideMax];
+    if (keyLength < 2 || key[keyLength - 1] != '=' ||
+        !WidenText(reinterpret_cast<const char*>(key), keyLength - 1u, name, 256))
+        return 0;
+    for (const wchar_t* c = name; *c != 0; c++)
+        if (*c == L'=')
+            return 0;
+    DWORD units = GetEnvironmentVariableW(name, found, kWideMax);
+    uint32_t length = 0;
+    if (units == 0 || units >= kWideMax ||
+        !NarrowText(found, static_cast<int>(units), bytes, sizeof bytes, &length))
+        return 0;
+    uint8_t copied = 0;
+    for (; copied < room && copied < length; copied++)
+        value[copied] = static_cast<uint8_t>(bytes[copied]);
+    return copied;
 }
 
 // The program's name ends at its closing quote or at the first blank, as the

@@ -29,5 +29,9 @@ inline HostFile FileOf(HANDLE handle) {
     return HostFile{reinterpret_cast<intptr_t>(handle)};
 }
 
+// While held, a break waits (the replacement of the image holds it).
+void HoldBreaks();
+void ReleaseBreaks();
+
 // The part of a path up to its last separator, without it; 0 for none.
 uint32_t DirectoryLength(const wchar_t* path);

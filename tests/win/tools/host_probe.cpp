@@ -2,7 +2,7 @@
 //
 //   host_probe tail [...]            prints the command tail the host gives
 //   host_probe env <name>            prints the environment string of name
-//   host_probe image                 prints the program's own path, as the host finds it
+//   host_probe find <name>           prints the value the host finds for name
 //   host_probe patch <offset> <byte> replaces the program's own file with a copy
 //                                    whose byte at offset is changed, as the
 //                                    self-update does; exit 0 or the DOS result
@@ -34,54 +34,24 @@ void PrintIfNamed(void* context, const char* entry, uint32_t length) {
     PutText(line);
 }
 
-uint8_t CopyBlock[65536];
-
-// The self-update's replacement: the whole image copied beside it with one
-// byte changed, flushed, reopened for reading only, and moved into place.
-uint16_t PatchOwnImage(uint64_t offset, uint8_t value) {
-    static HostPath image, copy;
-    HostFileId id;
-    uint16_t result = HostFindOwnImage(&image, &id);
-    if (result != 0)
-        return result;
-    HostTidyBesideImage(image);
-    HostFile from, to;
-    result = HostOpen(image, HostAccess::kRead, &from);
-    if (result != 0)
-        return result;
-    result = HostCreateBeside(image, &copy, &to);
+// The self-update's write: the running program's own file rewritten with one
+// byte changed. Exit 0, or the DOS result with the reason on standard output.
+uint16_t PatchOwnImage(uint32_t offset, uint8_t value) {
+    if (!HostFindOwnImage()) {
+        PutText(HostImageFailureReason());
+        PutText("\n");
+        return kDosAccessDenied;
+    }
+    uint16_t result = HostCheckImageWritable();
+    uint32_t done = 0;
+    if (result == 0)
+        result = HostReplaceImage(offset, &value, 1, &done);
+    if (result == 0 && done != 1)
+        result = kShortWrite;
     if (result != 0) {
-        HostClose(from);
-        return result;
+        PutText(HostImageFailureReason());
+        PutText("\n");
     }
-    uint64_t at = 0;
-    while (result == 0) {
-        uint32_t got = 0, put = 0;
-        result = HostRead(from, CopyBlock, sizeof CopyBlock, &got);
-        if (result != 0 || got == 0)
-            break;
-        if (offset >= at && offset < at + got)
-            CopyBlock[offset - at] = value;
-        result = HostWrite(to, CopyBlock, got, &put);
-        if (result == 0 && put != got)
-            result = kShortWrite;
-        at += got;
-    }
-    if (result == 0)
-        result = HostCopyFileTraits(from, to);
-    if (result == 0)
-        result = HostFlush(to);
-    HostClose(to);
-    HostFile reading;
-    if (result == 0)
-        result = HostOpen(copy, HostAccess::kRead, &reading);
-    if (result == 0) {
-        result = HostInstallCopy(copy, image);
-        HostClose(reading);
-    }
-    if (result != 0)
-        HostRemoveFile(copy);
-    HostClose(from);
     return result;
 }
 
@@ -107,20 +77,25 @@ uint32_t ToolMain(const ToolArgs& args) {
         HostVisitEnvironment(PrintIfNamed, &wanted);
         return wanted.found ? 0 : 1;
     }
-    if (args.count == 1 && SameText(args.arg[0], "image")) {
-        static HostPath image;
-        HostFileId id;
-        uint16_t result = HostFindOwnImage(&image, &id);
-        if (result == 0) {
-            PutText(image.text);
-            PutText("\n");
+    if (args.count == 2 && SameText(args.arg[0], "find")) {
+        uint8_t key[256];
+        uint32_t length = 0;
+        while (args.arg[1][length] != 0 && length < 254) {
+            key[length] = static_cast<uint8_t>(args.arg[1][length]);
+            length++;
         }
-        return result;
+        key[length++] = '=';
+        uint8_t value[256];
+        uint8_t found = HostFindEnvironmentValue(key, static_cast<uint8_t>(length), value, 255);
+        value[found] = 0;
+        PutText(reinterpret_cast<const char*>(value));
+        PutText("\n");
+        return found > 0 ? 0 : 1;
     }
     uint64_t offset = 0, value = 0;
     if (args.count == 3 && SameText(args.arg[0], "patch") && ParseNumber(args.arg[1], &offset) &&
-        ParseNumber(args.arg[2], &value) && value <= 0xFF)
-        return PatchOwnImage(offset, static_cast<uint8_t>(value));
-    PutText("usage: host_probe tail|env|image|patch ...\n");
+        offset <= 0xFFFFFFFF && ParseNumber(args.arg[2], &value) && value <= 0xFF)
+        return PatchOwnImage(static_cast<uint32_t>(offset), static_cast<uint8_t>(value));
+    PutText("usage: host_probe tail|env|find|patch ...\n");
     return 120;
 }
