@@ -95,8 +95,9 @@ uint16_t HostFindPath(const char* dosPath, HostPath* path);
 // Links followed.
 uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info);
 uint16_t HostDescribeFile(HostFile file, HostFileInfo* info);
-// An existing file, never created here; not inherited by programs started
-// later, never made a controlling terminal; shared with every other opener.
+// An existing file, never created here, never waited for in the open (a FIFO);
+// not inherited by programs started later, never made a controlling terminal;
+// shared with every other opener.
 uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file);
 uint16_t HostClose(HostFile file);
 // Up to count bytes from the position, in one call of the system; fewer at the
