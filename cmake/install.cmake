@@ -33,7 +33,8 @@ if(TARGET rotline_exe)
   install(FILES ${CMAKE_BINARY_DIR}/ROTLINE.EXE
     DESTINATION ${CMAKE_INSTALL_DATADIR}/rotline COMPONENT program)
 endif()
-if(TARGET rotline_win64 AND DEFINED ROTLINE_WIN64_DIR)
+# rotline.exe is linked only once the Windows host has its program entry.
+if(TARGET rotline_win64 AND EXISTS ${CMAKE_SOURCE_DIR}/src/platform/win32/main.cpp)
   install(PROGRAMS ${ROTLINE_WIN64_DIR}/rotline.exe
     DESTINATION ${CMAKE_INSTALL_DATADIR}/rotline COMPONENT program)
 endif()

@@ -86,8 +86,8 @@ passed=$((passed + fuzz_passed))
 failed=$((failed + fuzz_failed))
 summary+=("build/fuzz: $fuzz_passed targets passed, $fuzz_failed failed")
 
-# The DOS program is not hosted code: the sanitizer tree leaves it out.
-run_tree asan -DROTLINE_TESTING=ON -DROTLINE_SANITIZE=ON -DROTLINE_DOS=OFF
+# The DOS and Windows programs are not hosted code: the sanitizer tree leaves them out.
+run_tree asan -DROTLINE_TESTING=ON -DROTLINE_SANITIZE=ON -DROTLINE_DOS=OFF -DROTLINE_WIN64=OFF
 
 echo "== summary"
 printf '%s\n' "${summary[@]}"

@@ -9,22 +9,11 @@
 #include "platform/posix/testhooks.h"
 #include "selfupdate/layout.h"
 #include "support/scratch.h"
+#include "unit/selfupdate/layout_files.h"
 
 namespace {
 
 uint32_t gProbe = 0x5EED1234;
-
-uint32_t LinkAddress(const void* variable) {
-    uint16_t segment = 0;
-    uint32_t address = 0;
-    LinkAddressOf(variable, &segment, &address);
-    return address;
-}
-
-void PutLittleEndian(std::string& bytes, size_t at, uint64_t value, int count) {
-    for (int i = 0; i < count; i++)
-        bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
-}
 
 struct Segment {
     uint32_t type;
@@ -69,23 +58,6 @@ class LocateConstantElf : public ::testing::Test {
         TestResetMachine();
     }
 };
-
-struct Located {
-    uint16_t result;
-    uint32_t position;
-};
-
-Located LocateIn(const std::string& path, const void* constant) {
-    uint16_t handle = 0;
-    uint16_t result = DosOpen(path.c_str(), kOpenReadOnly, &handle);
-    EXPECT_EQ(result, 0) << path;
-    Located located{result, 0xFFFFFFFF};
-    if (result == 0) {
-        located.result = LocateConstant(handle, constant, &located.position);
-        DosClose(handle);
-    }
-    return located;
-}
 
 struct Case {
     const char* what;

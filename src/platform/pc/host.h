@@ -1,0 +1,181 @@
+// The host beneath the emulated PC: the few operating-system calls that the PC
+// of platform/pc/ needs, and nothing of the PC itself. posix/ and win32/ each
+// implement all of them; the PC knows no operating system and reaches one only
+// through here.
+//
+// Results are the DOS codes of platform/results.h (0 for success). The host
+// maps its own errors to them, as only it knows them (Windows' codes are DOS
+// codes already). A call the system interrupts is resumed inside the host.
+//
+// Text crosses in the host's narrow form: the bytes as they are on POSIX; on
+// Windows the system's OEM code page, converted to and from UTF-16 at every
+// call without best-fit substitutes. What does not convert exactly is refused
+// (a path) or left out (an environment string), never approximated: a
+// substitute could name another file.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/results.h"
+
+// ---- The process ------------------------------------------------------------
+
+// Before the PC is built: the standard streams kept open (no file opened later
+// may take their place), a closed output pipe not fatal, no system dialog for a
+// failing drive, and a user break (Ctrl-C; Ctrl-Break on Windows) ending the
+// process at once with exit code 255 and no message, except while the image is
+// being replaced: then it waits until the image is whole again.
+void HostStart();
+[[noreturn]] void HostExit(uint8_t code);
+void HostSleep(uint16_t milliseconds);
+
+// Each NAME=value string of the process's environment in turn, with its length:
+// what the PC copies into the environment block, as far as it fits.
+void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_t length),
+                          void* context);
+// The value of the variable whose entry begins with the keyLength bytes at key
+// (a name and "="), looked up in the whole environment as the host looks names
+// up: POSIX exactly, Windows without regard to case. At most room bytes go to
+// value; returns how many, 0 also where there is no such variable.
+// (FindEnvironmentValue of the seam, hosted.)
+uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
+                                 uint8_t room);
+// The command tail, the text behind the program's name as DOS keeps it: POSIX
+// joins the arguments with single blanks; Windows gives its command line's own
+// text (quotes are characters to the program, as to a DOS one). At most
+// capacity bytes; returns how many. A character without a byte of its own in
+// the narrow form becomes "?", which no argument accepts.
+uint16_t HostCommandTail(char* tail, uint16_t capacity);
+
+// The offset of a code address within the program, for the run-time error
+// report. (LinkAddressOf of platform/machine.h is the host's too: only it knows
+// where its loader placed the image.)
+uint32_t HostCodeOffset(const void* code);
+
+// ---- Files ------------------------------------------------------------------
+
+inline constexpr uint16_t kHostPathMax = 4096;
+
+struct HostPath {
+    char text[kHostPathMax]; // zero-terminated
+    uint16_t length;
+};
+
+// An open file: a descriptor on POSIX, a HANDLE on Windows.
+struct HostFile {
+    intptr_t value;
+};
+
+enum class HostAccess : uint8_t { kRead, kWrite, kReadWrite };
+// A device (terminal, console, pipe, socket) has no position and no locks, and
+// gives what it has on a read.
+enum class HostKind : uint8_t { kRegular, kDirectory, kDevice };
+
+// What names one file on its host, for every path and link to it.
+struct HostFileId {
+    uint64_t volume, fileHigh, fileLow;
+};
+
+struct HostFileInfo {
+    HostKind kind;
+    bool readOnly; // the DOS read-only attribute: no write bit (POSIX), FILE_ATTRIBUTE_READONLY
+    uint64_t size;
+    HostFileId id;
+};
+
+// Standard input, output and error (0, 1, 2), open from the start.
+HostFile HostStandardFile(uint8_t which);
+
+// The existing file a DOS path names ("\" or "/" between directories), found
+// as DOS would find it: POSIX matches a component that does not exist exactly
+// without regard to case (of several, the lowest bytes win); Windows file
+// systems do that themselves. 2 when the last component is missing, 3 when a
+// directory on the way is or the host path would not fit.
+uint16_t HostFindPath(const char* dosPath, HostPath* path);
+// Links followed.
+uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info);
+uint16_t HostDescribeFile(HostFile file, HostFileInfo* info);
+// An existing file, never created here, never waited for in the open (a FIFO);
+// not inherited by programs started later, never made a controlling terminal;
+// shared with every other opener.
+uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file);
+uint16_t HostClose(HostFile file);
+// Up to count bytes from the position, in one call of the system; fewer at the
+// end of a file, from a device, or where the system stopped early (the PC reads
+// a file to the full count by asking again).
+uint16_t HostRead(HostFile file, void* buffer, uint32_t count, uint32_t* done);
+// All count bytes, or as many as fit on a full disk: then 0 with *done short,
+// as DOS reports it. The one write loop of the host.
+uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* done);
+// To offset from the start, or from the current position; *position is the new one.
+uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* position);
+// Everything written so far is on the disk.
+uint16_t HostFlush(HostFile file);
+
+// Region locks, never waited for: kDosLockViolation when another holder has a
+// byte of the range. Other shared locks may overlap a shared one.
+uint16_t HostLockRange(HostFile file, uint64_t offset, uint64_t length, bool shared);
+uint16_t HostUnlockRange(HostFile file, uint64_t offset, uint64_t length);
+// Whether another holder has locked a byte of the range, and the first such
+// byte. Where the system's locks are advisory (POSIX) the PC fails a transfer
+// over such bytes, as DOS would; where the system enforces them on every
+// transfer itself (Windows) the answer is always false, and the transfer fails
+// with kDosLockViolation on its own. (Wine enforces none: there the PC's memory
+// of a refused lock is what keeps the run off the range.)
+bool HostFindLockByOther(HostFile file, uint64_t offset, uint64_t length, uint64_t* first);
+
+// ---- The running program's own file -----------------------------------------
+// Which file the process was started from, and how a copy takes the place of a
+// running program, is what differs most between systems: the image is the
+// host's to find and to rewrite. The PC gives the core one DOS path for it (the
+// path it records behind the environment) and routes the DOS calls on it here.
+
+// Finds the file this process was started from, proven by identity, never by a
+// path alone (POSIX: the device and inode the kernel started; Windows: the
+// module's file, its headers compared with those the loader mapped), and keeps
+// it open for reading. False where it cannot be proven: then there is no
+// image, and nothing is ever written as if into it.
+bool HostFindOwnImage();
+// Whether a file is the running image, by identity.
+bool HostIsOwnImage(const HostFileId& id);
+// Whether the image may be rewritten: 0, or kDosAccessDenied with the failure
+// below set (read-only, its folder not writable, its place taken by another file).
+uint16_t HostCheckImageWritable();
+// count bytes of the image from position; *done fewer at its end.
+uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t* done);
+// Replaces the image by a whole copy with the count bytes at position taken
+// from bytes (it never grows): written beside it, with the image's traits
+// (owner, group and mode; attributes), flushed, then put in its place, so that
+// the file at the path is always a whole program, old or new; the copy is the
+// image from then on. POSIX swaps the names; Windows moves the running image
+// aside under a hidden name, moves the copy in (moving the image back where
+// that fails) and removes the image moved aside where the system allows (Wine
+// and older Windows refuse while it runs: a later run removes it). Nothing a
+// run leaves beside the image, even a killed one, outlasts a later completed
+// run, and no live run's copy is touched. A full disk is a short write: 0 with
+// *done short.
+uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
+// Why the last of these failed, in a few plain words, and the host path it
+// concerned; both empty when nothing failed.
+const char* HostImageFailureReason();
+const char* HostImageFailurePath();
+
+// ---- The terminal or console ------------------------------------------------
+
+// Display page 0 as the PC shows it: rows of columns cells of two bytes (code
+// page 437 character, PC attribute), and the cursor.
+struct HostScreen {
+    uint16_t columns, rows;
+    const uint8_t* cells;
+    uint8_t cursorColumn, cursorRow;
+};
+
+// Whether standard output is a terminal (POSIX: not TERM=dumb) or a console
+// (Windows) that a screen can be drawn on, and its size.
+bool HostFindTerminal(uint16_t* columns, uint16_t* rows);
+// Draws the screen there, as the host's terminal shows it: POSIX with escape
+// sequences in the terminal's colours, Windows into the console buffer with the
+// PC attribute as the console's. The cursor is left where the screen has it.
+void HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t terminalRows);
+// The terminal's or console's bell; nothing where output is neither.
+void HostRingBell();

@@ -1,0 +1,30 @@
+// The result codes of file operations and the run-time, named once for the core,
+// the DOS backend, the emulated PC and its hosts. 0 is success.
+#pragma once
+
+#include <stdint.h>
+
+// DOS error codes (int 21h), which Windows' own error codes continue.
+inline constexpr uint16_t kDosInvalidFunction = 1;
+inline constexpr uint16_t kDosFileNotFound = 2;
+inline constexpr uint16_t kDosPathNotFound = 3;
+inline constexpr uint16_t kDosTooManyOpenFiles = 4;
+inline constexpr uint16_t kDosAccessDenied = 5;
+inline constexpr uint16_t kDosInvalidHandle = 6;
+inline constexpr uint16_t kDosNotEnoughMemory = 8;
+inline constexpr uint16_t kDosInvalidFormat = 11;
+inline constexpr uint16_t kDosInvalidAccess = 12;
+inline constexpr uint16_t kDosWriteFault = 29;
+inline constexpr uint16_t kDosReadFault = 30;
+inline constexpr uint16_t kDosGeneralFailure = 31;
+inline constexpr uint16_t kDosSharingViolation = 32;
+inline constexpr uint16_t kDosLockViolation = 33;
+
+// The run-time's own results for a file.
+inline constexpr uint16_t kShortRead = 100;
+inline constexpr uint16_t kShortWrite = 101;
+inline constexpr uint16_t kFileNotOpen = 103;
+
+// DOS critical error n, failed rather than asked about, is 150 + n.
+inline constexpr uint16_t kCriticalErrorBase = 150;
+inline constexpr uint16_t kDosWriteProtected = kCriticalErrorBase + 0;

@@ -1,0 +1,179 @@
+#include "platform/win32/winhost.h"
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+uint16_t LastResult() {
+    return DosResultFromWindows(GetLastError());
+}
+
+// A handle for asking about a file or directory only, links followed.
+HANDLE OpenForInfo(const wchar_t* path) {
+    return CreateFileW(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
+}
+
+OVERLAPPED At(uint64_t offset) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+} // namespace
+
+HostFile HostStandardFile(uint8_t which) {
+    static const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    return FileOf(GetStdHandle(kStandard[which > 2 ? 2 : which]));
+}
+
+// Windows file systems already find a name without regard to case, and take
+// both separators: the DOS path is the Windows path. Only the namespaces behind
+// \\.\ and \\?\ (devices, pipes, raw volumes) are nothing a DOS path names.
+uint16_t HostFindPath(const char* dosPath, HostPath* path) {
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (separator(dosPath[0]) && separator(dosPath[1]) &&
+        (dosPath[2] == '.' || dosPath[2] == '?') && separator(dosPath[3]))
+        return kDosFileNotFound;
+    uint32_t length = 0;
+    while (dosPath[length] != 0) {
+        if (length + 1 >= kHostPathMax)
+            return kDosPathNotFound;
+        length++;
+    }
+    if (length == 0)
+        return kDosPathNotFound;
+    for (uint32_t i = 0; i <= length; i++)
+        path->text[i] = dosPath[i];
+    path->length = static_cast<uint16_t>(length);
+    return 0;
+}
+
+uint16_t HostDescribeFile(HostFile file, HostFileInfo* info) {
+    *info = HostFileInfo{};
+    DWORD type = GetFileType(HandleOf(file));
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR)
+        return LastResult();
+    if (type != FILE_TYPE_DISK) {
+        info->kind = HostKind::kDevice;
+        return 0;
+    }
+    BY_HANDLE_FILE_INFORMATION about;
+    if (!GetFileInformationByHandle(HandleOf(file), &about))
+        return LastResult();
+    info->kind = (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? HostKind::kDirectory
+                                                                          : HostKind::kRegular;
+    info->readOnly = (about.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    info->size = static_cast<uint64_t>(about.nFileSizeHigh) << 32 | about.nFileSizeLow;
+    info->id.volume = about.dwVolumeSerialNumber;
+    info->id.fileLow = static_cast<uint64_t>(about.nFileIndexHigh) << 32 | about.nFileIndexLow;
+    return 0;
+}
+
+uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info) {
+    static wchar_t wide[kWideMax];
+    if (!WidenPath(path, wide))
+        return kDosPathNotFound;
+    HANDLE handle = OpenForInfo(wide);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastResult();
+    uint16_t result = HostDescribeFile(FileOf(handle), info);
+    CloseHandle(handle);
+    return result;
+}
+
+uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file) {
+    static wchar_t wide[kWideMax];
+    if (!WidenPath(path, wide))
+        return kDosPathNotFound;
+    static const DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
+    // Not inherited (no security attributes), and a directory is refused (no backup semantics).
+    HANDLE handle = CreateFileW(wide, kAccess[static_cast<uint8_t>(access)], kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return LastResult();
+    *file = FileOf(handle);
+    return 0;
+}
+
+uint16_t HostClose(HostFile file) {
+    return CloseHandle(HandleOf(file)) ? 0 : LastResult();
+}
+
+uint16_t HostRead(HostFile file, void* buffer, uint32_t count, uint32_t* done) {
+    DWORD got = 0;
+    *done = 0;
+    if (!ReadFile(HandleOf(file), buffer, count, &got, nullptr)) {
+        DWORD error = GetLastError();
+        // The writer of a pipe has gone: its end, as on a file.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+            return 0;
+        return error == ERROR_NO_DATA ? kDosReadFault : DosResultFromWindows(error);
+    }
+    *done = got;
+    return 0;
+}
+
+uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* done) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    uint32_t total = 0;
+    while (total < count) {
+        DWORD put = 0;
+        if (!WriteFile(HandleOf(file), bytes + total, count - total, &put, nullptr)) {
+            DWORD error = GetLastError();
+            *done = total;
+            // A full disk is a short write to DOS, not an error.
+            if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+                return 0;
+            return DosResultFromWindows(error);
+        }
+        if (put == 0)
+            break;
+        total += put;
+    }
+    *done = total;
+    return 0;
+}
+
+uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* position) {
+    LARGE_INTEGER distance, now;
+    distance.QuadPart = offset;
+    if (!SetFilePointerEx(HandleOf(file), distance, &now, fromCurrent ? FILE_CURRENT : FILE_BEGIN))
+        return LastResult();
+    *position = static_cast<uint64_t>(now.QuadPart);
+    return 0;
+}
+
+uint16_t HostFlush(HostFile file) {
+    return FlushFileBuffers(HandleOf(file)) ? 0 : LastResult();
+}
+
+uint16_t HostLockRange(HostFile file, uint64_t offset, uint64_t length, bool shared) {
+    OVERLAPPED at = At(offset);
+    DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
+    if (LockFileEx(HandleOf(file), flags, 0, static_cast<DWORD>(length),
+                   static_cast<DWORD>(length >> 32), &at))
+        return 0;
+    return LastResult();
+}
+
+uint16_t HostUnlockRange(HostFile file, uint64_t offset, uint64_t length) {
+    OVERLAPPED at = At(offset);
+    if (UnlockFileEx(HandleOf(file), 0, static_cast<DWORD>(length),
+                     static_cast<DWORD>(length >> 32), &at))
+        return 0;
+    return LastResult();
+}
+
+// Windows refuses a transfer over bytes another handle has locked by itself.
+bool HostFindLockByOther(HostFile, uint64_t, uint64_t, uint64_t*) {
+    return false;
+}
+
+uint16_t HostRemoveFile(const HostPath& path) {
+    static wchar_t wide[kWideMax];
+    if (!WidenPath(path, wide))
+        return kDosPathNotFound;
+    return DeleteFileW(wide) ? 0 : LastResult();
+}

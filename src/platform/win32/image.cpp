@@ -1,0 +1,429 @@
+#include "platform/win32/winhost.h"
+
+// A running image cannot be written, nor deleted, but it can be renamed. The
+// replacement is written beside it under a hidden name, the running image is
+// renamed aside through its own handle (so that it is this very file that
+// moves, wherever it lies by now), and the copy takes the name. Both hidden
+// names begin with kBesideMark, so that a later run finds what an earlier one
+// left: a copy that no live run holds locked, an image moved aside that no
+// process runs any longer.
+
+namespace {
+
+constexpr wchar_t kBesideMark[] = L".~rotline-";
+constexpr uint32_t kBesideMarkLength = sizeof kBesideMark / sizeof kBesideMark[0] - 1;
+// A live run holds this byte of its copy locked, far beyond any byte of data.
+constexpr uint64_t kAliveByte = 1ull << 62;
+
+constexpr char kNotIdentified[] = "the running executable could not be identified";
+constexpr char kReadOnly[] = "it is read-only";
+constexpr char kFolderReadOnly[] = "its folder is not writable";
+constexpr char kDiskFull[] = "its disk is full";
+constexpr char kReplaced[] = "the executable was replaced during the run";
+constexpr char kRefused[] = "the system refused to write it";
+
+struct OwnImage {
+    bool known;
+    HANDLE file; // read and renamed through; the copy's handle after a replacement
+    HostFileId id;
+    wchar_t path[kWideMax]; // its final path, as the system names it
+    HostPath narrowPath;    // the same for reports; empty where it has no narrow form
+};
+
+OwnImage Image;
+const char* FailureReason = "";
+wchar_t Scratch[kWideMax];
+wchar_t Aside[kWideMax];
+wchar_t CopyPath[kWideMax];
+uint8_t Block[65536];
+
+uint16_t Fail(const char* reason, uint16_t result) {
+    FailureReason = reason;
+    return result;
+}
+
+uint16_t FailOnError(DWORD error) {
+    uint16_t result = DosResultFromWindows(error);
+    return Fail(result == kDosAccessDenied ? kFolderReadOnly : kRefused, result);
+}
+
+// The final path of an open file: links resolved, without the \\?\ prefix the
+// system puts in front (\\?\UNC\server\share becomes \\server\share).
+bool FinalPath(HANDLE handle, wchar_t* path) {
+    DWORD length = GetFinalPathNameByHandleW(handle, path, kWideMax - 1,
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= kWideMax - 1)
+        return false;
+    uint32_t skip = 0;
+    if (path[0] == L'\\' && path[1] == L'\\' && path[2] == L'?' && path[3] == L'\\') {
+        skip = 4;
+        if (path[4] == L'U' && path[5] == L'N' && path[6] == L'C' && path[7] == L'\\') {
+            skip = 6;
+            path[6] = L'\\';
+        }
+    }
+    for (uint32_t i = 0; i + skip <= length; i++)
+        path[i] = path[i + skip];
+    return true;
+}
+
+// The image's directory, a separator, the mark and tail, into name; false
+// when it would not fit.
+bool BesideName(const wchar_t* image, const wchar_t* tail, wchar_t* name) {
+    uint32_t at = DirectoryLength(image);
+    uint32_t tailLength = 0;
+    while (tail[tailLength] != 0)
+        tailLength++;
+    if (at + 1 + kBesideMarkLength + tailLength + 1 > kWideMax)
+        return false;
+    for (uint32_t i = 0; i < at; i++)
+        name[i] = image[i];
+    name[at++] = L'\\';
+    for (uint32_t i = 0; i < kBesideMarkLength; i++)
+        name[at++] = kBesideMark[i];
+    for (uint32_t i = 0; i <= tailLength; i++)
+        name[at++] = tail[i];
+    return true;
+}
+
+// A name of its own for every call in every process, as far as names tell:
+// eight hexadecimal digits and the suffix.
+bool TaggedBesideName(const wchar_t* image, const wchar_t* suffix, wchar_t* name) {
+    static uint32_t calls = 0;
+    calls++;
+    uint32_t tag = GetCurrentProcessId() * 2654435761u ^ static_cast<uint32_t>(GetTickCount64()) ^
+                   calls * 40503u;
+    wchar_t tail[16];
+    for (int i = 7; i >= 0; i--) {
+        tail[i] = L"0123456789abcdef"[tag & 0xF];
+        tag >>= 4;
+    }
+    int i = 0;
+    for (; suffix[i] != 0 && i < 7; i++)
+        tail[8 + i] = suffix[i];
+    tail[8 + i] = 0;
+    return BesideName(image, tail, name);
+}
+
+HANDLE OpenForInfo(const wchar_t* path) {
+    return CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+uint16_t ReadAt(HANDLE file, uint64_t position, void* buffer, uint32_t count, uint32_t* done) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD got = 0;
+    *done = 0;
+    if (!ReadFile(file, buffer, count, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
+        return DosResultFromWindows(GetLastError());
+    *done = got;
+    return 0;
+}
+
+// What the loader mapped of the file header and the section table is what the
+// file holds there: the file is this program's. (The loader may change the
+// optional header's image base in memory, never these.)
+bool FileHoldsLoadedHeaders(HANDLE file) {
+    const uint8_t* loaded = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr));
+    uint32_t peAt = *reinterpret_cast<const uint32_t*>(loaded + 0x3C);
+    uint16_t sections = *reinterpret_cast<const uint16_t*>(loaded + peAt + 6);
+    uint16_t optionalSize = *reinterpret_cast<const uint16_t*>(loaded + peAt + 20);
+    uint32_t tableEnd = peAt + 24 + optionalSize + sections * 40u;
+    if (tableEnd > sizeof Block)
+        return false;
+    uint32_t got = 0;
+    if (ReadAt(file, 0, Block, tableEnd, &got) != 0 || got != tableEnd)
+        return false;
+    for (uint32_t i = peAt; i < peAt + 24; i++)
+        if (Block[i] != loaded[i])
+            return false;
+    for (uint32_t i = peAt + 24 + optionalSize; i < tableEnd; i++)
+        if (Block[i] != loaded[i])
+            return false;
+    return true;
+}
+
+bool Rename(HANDLE file, const wchar_t* to) {
+    static uint8_t space[sizeof(FILE_RENAME_INFO) + kWideMax * sizeof(wchar_t)];
+    FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(space);
+    uint32_t length = 0;
+    while (to[length] != 0)
+        length++;
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = length * sizeof(wchar_t);
+    for (uint32_t i = 0; i <= length; i++)
+        rename->FileName[i] = to[i];
+    return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                      sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t)) != 0;
+}
+
+// Removed where the system lets the file go: at once with POSIX semantics
+// (Windows 10 on NTFS, also for a running image), else when the last handle
+// closes; refused for an image that still runs on older systems and Wine.
+bool MarkForDeletion(HANDLE file) {
+    struct {
+        DWORD flags;
+    } posix = {0x1 | 0x2}; // FILE_DISPOSITION_INFO_EX: delete, POSIX semantics
+    constexpr FILE_INFO_BY_HANDLE_CLASS kDispositionInfoEx =
+        static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+    if (SetFileInformationByHandle(file, kDispositionInfoEx, &posix, sizeof posix))
+        return true;
+    FILE_DISPOSITION_INFO classic = {TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &classic, sizeof classic) != 0;
+}
+
+// What earlier runs left: a copy whose run is gone (no one holds its byte
+// locked), an image moved aside that no process runs any longer.
+void TidyBesideImage() {
+    if (!BesideName(Image.path, L"*", Scratch))
+        return;
+    uint32_t nameAt = DirectoryLength(Scratch) + 1;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Scratch, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        uint32_t i = 0;
+        for (; found.cFileName[i] != 0 && nameAt + i + 1 < kWideMax; i++)
+            Scratch[nameAt + i] = found.cFileName[i];
+        Scratch[nameAt + i] = 0;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            continue;
+        HANDLE file = CreateFileW(Scratch, GENERIC_READ | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            continue;
+        OVERLAPPED alive = {};
+        alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                       &alive)) {
+            MarkForDeletion(file);
+            UnlockFileEx(file, 0, 1, 0, &alive);
+        }
+        CloseHandle(file);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+bool HoldAlive(HANDLE file) {
+    OVERLAPPED alive = {};
+    alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &alive);
+}
+
+// The image's bytes into the copy, count bytes at position taken from bytes.
+uint16_t CopyPatched(HANDLE copy, uint64_t size, uint32_t position, const uint8_t* bytes,
+                     uint32_t count, bool* diskFull) {
+    uint64_t end = static_cast<uint64_t>(position) + count;
+    for (uint64_t offset = 0; offset < size;) {
+        uint32_t block = size - offset < sizeof Block ? static_cast<uint32_t>(size - offset)
+                                                      : static_cast<uint32_t>(sizeof Block);
+        uint32_t got = 0;
+        uint16_t result = ReadAt(Image.file, offset, Block, block, &got);
+        if (result != 0)
+            return Fail(kRefused, result);
+        // The image changed size under us: nothing consistent to patch.
+        if (got != block)
+            return Fail(kRefused, kDosReadFault);
+        for (uint64_t at = position > offset ? position : offset; at < end && at < offset + block;
+             at++)
+            Block[at - offset] = bytes[at - position];
+        uint32_t put = 0;
+        result = HostWrite(FileOf(copy), Block, block, &put);
+        if (result != 0)
+            return Fail(kRefused, result);
+        if (put != block) {
+            *diskFull = true;
+            FailureReason = kDiskFull;
+            return 0;
+        }
+        offset += block;
+    }
+    return 0;
+}
+
+uint16_t GiveTraits(HANDLE copy) {
+    BY_HANDLE_FILE_INFORMATION about;
+    if (!GetFileInformationByHandle(Image.file, &about))
+        return Fail(kRefused, DosResultFromWindows(GetLastError()));
+    FILE_BASIC_INFO basic = {};
+    // Zero would leave the attributes as they are: hidden.
+    basic.FileAttributes =
+        about.dwFileAttributes != 0 ? about.dwFileAttributes : FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic))
+        return Fail(kRefused, DosResultFromWindows(GetLastError()));
+    return 0;
+}
+
+// Moves the image aside and the copy into its place; on failure the image
+// goes back where it was.
+uint16_t PutInPlace(HANDLE reading) {
+    if (!FinalPath(Image.file, Scratch) || !TaggedBesideName(Image.path, L".old", Aside))
+        return Fail(kRefused, kDosPathNotFound);
+    if (!Rename(Image.file, Aside))
+        return FailOnError(GetLastError());
+    if (!MoveFileExW(CopyPath, Image.path, MOVEFILE_WRITE_THROUGH)) {
+        DWORD error = GetLastError();
+        Rename(Image.file, Scratch);
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            return Fail(kReplaced, kDosAccessDenied);
+        return FailOnError(error);
+    }
+    DWORD attributes = GetFileAttributesW(Aside);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesW(Aside, attributes | FILE_ATTRIBUTE_HIDDEN);
+    MarkForDeletion(Image.file);
+    CloseHandle(Image.file);
+    Image.file = reading;
+    HostFileInfo info;
+    if (HostDescribeFile(FileOf(reading), &info) == 0)
+        Image.id = info.id;
+    return 0;
+}
+
+uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
+    HostFileInfo info;
+    uint16_t result = HostDescribeFile(FileOf(Image.file), &info);
+    if (result != 0)
+        return Fail(kRefused, result);
+    // Only bytes of the image are rewritten; it never grows.
+    if (static_cast<uint64_t>(position) + count > info.size)
+        return Fail(kRefused, kDosAccessDenied);
+    TidyBesideImage();
+
+    HANDLE writing = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 16 && writing == INVALID_HANDLE_VALUE; attempt++) {
+        if (!TaggedBesideName(Image.path, L".tmp", CopyPath))
+            return Fail(kRefused, kDosPathNotFound);
+        writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (writing == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return FailOnError(GetLastError());
+    }
+    if (writing == INVALID_HANDLE_VALUE)
+        return Fail(kRefused, kDosAccessDenied);
+    HoldAlive(writing);
+    bool diskFull = false;
+    result = CopyPatched(writing, info.size, position, bytes, count, &diskFull);
+    if (result == 0 && !diskFull)
+        result = GiveTraits(writing);
+    if (result == 0 && !diskFull && !FlushFileBuffers(writing))
+        result = FailOnError(GetLastError());
+    // No one could start a program held open for writing: from here the copy
+    // is held for reading only, still alive to other runs.
+    HANDLE reading = INVALID_HANDLE_VALUE;
+    if (result == 0 && !diskFull) {
+        reading = CreateFileW(CopyPath, GENERIC_READ | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+        if (reading == INVALID_HANDLE_VALUE)
+            result = FailOnError(GetLastError());
+    }
+    if (reading != INVALID_HANDLE_VALUE) {
+        HoldAlive(reading);
+        CloseHandle(writing);
+        writing = INVALID_HANDLE_VALUE;
+        result = PutInPlace(reading);
+    }
+    if (result != 0 || diskFull) {
+        // A copy that did not take the image's place leaves nothing behind.
+        HANDLE left = reading != INVALID_HANDLE_VALUE ? reading : writing;
+        MarkForDeletion(left);
+        CloseHandle(left);
+        if (reading != INVALID_HANDLE_VALUE && writing != INVALID_HANDLE_VALUE)
+            CloseHandle(writing);
+        return result;
+    }
+    *done = count;
+    return 0;
+}
+
+} // namespace
+
+bool HostFindOwnImage() {
+    if (Image.known)
+        CloseHandle(Image.file);
+    Image.known = false;
+    Image.path[0] = 0;
+    Image.narrowPath.text[0] = 0;
+    Image.narrowPath.length = 0;
+    FailureReason = kNotIdentified;
+    DWORD length = GetModuleFileNameW(nullptr, Scratch, kWideMax);
+    if (length == 0 || length >= kWideMax)
+        return false;
+    HANDLE file = CreateFileW(Scratch, GENERIC_READ | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    HostFileInfo info;
+    if (HostDescribeFile(FileOf(file), &info) != 0 || info.kind != HostKind::kRegular ||
+        !FileHoldsLoadedHeaders(file) || !FinalPath(file, Image.path)) {
+        CloseHandle(file);
+        return false;
+    }
+    uint32_t narrowLength = 0;
+    if (NarrowText(Image.path, -1, Image.narrowPath.text, kHostPathMax, &narrowLength))
+        Image.narrowPath.length = static_cast<uint16_t>(narrowLength);
+    Image.file = file;
+    Image.id = info.id;
+    Image.known = true;
+    FailureReason = "";
+    return true;
+}
+
+bool HostIsOwnImage(const HostFileId& id) {
+    return Image.known && id.volume == Image.id.volume && id.fileHigh == Image.id.fileHigh &&
+           id.fileLow == Image.id.fileLow;
+}
+
+uint16_t HostCheckImageWritable() {
+    if (!Image.known)
+        return Fail(kNotIdentified, kDosAccessDenied);
+    FailureReason = "";
+    HostFileInfo info;
+    uint16_t result = HostDescribeFile(FileOf(Image.file), &info);
+    if (result != 0)
+        return Fail(kRefused, result);
+    if (info.readOnly)
+        return Fail(kReadOnly, kDosAccessDenied);
+    // The place must still hold the image: another run may have put its copy there.
+    HANDLE there = OpenForInfo(Image.path);
+    HostFileInfo placed;
+    bool holds = there != INVALID_HANDLE_VALUE && HostDescribeFile(FileOf(there), &placed) == 0 &&
+                 HostIsOwnImage(placed.id);
+    if (there != INVALID_HANDLE_VALUE)
+        CloseHandle(there);
+    return holds ? 0 : Fail(kReplaced, kDosAccessDenied);
+}
+
+uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t* done) {
+    *done = 0;
+    if (!Image.known)
+        return kDosInvalidHandle;
+    return ReadAt(Image.file, position, buffer, count, done);
+}
+
+uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
+    *done = 0;
+    if (!Image.known)
+        return Fail(kNotIdentified, kDosAccessDenied);
+    FailureReason = "";
+    HoldBreaks();
+    uint16_t result = ReplaceImage(position, bytes, count, done);
+    ReleaseBreaks();
+    return result;
+}
+
+const char* HostImageFailureReason() {
+    return FailureReason;
+}
+
+const char* HostImageFailurePath() {
+    return FailureReason[0] != 0 ? Image.narrowPath.text : "";
+}

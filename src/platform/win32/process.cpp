@@ -1,0 +1,130 @@
+#include "platform/machine.h"
+#include "platform/win32/winhost.h"
+
+namespace {
+
+// Held while the image is replaced; a break waits on it, then ends the run.
+CRITICAL_SECTION BreakGate;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    EnterCriticalSection(&BreakGate);
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
+        ExitProcess(255);
+    // Closing the console, logging off, shutting down: the system's own end, once
+    // the image is whole.
+    LeaveCriticalSection(&BreakGate);
+    return FALSE;
+}
+
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t';
+}
+
+} // namespace
+
+void HostStart() {
+    // A failing drive fails the call, as the DOS build's critical-error handler
+    // does; no dialog waits for a user who may not be there.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    InitializeCriticalSection(&BreakGate);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+void HoldBreaks() {
+    EnterCriticalSection(&BreakGate);
+}
+
+void ReleaseBreaks() {
+    LeaveCriticalSection(&BreakGate);
+}
+
+void HostExit(uint8_t code) {
+    ExitProcess(code);
+}
+
+void HostSleep(uint16_t milliseconds) {
+    Sleep(milliseconds);
+}
+
+// The pseudo-variables of the current directory of each drive ("=C:=C:\...")
+// are no environment strings of a DOS program.
+void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_t length),
+                          void* context) {
+    static char entry[4 * kWideMax];
+    wchar_t* block = GetEnvironmentStringsW();
+    if (block == nullptr)
+        return;
+    for (const wchar_t* at = block; *at != 0;) {
+        int units = 0;
+        while (at[units] != 0)
+            units++;
+        uint32_t length = 0;
+        if (at[0] != L'=' && NarrowText(at, units, entry, sizeof entry, &length))
+            take(context, entry, length);
+        at += units + 1;
+    }
+    FreeEnvironmentStringsW(block);
+}
+
+// As GetEnvironmentVariableW finds it: the name without regard to case. A value
+// without an exact form in the OEM code page is no value.
+uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
+                                 uint8_t room) {
+    static wchar_t name[256], found[kWideMax];
+    static char bytes[4 * kWideMax];
+    if (keyLength < 2 || key[keyLength - 1] != '=' ||
+        !WidenText(reinterpret_cast<const char*>(key), keyLength - 1u, name, 256))
+        return 0;
+    for (const wchar_t* c = name; *c != 0; c++)
+        if (*c == L'=')
+            return 0;
+    DWORD units = GetEnvironmentVariableW(name, found, kWideMax);
+    uint32_t length = 0;
+    if (units == 0 || units >= kWideMax ||
+        !NarrowText(found, static_cast<int>(units), bytes, sizeof bytes, &length))
+        return 0;
+    uint8_t copied = 0;
+    for (; copied < room && copied < length; copied++)
+        value[copied] = static_cast<uint8_t>(bytes[copied]);
+    return copied;
+}
+
+// The program's name ends at its closing quote or at the first blank, as the
+// system's loader takes it; the blanks behind it separate it from the tail.
+uint16_t HostCommandTail(char* tail, uint16_t capacity) {
+    static char bytes[4 * kWideMax];
+    const wchar_t* line = GetCommandLineW();
+    if (*line == L'"') {
+        line++;
+        while (*line != 0 && *line != L'"')
+            line++;
+        if (*line == L'"')
+            line++;
+    } else {
+        while (*line != 0 && !IsBlank(*line))
+            line++;
+    }
+    while (IsBlank(*line))
+        line++;
+    int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, line, -1, bytes, sizeof bytes, "?",
+                                nullptr);
+    uint16_t length = 0;
+    while (n > 1 && length < capacity && bytes[length] != 0) {
+        tail[length] = bytes[length];
+        length++;
+    }
+    return length;
+}
+
+uint32_t HostCodeOffset(const void* code) {
+    uintptr_t base = reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr));
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(code) - base);
+}
+
+// Relative to the image base, as the section table has it: the same wherever
+// the system placed the image.
+void LinkAddressOf(const void* variable, uint16_t* segment, uint32_t* address) {
+    uintptr_t base = reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr));
+    *segment = 0;
+    *address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(variable) - base);
+}

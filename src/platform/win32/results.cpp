@@ -1,0 +1,46 @@
+#include "platform/win32/winhost.h"
+
+// Windows' error codes continue the DOS ones: those DOS knows pass unchanged.
+uint16_t DosResultFromWindows(DWORD error) {
+    switch (error) {
+    case ERROR_SUCCESS:
+        return 0;
+    // What DOS reports through its critical-error handler, failed rather than asked about.
+    case ERROR_WRITE_PROTECT:
+    case ERROR_BAD_UNIT:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_COMMAND:
+    case ERROR_CRC:
+    case ERROR_BAD_LENGTH:
+    case ERROR_SEEK:
+    case ERROR_NOT_DOS_DISK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_OUT_OF_PAPER:
+        return static_cast<uint16_t>(kCriticalErrorBase + (error - ERROR_WRITE_PROTECT));
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return kDosPathNotFound;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_CANNOT_MAKE:
+        return kDosAccessDenied;
+    case ERROR_NOT_LOCKED:
+    case ERROR_LOCK_FAILED:
+        return kDosLockViolation;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+        return kDosInvalidFunction;
+    case ERROR_OUTOFMEMORY:
+        return kDosNotEnoughMemory;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+        return kDosWriteFault;
+    default:
+        return error <= kDosLockViolation ? static_cast<uint16_t>(error) : kDosGeneralFailure;
+    }
+}

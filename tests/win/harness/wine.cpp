@@ -1,0 +1,194 @@
+#include "wine.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/run.h"
+#include "support/scratch.h"
+
+namespace {
+
+const std::string kPrefix = WINE_PREFIX_DIR;
+const std::string kReadyMark = kPrefix + "/rotline-ready";
+
+// Wine's own variables: the prefix, no debug output, no Mono or Gecko to
+// install into it, and a locale whose character set is UTF-8.
+std::map<std::string, std::string> WineEnvironment() {
+    return {{"WINEPREFIX", kPrefix},
+            {"WINEDEBUG", "-all"},
+            {"WINEDLLOVERRIDES", "mscoree,mshtml=d"},
+            {"HOME", kPrefix + "-home"},
+            {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+            {"LC_ALL", "C.UTF-8"}};
+}
+
+RunOptions WineOptions(const std::string& exe, const WinRun& run) {
+    RunOptions options;
+    options.cwd = run.cwd.empty() ? kPrefix + "-home" : run.cwd;
+    options.args = {exe};
+    options.args.insert(options.args.end(), run.args.begin(), run.args.end());
+    options.env = WineEnvironment();
+    for (const auto& [name, value] : run.env)
+        options.env[name] = value;
+    options.timeoutSeconds = run.timeoutSeconds;
+    return options;
+}
+
+// The prefix's wineserver ended, and with it every program still running there.
+void EndWineServer() {
+    RunOptions options;
+    options.env = WineEnvironment();
+    options.args = {"-k"};
+    options.timeoutSeconds = 30;
+    if (std::filesystem::exists(kPrefix))
+        RunProgram(WINESERVER_BIN, options);
+}
+
+} // namespace
+
+std::string MakeWinePrefix() {
+    RemoveWinePrefix();
+    std::filesystem::create_directories(kPrefix + "-home");
+    RunOptions options;
+    options.env = WineEnvironment();
+    options.cwd = kPrefix + "-home";
+    options.args = {"wineboot", "--init"};
+    options.timeoutSeconds = 180;
+    RunResult boot = RunProgram(WINE_BIN, options);
+    if (boot.exitCode != 0)
+        return "wineboot failed (" + std::to_string(boot.exitCode) + "):\n" + boot.out;
+    // wineboot returns before everything it started has finished with the prefix.
+    options.args = {"-w"};
+    RunResult wait = RunProgram(WINESERVER_BIN, options);
+    if (wait.exitCode != 0)
+        return "wineserver -w failed (" + std::to_string(wait.exitCode) + "):\n" + wait.out;
+    WriteWholeFile(kReadyMark, "");
+    return "";
+}
+
+void RemoveWinePrefix() {
+    EndWineServer();
+    std::error_code ignored;
+    std::filesystem::remove_all(kPrefix, ignored);
+    std::filesystem::remove_all(kPrefix + "-home", ignored);
+}
+
+std::string EnsureWinePrefix() {
+    std::filesystem::create_directories(std::filesystem::path(kPrefix).parent_path());
+    int lock = open((kPrefix + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0)
+        return "cannot lock " + kPrefix + ".lock";
+    std::string problem = FileExists(kReadyMark) ? "" : MakeWinePrefix();
+    close(lock);
+    return problem;
+}
+
+WinEnd RunWindowsProgram(const std::string& exe, const WinRun& run) {
+    WinEnd end;
+    std::string problem = EnsureWinePrefix();
+    EXPECT_EQ(problem, "");
+    if (!problem.empty())
+        return end;
+    auto started = std::chrono::steady_clock::now();
+    RunResult result = RunProgram(WINE_BIN, WineOptions(exe, run));
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - started);
+    end.exitCode = result.exitCode;
+    end.out = result.out;
+    end.timedOut = result.exitCode == 128 + SIGKILL && seconds.count() >= run.timeoutSeconds;
+    EXPECT_FALSE(end.timedOut) << exe << " did not end within " << run.timeoutSeconds << " s";
+    return end;
+}
+
+std::string WindowsPath(const std::string& hostPath) {
+    std::string path = "Z:" + hostPath;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+WindowsHelper::WindowsHelper(const std::string& exe, const WinRun& run)
+    : timeoutSeconds_(run.timeoutSeconds) {
+    std::string problem = EnsureWinePrefix();
+    EXPECT_EQ(problem, "");
+    int input[2], output[2];
+    if (!problem.empty() || pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+        return;
+    RunOptions options = WineOptions(exe, run);
+    std::vector<std::string> args = {WINE_BIN};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<std::string> env;
+    for (const auto& [name, value] : options.env)
+        env.push_back(name + "=" + value);
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        dup2(output[1], 2);
+        if (chdir(options.cwd.c_str()) != 0)
+            _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    input_ = input[1];
+    // Up to the first line end, as long as the program keeps its output open.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
+    std::string said;
+    while (said.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready = {output[0], POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        char buffer[256];
+        ssize_t n = read(output[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        said.append(buffer, static_cast<size_t>(n));
+    }
+    close(output[0]);
+    firstLine_ = said.substr(0, said.find('\n'));
+    if (!firstLine_.empty() && firstLine_.back() == '\r')
+        firstLine_.pop_back();
+}
+
+WindowsHelper::~WindowsHelper() {
+    Stop();
+}
+
+int WindowsHelper::Stop() {
+    if (input_ >= 0)
+        close(input_);
+    input_ = -1;
+    if (pid_ <= 0)
+        return -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_);
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(pid_, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        ADD_FAILURE() << "a Windows helper did not end within " << timeoutSeconds_ << " s";
+    }
+    pid_ = -1;
+    return ended == 0 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
+}

@@ -1,0 +1,65 @@
+// Wine as the Windows machine of the tests, never of the product: one scratch
+// prefix for the whole test run (its first start takes several seconds), each
+// program run headless (output piped, so it has no console) under a timeout,
+// with WINEDEBUG=-all and a UTF-8 locale, so that Wine passes arguments and the
+// environment on as the tests wrote them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The run's prefix: made anew (whatever was there is removed) and ready once
+// Wine has finished setting it up; "" or what went wrong. ctest runs it first.
+std::string MakeWinePrefix();
+// Ends the prefix's wineserver and removes the prefix; ctest runs it last.
+void RemoveWinePrefix();
+// Makes the prefix unless it is ready, once for all the test programs running
+// at the same time; "" or what went wrong.
+std::string EnsureWinePrefix();
+
+struct WinRun {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env; // beside the few variables Wine itself needs
+    std::string cwd;                        // a host folder; the program sees it on drive Z:
+    int timeoutSeconds = 60;
+};
+
+struct WinEnd {
+    int exitCode = -1; // the program's exit code (Wine's is the program's), modulo 256
+    std::string out;   // standard output and standard error together
+    bool timedOut = false;
+};
+
+// Runs exe (a host path) under Wine; fails the test when the prefix cannot be made.
+WinEnd RunWindowsProgram(const std::string& exe, const WinRun& run);
+
+// The Windows name of a host path: Wine's drive Z: is the host's root.
+std::string WindowsPath(const std::string& hostPath);
+
+// A Windows program left running, such as a lock holder: its standard input is
+// a pipe, and it is told to stop by closing it.
+class WindowsHelper {
+  public:
+    WindowsHelper(const std::string& exe, const WinRun& run);
+    ~WindowsHelper();
+    WindowsHelper(const WindowsHelper&) = delete;
+    WindowsHelper& operator=(const WindowsHelper&) = delete;
+
+    // The first line it printed, without the line end; empty when it ended
+    // first or printed nothing within the timeout.
+    const std::string& firstLine() const {
+        return firstLine_;
+    }
+    // Closes its standard input and waits for its end; the exit code, or -1
+    // when it had to be killed after the timeout.
+    int Stop();
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int timeoutSeconds_;
+    std::string firstLine_;
+};

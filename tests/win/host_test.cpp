@@ -1,0 +1,119 @@
+// The Windows host's own calls under Wine, through the suite's host probe:
+// the command tail, the environment in the OEM code page, and replacing the
+// running image.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness/wine.h"
+#include "support/scratch.h"
+
+namespace {
+
+const std::string kHostProbe = ROTLINE_WIN64_TOOLS "/host_probe.exe";
+
+class WindowsHost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CopyFile(kHostProbe, program());
+        chmod(program().c_str(), 0755);
+    }
+    std::string program() const {
+        return dir_.file("host_probe.exe");
+    }
+    WinEnd Run(const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env = {}) const {
+        WinRun run;
+        run.args = args;
+        run.env = env;
+        run.cwd = dir_.path();
+        return RunWindowsProgram(program(), run);
+    }
+    // The files beside the program that a replacement left.
+    std::vector<std::string> LeftBeside() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            if (entry.path().filename() != "host_probe.exe")
+                names.push_back(entry.path().filename());
+        return names;
+    }
+    ScratchDir dir_;
+};
+
+TEST_F(WindowsHost, CommandTailIsTheCommandLineBehindTheProgramsName) {
+    EXPECT_EQ(Run({"tail", "12", "x"}).out, "tail 12 x\n");
+    // Quotes are the program's to read, as on DOS; Wine quotes an argument with a blank.
+    EXPECT_EQ(Run({"tail", "a b"}).out, "tail \"a b\"\n");
+    // No more than DOS keeps.
+    EXPECT_EQ(Run({"tail", std::string(200, '7')}).out, "tail " + std::string(121, '7') + "\n");
+}
+
+TEST_F(WindowsHost, EnvironmentStringsComeInTheOemCodePageOrNotAtAll) {
+    struct Case {
+        const char* what;
+        std::string value;
+        int exitCode;
+        std::string out;
+    };
+    const Case kCases[] = {
+        {"plain", "C:\\DATA x", 0, "RL=C:\\DATA x\n"},
+        {"a character of code page 437", "a\xC3\xA4", 0, "RL=a\x84\n"},
+        {"a character without an OEM byte", "a\xE2\x82\xAC", 1, ""},
+        {"a fullwidth backslash, never its look-alike",
+         "a\xEF\xBC\xBC"
+         "b",
+         1, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        WinEnd end = Run({"env", "RL"}, {{"RL", c.value}});
+        EXPECT_EQ(end.exitCode, c.exitCode);
+        EXPECT_EQ(end.out, c.out);
+    }
+}
+
+TEST_F(WindowsHost, FindsAVariableAsWindowsDoesWithoutRegardToTheNamesCase) {
+    EXPECT_EQ(Run({"find", "RL"}, {{"RL", "C:\\DATA"}}).out, "C:\\DATA\n");
+    EXPECT_EQ(Run({"find", "RL"}, {{"rl", "C:\\data"}}).out, "C:\\data\n");
+    EXPECT_EQ(Run({"find", "RL"}, {{"RL", "a\xC3\xA4"}}).out, "a\x84\n");
+    EXPECT_EQ(Run({"find", "RL"}, {{"RL", "a\xEF\xBC\xBC"}}).exitCode, 1);
+    EXPECT_EQ(Run({"find", "RL"}, {{"RLX", "x"}}).exitCode, 1);
+}
+
+// The running image is moved aside and the patched copy moved into its place;
+// Wine refuses to delete the running image, so it stays, hidden, until the
+// next replacement removes it: never more than one is left.
+TEST_F(WindowsHost, ReplacesTheRunningImageLeavingAtMostOneMovedAside) {
+    std::string before = ReadWholeFile(program());
+    ASSERT_GT(before.size(), 0x300u);
+    for (int run = 0; run < 3; run++) {
+        SCOPED_TRACE(run);
+        const size_t offset = 0x200 + run;
+        EXPECT_EQ(Run({"patch", std::to_string(offset), "0xA5"}).exitCode, 0);
+        std::string after = ReadWholeFile(program());
+        before[offset] = '\xA5';
+        EXPECT_EQ(after, before);
+        std::vector<std::string> left = LeftBeside();
+        ASSERT_LE(left.size(), 1u);
+        if (!left.empty()) {
+            EXPECT_EQ(left[0].rfind(".~rotline-", 0), 0u) << left[0];
+        }
+    }
+    // The replaced program still runs.
+    EXPECT_EQ(Run({"tail"}).exitCode, 0);
+}
+
+TEST_F(WindowsHost, AReadOnlyImageIsNotReplaced) {
+    chmod(program().c_str(), 0555);
+    const std::string before = ReadWholeFile(program());
+    WinEnd end = Run({"patch", "0x200", "0xA5"});
+    EXPECT_EQ(end.exitCode, 5);
+    EXPECT_EQ(end.out, "it is read-only\n");
+    EXPECT_EQ(ReadWholeFile(program()), before);
+    EXPECT_TRUE(LeftBeside().empty());
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// Holds a region lock on a file for as long as its standard input stays open,
+// as another Windows program sharing the file would.
+//
+//   lock_holder <file> shared|exclusive <offset> <length>
+//
+// Prints "locked" once LockFileEx holds the range. Exit 0 after standard input
+// closes, 2 when the lock is refused (with "refused <error>"), 1 on any other failure.
+#include "toolkit.h"
+
+uint32_t ToolMain(const ToolArgs& args) {
+    uint64_t offset = 0, length = 0;
+    bool shared = args.count == 4 && SameText(args.arg[1], "shared");
+    if (args.count != 4 || (!shared && !SameText(args.arg[1], "exclusive")) ||
+        !ParseNumber(args.arg[2], &offset) || !ParseNumber(args.arg[3], &length)) {
+        PutText("usage: lock_holder <file> shared|exclusive <offset> <length>\n");
+        return 1;
+    }
+    HANDLE file = CreateFileW(args.arg[0], GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        PutText("cannot open ");
+        PutHex(GetLastError());
+        PutText("\n");
+        return 1;
+    }
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD low = static_cast<DWORD>(length), high = static_cast<DWORD>(length >> 32);
+    DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
+    if (!LockFileEx(file, flags, 0, low, high, &at)) {
+        PutText("refused ");
+        PutHex(GetLastError());
+        PutText("\n");
+        CloseHandle(file);
+        return 2;
+    }
+    PutText("locked\n");
+    char buffer[64];
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+           got > 0) {
+    }
+    UnlockFileEx(file, 0, low, high, &at);
+    CloseHandle(file);
+    return 0;
+}
