@@ -38,6 +38,13 @@ void RotateLine() {
             break;
         if (UsableLineCount >= RotationIndex)
             break;
+        // Only the first usable line and the selected one are read out: the
+        // lines between them are counted and the skipped ones passed over, as
+        // far as the block at hand holds them whole. The reads of the list
+        // stay the same, and so does each place where one may fail.
+        int16_t between = UsableLineCount == 0 ? 0 : RotationIndex - UsableLineCount - 1;
+        if (PassOverTextLines(&LineList, static_cast<uint16_t>(between), &UsableLineCount))
+            continue;
         ReadTextLine(&LineList, &ListLine, kLineMax);
         if (!IoOk())
             FailOnList(MsgReadFail);

@@ -27,4 +27,9 @@ bool TextAtEnd(TextFile* file);
 // Reads one line into line, keeping its first `max` characters and passing
 // over the rest of it. The result is left in IoResult.
 void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max);
+// At the start of a line: passes over the lines that the block at hand holds
+// whole, any number of skipped ones (IsSkippedLine) and at most `usable`
+// others, stopping before the next usable line, and adds the usable lines
+// passed to *counted. Reads nothing, so it cannot fail; true when it passed a line.
+bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted);
 void CloseTextFile(TextFile* file);

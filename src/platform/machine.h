@@ -76,6 +76,23 @@ void SoundOff();
 void CalibrateDelay();
 void DelayMilliseconds(uint16_t ms);
 
+// ---- Text scanning ----------------------------------------------------------
+// The list is read a block at a time, and most of a run is finding line ends in
+// those blocks: each backend scans them with what its machine does fastest
+// (string or vector instructions). platform/textscan.h has portable forms.
+
+// The offset of the first CR (0Dh) or Ctrl-Z (1Ah) in bytes[0..count), or count
+// when there is neither.
+uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count);
+
+// Passes over lines at the start of bytes[0..count), which begins a line, as
+// far as they are whole there: a line is whole when it ends in a CR that has at
+// least one byte after it (an LF right after the CR is passed with it) and no
+// Ctrl-Z before it. Passes any number of skipped lines (their first byte is CR,
+// ";" or a blank) and at most `usable` others, stopping before the next usable
+// line. Returns the number of bytes passed; *passed is the usable lines among them.
+uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint16_t* passed);
+
 // ---- Run-time ---------------------------------------------------------------
 
 // Writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output
