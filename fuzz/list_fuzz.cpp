@@ -54,10 +54,13 @@ void CheckReader(const std::string& list, uint8_t max) {
     Expect(IoOk(), "the list does not close");
 }
 
-// Passes over lines of as many usable ones as `limits` gives in turn, each
-// followed by a line read: a pass moves from one line start to a later one,
-// over at most its limit of usable lines, and the line read after it is the
-// one that starts there.
+// The list again, with passes over lines between the lines read, each pass
+// allowed as many usable lines as `limits` gives in turn. A pass must stop
+// before the first usable line beyond its allowance, at the first line start
+// on a block boundary (unless a CR ends the block before it: whether an LF
+// follows is seen only in the next block), or at the end of the data, having
+// counted the usable lines before that; the line read after a pass that
+// passed nothing is the one there.
 void CheckPassingOver(const std::string& list, uint16_t limits) {
     InScratchDirectory here;
     TextFile file;
@@ -70,24 +73,28 @@ void CheckPassingOver(const std::string& list, uint16_t limits) {
         Expect(count < lines.size(), "more lines read than the list holds");
         seed = seed * 1103515245u + 12345u;
         uint16_t limit = static_cast<uint16_t>((seed >> 16) % 8 == 7 ? 32766 : (seed >> 16) % 4);
-        uint16_t before = file.next;
+        auto endsBlock = [&](size_t n) {
+            return n > count && starts[n] % kTextBlockSize == 0 && list[starts[n] - 1] != '\r';
+        };
+        size_t stop = count;
+        int16_t usable = 0;
+        while (stop < lines.size() && !endsBlock(stop)) {
+            if (!rules::IsSkipped(lines[stop])) {
+                if (usable == limit)
+                    break;
+                usable++;
+            }
+            stop++;
+        }
         int16_t counted = 0;
-        bool any = PassOverTextLines(&file, limit, &counted);
-        size_t at = starts[count] + (file.next - before);
-        size_t reached = count;
-        while (reached < lines.size() && starts[reached] < at)
-            reached++;
-        Expect(starts[reached] == at, "a pass ended inside a line");
-        Expect(any == (reached > count), "a pass said it passed lines that it did not");
-        size_t usable = 0;
-        for (size_t i = count; i < reached; i++)
-            usable += rules::IsSkipped(lines[i]) ? 0 : 1;
-        Expect(counted >= 0 && static_cast<size_t>(counted) == usable,
-               "a pass counted " + std::to_string(counted) + " usable lines of " +
-                   std::to_string(usable));
-        Expect(usable <= limit, "a pass went beyond its usable lines");
-        count = reached;
-        if (any)
+        bool moved = PassOverTextLines(&file, limit, &counted);
+        Expect(IoOk(), "a pass failed");
+        Expect(moved == (stop > count),
+               moved ? "a pass moved where it should not" : "a pass stopped where it should not");
+        Expect(counted == usable, "a pass counted " + std::to_string(counted) +
+                                      " usable lines of " + std::to_string(usable));
+        count = stop;
+        if (moved)
             continue;
         ShortStr line;
         ReadTextLine(&file, &line, rules::kLineMax);

@@ -39,11 +39,15 @@ void RotateLine() {
         if (UsableLineCount >= RotationIndex)
             break;
         // Only the first usable line and the selected one are read out: the
-        // lines between them are counted and the skipped ones passed over, as
-        // far as the block at hand holds them whole. The reads of the list
-        // stay the same, and so does each place where one may fail.
+        // lines between them are only counted, and skipped lines passed over.
+        // The list is read in the same blocks as line by line, and each read
+        // that may fail does so at the same test.
         int16_t between = UsableLineCount == 0 ? 0 : RotationIndex - UsableLineCount - 1;
-        if (PassOverTextLines(&LineList, static_cast<uint16_t>(between), &UsableLineCount))
+        bool passed =
+            PassOverTextLines(&LineList, static_cast<uint16_t>(between), &UsableLineCount);
+        if (!IoOk())
+            FailOnList(MsgReadFail);
+        if (passed)
             continue;
         ReadTextLine(&LineList, &ListLine, kLineMax);
         if (!IoOk())

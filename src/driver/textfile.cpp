@@ -73,14 +73,30 @@ void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max) {
 }
 
 bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted) {
-    if (!file->isOpen || file->next >= file->end)
+    if (!file->isOpen)
         return false;
-    uint16_t passed = 0;
-    uint16_t bytes = PassOverLines(file->buffer + file->next,
-                                   static_cast<uint16_t>(file->end - file->next), usable, &passed);
-    file->next = static_cast<uint16_t>(file->next + bytes);
-    *counted = static_cast<int16_t>(*counted + passed);
-    return bytes != 0;
+    uint8_t state = kPassAtLineStart;
+    bool moved = false;
+    for (;;) {
+        uint16_t passed = 0;
+        uint16_t bytes =
+            PassOverLines(file->buffer + file->next, static_cast<uint16_t>(file->end - file->next),
+                          usable, &state, &passed);
+        file->next = static_cast<uint16_t>(file->next + bytes);
+        usable = static_cast<uint16_t>(usable - passed);
+        *counted = static_cast<int16_t>(*counted + passed);
+        moved = moved || bytes != 0;
+        if (file->next < file->end || state == kPassAtLineStart)
+            return moved;
+        // The line passed over runs on into the next block: it is read here, as
+        // reading the line would read it. A line start at a block's end is left
+        // to the end-of-data test.
+        uint16_t result = 0;
+        if (!HaveByte(file, &result)) {
+            IoResult = result;
+            return true;
+        }
+    }
 }
 
 void CloseTextFile(TextFile* file) {

@@ -85,13 +85,18 @@ void DelayMilliseconds(uint16_t ms);
 // when there is neither.
 uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count);
 
-// Passes over lines at the start of bytes[0..count), which begins a line, as
-// far as they are whole there: a line is whole when it ends in a CR that has at
-// least one byte after it (an LF right after the CR is passed with it) and no
-// Ctrl-Z before it. Passes any number of skipped lines (their first byte is CR,
-// ";" or a blank) and at most `usable` others, stopping before the next usable
-// line. Returns the number of bytes passed; *passed is the usable lines among them.
-uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint16_t* passed);
+// Where a pass over the list's lines stands: at the start of a line, inside
+// one, or right after a CR, where an LF still belongs to that line's end.
+enum : uint8_t { kPassAtLineStart = 0, kPassInLine = 1, kPassAfterCR = 2 };
+// Passes over the lines in bytes[0..count) from where *state says the pass
+// stands: the rest of the line it is in, then any number of skipped lines
+// (their first byte is CR, ";" or a blank) and at most `usable` others, each
+// counted in *passed where it begins. Stops at the start of the next usable
+// line beyond those, at a Ctrl-Z (the end of the data, taken as a line start)
+// or at the end of the bytes. Returns the number of bytes passed; *state is
+// where the pass stands after them.
+uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
+                       uint16_t* passed);
 
 // ---- Run-time ---------------------------------------------------------------
 

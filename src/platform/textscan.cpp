@@ -10,23 +10,35 @@ uint16_t PortableFindLineEnd(const uint8_t* bytes, uint16_t count) {
 }
 
 uint16_t PortablePassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable,
-                               uint16_t* passed) {
+                               uint8_t* state, uint16_t* passed) {
     *passed = 0;
     uint16_t at = 0;
     while (at < count) {
-        bool counts = IsUsableLineStart(bytes[at]);
-        if (counts && *passed == usable)
+        if (*state == kPassAfterCR) {
+            if (bytes[at] == kScanLF)
+                at++;
+            *state = kPassAtLineStart;
+            continue;
+        }
+        if (*state == kPassAtLineStart) {
+            if (bytes[at] == kScanCtrlZ)
+                return at;
+            if (IsUsableLineStart(bytes[at])) {
+                if (*passed == usable)
+                    return at;
+                (*passed)++;
+            }
+            *state = kPassInLine;
+        }
+        at = static_cast<uint16_t>(at + FindLineEnd(bytes + at, static_cast<uint16_t>(count - at)));
+        if (at == count)
             break;
-        uint16_t end =
-            static_cast<uint16_t>(at + FindLineEnd(bytes + at, static_cast<uint16_t>(count - at)));
-        // A Ctrl-Z ends the data, and a CR in the last byte may yet be followed by an LF.
-        if (end + 1 >= count || bytes[end] != kScanCR)
-            break;
-        at = static_cast<uint16_t>(end + 1);
-        if (bytes[at] == kScanLF)
-            at++;
-        if (counts)
-            (*passed)++;
+        if (bytes[at] == kScanCtrlZ) {
+            *state = kPassAtLineStart;
+            return at;
+        }
+        at++;
+        *state = kPassAfterCR;
     }
     return at;
 }

@@ -14,8 +14,8 @@ uint16_t PortableFindLineEnd(const uint8_t* bytes, uint16_t count);
 // PassOverLines a line at a time, each line's end found by the backend's own
 // FindLineEnd.
 uint16_t PortablePassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable,
-                               uint16_t* passed);
-// Whether a line whose first byte is `first` counts when the list is rotated.
+                               uint8_t* state, uint16_t* passed);
+// Whether a line that begins with `first` counts when the list is rotated.
 inline bool IsUsableLineStart(uint8_t first) {
     return first != kScanCR && first != ';' && first != ' ';
 }

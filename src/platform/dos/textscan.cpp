@@ -26,6 +26,7 @@ uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count) {
     return FindByte(bytes, cr, kScanCtrlZ);
 }
 
-uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint16_t* passed) {
-    return PortablePassOverLines(bytes, count, usable, passed);
+uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
+                       uint16_t* passed) {
+    return PortablePassOverLines(bytes, count, usable, state, passed);
 }

@@ -15,51 +15,80 @@ namespace {
 struct Pass {
     uint16_t bytes;
     uint16_t usable;
+    uint8_t state;
     bool operator==(const Pass& o) const {
-        return bytes == o.bytes && usable == o.usable;
+        return bytes == o.bytes && usable == o.usable && state == o.state;
     }
 };
 
 std::ostream& operator<<(std::ostream& out, const Pass& p) {
-    return out << p.bytes << " bytes, " << p.usable << " usable";
+    static const char* const kStates[] = {"at a line start", "in a line", "after a CR"};
+    return out << p.bytes << " bytes, " << p.usable << " usable, " << kStates[p.state];
 }
 
 const uint8_t* Bytes(const std::string& s) {
     return reinterpret_cast<const uint8_t*>(s.data());
 }
 
-// The lines of text one after another: each one's end (CR or Ctrl-Z, or the
-// end of the text), and the start of the next.
-Pass ExpectedPass(const std::string& text, uint16_t usable) {
-    Pass p = {0, 0};
-    size_t at = 0;
-    while (at < text.size()) {
-        bool counts = text[at] != '\r' && text[at] != ';' && text[at] != ' ';
-        if (counts && p.usable == usable)
-            break;
-        size_t end = text.find_first_of(std::string("\r\x1a"), at);
-        if (end == std::string::npos || text[end] == '\x1a' || end + 1 == text.size())
-            break;
+constexpr uint8_t kStart = kPassAtLineStart;
+constexpr uint8_t kIn = kPassInLine;
+constexpr uint8_t kAfterCR = kPassAfterCR;
+
+// The rules one line after another, from where the pass stands.
+Pass ExpectedPass(const std::string& text, uint8_t state, uint16_t usable) {
+    const std::string ends = "\r\x1a";
+    size_t at = 0, n = text.size();
+    uint16_t passed = 0;
+    auto result = [&](size_t bytes, uint8_t s) { return Pass{uint16_t(bytes), passed, s}; };
+    if (state == kIn) {
+        size_t end = text.find_first_of(ends);
+        if (end == std::string::npos)
+            return result(n, kIn);
+        if (text[end] == '\x1a')
+            return result(end, kStart);
         at = end + 1;
+        state = kAfterCR;
+    }
+    if (state == kAfterCR) {
+        if (at == n)
+            return result(n, kAfterCR);
         if (text[at] == '\n')
             at++;
-        p.bytes = static_cast<uint16_t>(at);
-        if (counts)
-            p.usable++;
     }
-    return p;
+    for (;;) {
+        if (at == n)
+            return result(n, kStart);
+        if (text[at] == '\x1a')
+            return result(at, kStart);
+        if (text[at] != '\r' && text[at] != ';' && text[at] != ' ') {
+            if (passed == usable)
+                return result(at, kStart);
+            passed++;
+        }
+        size_t end = text.find_first_of(ends, at);
+        if (end == std::string::npos)
+            return result(n, kIn);
+        if (text[end] == '\x1a')
+            return result(end, kStart);
+        at = end + 1;
+        if (at == n)
+            return result(n, kAfterCR);
+        if (text[at] == '\n')
+            at++;
+    }
 }
 
-Pass BackendPass(const std::string& text, uint16_t usable) {
-    Pass p = {0, 0};
-    p.bytes = PassOverLines(Bytes(text), static_cast<uint16_t>(text.size()), usable, &p.usable);
-    return p;
-}
-
-Pass PortablePass(const std::string& text, uint16_t usable) {
-    Pass p = {0, 0};
+Pass BackendPass(const std::string& text, uint8_t state, uint16_t usable) {
+    Pass p = {0, 0, state};
     p.bytes =
-        PortablePassOverLines(Bytes(text), static_cast<uint16_t>(text.size()), usable, &p.usable);
+        PassOverLines(Bytes(text), static_cast<uint16_t>(text.size()), usable, &p.state, &p.usable);
+    return p;
+}
+
+Pass PortablePass(const std::string& text, uint8_t state, uint16_t usable) {
+    Pass p = {0, 0, state};
+    p.bytes = PortablePassOverLines(Bytes(text), static_cast<uint16_t>(text.size()), usable,
+                                    &p.state, &p.usable);
     return p;
 }
 
@@ -72,34 +101,48 @@ TEST(TextScan, PassOverLinesEdgeCases) {
     struct Case {
         const char* what;
         std::string text;
+        uint8_t state;
         uint16_t usable;
         Pass expected;
     };
     const std::string x70(70, 'x');
     const Case cases[] = {
-        {"nothing", "", 5, {0, 0}},
-        {"a usable line first and none allowed", "alpha\r\nbeta\r\n", 0, {0, 0}},
-        {"skipped lines before a usable one", ";c\r\n\r\n indented\r\nalpha\r\n", 0, {17, 0}},
-        {"usable lines up to the limit", "a\r\nb\r\nc\r\nd\r\n", 2, {6, 2}},
-        {"every whole line", "a\r\n;b\r\nc\r\n", 9, {10, 2}},
-        {"CR in the last byte: its LF may follow", "a\r\nb\r", 9, {3, 1}},
-        {"CR alone ends a line", "a\rb\rc", 9, {4, 2}},
-        {"a line without an end", "a\r\nbbbb", 9, {3, 1}},
-        {"Ctrl-Z ends the data", "a\r\nb\x1a\r\nc\r\n", 9, {3, 1}},
-        {"Ctrl-Z right after a line end", "a\r\n\x1a\r\n", 9, {3, 1}},
-        {"Ctrl-Z first", "\x1a\r\n", 9, {0, 0}},
-        {"LF alone is a character", "a\nb\r\n", 9, {5, 1}},
-        {"a line that starts with an LF counts", "\r\n\nb\r\nc\r\n", 1, {6, 1}},
-        {"CR CR LF: an empty line between", "a\r\r\nb\r\n", 1, {4, 1}},
-        {"a long line", x70 + "\r\n;\r\n", 1, {75, 1}},
-        {"a tab-led line counts", "\tt\r\n;\r\n", 0, {0, 0}},
-        {"a NUL-led line counts", std::string("\0\r\n", 3), 1, {3, 1}},
+        {"nothing", "", kStart, 5, {0, 0, kStart}},
+        {"nothing, after a CR", "", kAfterCR, 5, {0, 0, kAfterCR}},
+        {"a usable line first and none allowed", "alpha\r\nbeta\r\n", kStart, 0, {0, 0, kStart}},
+        {"skipped lines up to a usable one",
+         ";c\r\n\r\n indented\r\nalpha\r\n",
+         kStart,
+         0,
+         {17, 0, kStart}},
+        {"usable lines up to the limit", "a\r\nb\r\nc\r\nd\r\n", kStart, 2, {6, 2, kStart}},
+        {"every line", "a\r\n;b\r\nc\r\n", kStart, 9, {10, 2, kStart}},
+        {"a CR last: its LF may follow", "a\r\nb\r", kStart, 9, {5, 2, kAfterCR}},
+        {"the LF after a CR of the last block", "\nb\r\n", kAfterCR, 9, {4, 1, kStart}},
+        {"no LF after a CR of the last block", "b\r\n", kAfterCR, 9, {3, 1, kStart}},
+        {"the rest of a line", "rest\r\n;c\r\nd", kIn, 9, {11, 1, kIn}},
+        {"the rest of a line, then a usable one beyond", "rest\r\nd\r\n", kIn, 0, {6, 0, kStart}},
+        {"a line that runs on", "a\r\nbbbb", kStart, 9, {7, 2, kIn}},
+        {"a skipped line that runs on", "a\r\n;bbb", kStart, 9, {7, 1, kIn}},
+        {"CR alone ends a line", "a\rb\rc", kStart, 9, {5, 3, kIn}},
+        {"Ctrl-Z inside a line ends the data", "a\r\nb\x1a\r\nc\r\n", kStart, 9, {4, 2, kStart}},
+        {"Ctrl-Z in the rest of a line", "re\x1ast\r\n", kIn, 9, {2, 0, kStart}},
+        {"Ctrl-Z right after a line end", "a\r\n\x1a\r\n", kStart, 9, {3, 1, kStart}},
+        {"Ctrl-Z first", "\x1a\r\n", kStart, 9, {0, 0, kStart}},
+        {"Ctrl-Z after a CR", "\x1a", kAfterCR, 9, {0, 0, kStart}},
+        {"LF alone is a character", "a\nb\r\n", kStart, 9, {5, 1, kStart}},
+        {"a line that starts with an LF counts", "\r\n\nb\r\nc\r\n", kStart, 1, {6, 1, kStart}},
+        {"CR CR LF: an empty line between", "a\r\r\nb\r\n", kStart, 1, {4, 1, kStart}},
+        {"CR LF last", "a\r\n", kStart, 9, {3, 1, kStart}},
+        {"a long line", x70 + "\r\n;\r\n", kStart, 1, {75, 1, kStart}},
+        {"a tab-led line counts", "\tt\r\n;\r\n", kStart, 0, {0, 0, kStart}},
+        {"a NUL-led line counts", std::string("\0\r\n", 3), kStart, 1, {3, 1, kStart}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ExpectedPass(c.text, c.usable), c.expected);
-        EXPECT_EQ(BackendPass(c.text, c.usable), c.expected);
-        EXPECT_EQ(PortablePass(c.text, c.usable), c.expected);
+        EXPECT_EQ(ExpectedPass(c.text, c.state, c.usable), c.expected);
+        EXPECT_EQ(BackendPass(c.text, c.state, c.usable), c.expected);
+        EXPECT_EQ(PortablePass(c.text, c.state, c.usable), c.expected);
     }
 }
 
@@ -137,12 +180,36 @@ TEST(TextScan, VectorFormsAgreeWithTheRulesEverywhere) {
                       ExpectedLineEnd(part));
             ASSERT_EQ(PortableFindLineEnd(Bytes(part), static_cast<uint16_t>(length)),
                       ExpectedLineEnd(part));
-            for (uint16_t usable : limits) {
-                Pass expected = ExpectedPass(part, usable);
-                ASSERT_EQ(BackendPass(part, usable), expected) << "at most " << usable;
-                ASSERT_EQ(PortablePass(part, usable), expected) << "at most " << usable;
-            }
+            for (uint8_t state : {kStart, kIn, kAfterCR})
+                for (uint16_t usable : limits) {
+                    Pass expected = ExpectedPass(part, state, usable);
+                    ASSERT_EQ(BackendPass(part, state, usable), expected)
+                        << "at most " << usable << " from state " << int(state);
+                    ASSERT_EQ(PortablePass(part, state, usable), expected)
+                        << "at most " << usable << " from state " << int(state);
+                }
         }
+    }
+}
+
+TEST(TextScan, BlockByBlockAsInOnePiece) {
+    // The state carried from block to block: cut anywhere, a text is passed
+    // over as it is whole.
+    std::mt19937 random(3);
+    for (int round = 0; round < 2000; round++) {
+        std::string text = RandomText(random, 1 + random() % 400);
+        Pass whole = BackendPass(text, kStart, 65535);
+        Pass pieces = {0, 0, kStart};
+        while (pieces.bytes < text.size()) {
+            size_t cut = std::min(text.size(), pieces.bytes + 1 + random() % 140);
+            std::string block = text.substr(pieces.bytes, cut - pieces.bytes);
+            Pass p = BackendPass(block, pieces.state, 65535);
+            pieces = {uint16_t(pieces.bytes + p.bytes), uint16_t(pieces.usable + p.usable),
+                      p.state};
+            if (p.bytes < block.size())
+                break; // a Ctrl-Z
+        }
+        ASSERT_EQ(pieces, whole) << "round " << round;
     }
 }
 
@@ -153,11 +220,13 @@ TEST(TextScan, ReadsNoByteBeyondTheCount) {
     for (size_t length = 1; length <= 200; length++) {
         std::string text = RandomText(random, length);
         std::vector<uint8_t> bytes(text.begin(), text.end());
-        const uint8_t* p = bytes.data();
-        uint16_t usable = 0;
-        EXPECT_EQ(FindLineEnd(p, static_cast<uint16_t>(length)), ExpectedLineEnd(text));
-        EXPECT_EQ(PassOverLines(p, static_cast<uint16_t>(length), 65535, &usable),
-                  ExpectedPass(text, 65535).bytes);
+        for (uint8_t state : {kStart, kIn, kAfterCR}) {
+            Pass p = {0, 0, state};
+            p.bytes = PassOverLines(bytes.data(), static_cast<uint16_t>(length), 65535, &p.state,
+                                    &p.usable);
+            EXPECT_EQ(p, ExpectedPass(text, state, 65535));
+        }
+        EXPECT_EQ(FindLineEnd(bytes.data(), static_cast<uint16_t>(length)), ExpectedLineEnd(text));
     }
 }
 
