@@ -5,6 +5,10 @@ need=()
 for pkg in cmake g++ make libgtest-dev googletest tmux dosbox clang libclang-rt-14-dev valgrind; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
+# The shipped Linux program is linked statically against musl.
+for pkg in musl-tools musl-dev; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo

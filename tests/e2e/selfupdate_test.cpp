@@ -1,4 +1,5 @@
-// The index carried from run to run inside the rotline executable itself.
+// The index carried from run to run inside the rotline executable itself, as
+// it ships.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,7 +81,7 @@ class Place {
         fs::create_directory(bin());
         WriteWholeFile(work() + "/ROTLINE.LST", DosLines(lines));
         WriteWholeFile(target(), TargetRecord("old text"));
-        CopyFile(ROTLINE_BIN, exe());
+        CopyFile(ROTLINE_SHIPPED_BIN, exe());
     }
     std::string work() const {
         return scratch_.file("work");

@@ -1,5 +1,6 @@
-// The three screens as a user sees them on a real terminal: rotline run inside
-// a detached tmux pane of 80 x 25, the pane read back with capture-pane.
+// The three screens as a user sees them on a real terminal: rotline as it
+// ships run inside a detached tmux pane of 80 x 25, the pane read back with
+// capture-pane.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -112,7 +113,7 @@ TEST(TerminalScreens, EachScreenAsTheUserSeesIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Scenario s;
+        Scenario s(ROTLINE_SHIPPED_BIN);
         if (!c.list.empty())
             s.WriteList(c.list);
         s.WriteTarget(MakeTargetRecord());

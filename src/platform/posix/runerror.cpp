@@ -1,10 +1,11 @@
 #include <errno.h>
-#include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "platform/machine.h"
 #include "platform/posix/ending.h"
 #include "platform/posix/linkaddress.h"
+#include "platform/posix/numbers.h"
 
 // Not inlined: the return address must be the caller's.
 __attribute__((noinline)) void RunError(uint16_t code) {
@@ -12,8 +13,18 @@ __attribute__((noinline)) void RunError(uint16_t code) {
     uint32_t where = static_cast<uint32_t>(returnAddress - ImageLoadBias() - ImageLinkStart());
     FinishRun();
     char report[64];
-    int length = snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\n", code,
-                          where >> 16, where & 0xFFFF);
+    int length = 0;
+    auto put = [&](const char* text) {
+        memcpy(report + length, text, strlen(text));
+        length += static_cast<int>(strlen(text));
+    };
+    put("Runtime error ");
+    length += static_cast<int>(FormatNumber(report + length, code, 10, 3));
+    put(" at ");
+    length += static_cast<int>(FormatNumber(report + length, where >> 16, 16, 4));
+    put(":");
+    length += static_cast<int>(FormatNumber(report + length, where & 0xFFFF, 16, 4));
+    put(".\n");
     for (int done = 0; done < length;) {
         ssize_t n = write(1, report + done, static_cast<size_t>(length - done));
         if (n < 0 && errno == EINTR)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/machine.h"
+#include "platform/posix/numbers.h"
 
 const uint16_t kCp437ToUnicode[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
@@ -85,9 +86,8 @@ void PutPlainScreen(const DisplayedScreen& screen, TextSink* out) {
 }
 
 static void PutNumber(TextSink* out, unsigned n) {
-    char digits[16];
-    int length = snprintf(digits, sizeof digits, "%u", n);
-    PutText(out, digits, static_cast<size_t>(length));
+    char digits[32];
+    PutText(out, digits, FormatNumber(digits, n, 10, 1));
 }
 
 static void PutCursorTo(TextSink* out, unsigned column, unsigned row) {
