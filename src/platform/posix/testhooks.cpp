@@ -58,6 +58,7 @@ void TestStartProgram(const std::vector<std::string>& args,
     ForgetRunningImage();
     if (!exePath.empty())
         SetRunningImage(exePath.c_str());
+    ClearProgramBlocks();
     BuildProgramBlocks(static_cast<int>(argStore.size()), argv.data(), envp.data(),
                        exePath.c_str());
 }
