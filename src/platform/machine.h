@@ -72,8 +72,9 @@ void CallVideoBios(VideoRegs* regs);
 // Timer channel 2 at hz, speaker gate on.
 void SoundTone(uint16_t hz);
 void SoundOff();
-// Calibrated on the BIOS tick once at start-up.
-void CalibrateDelay();
+// Waits ms milliseconds. A backend that times its delay on the machine does so
+// on the first call, which therefore lasts at least that long (on DOS one to
+// two BIOS ticks, 55 to 110 ms): a run that never waits never pays for it.
 void DelayMilliseconds(uint16_t ms);
 
 // ---- Text scanning ----------------------------------------------------------
