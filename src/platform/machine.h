@@ -50,6 +50,11 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 // Copies count bytes in ascending order, from the lowest address up.
 void MoveFar(uint16_t toSegment, uint16_t toOffset, uint16_t fromSegment, uint16_t fromOffset,
              uint16_t count);
+// Stores count cells from segment:offset on, each the next byte of chars then
+// attribute, the offset wrapping within the segment: a run of text written
+// into video memory in one call instead of a word at a time.
+void StoreCells(uint16_t segment, uint16_t offset, const uint8_t* chars, uint16_t count,
+                uint8_t attribute);
 
 // The segment of the program segment prefix, as DOS handed it to the program.
 uint16_t PspSegment();

@@ -59,6 +59,20 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
     PokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
+void StoreCells(uint16_t segment, uint16_t offset, const uint8_t* chars, uint16_t count,
+                uint8_t attribute) {
+    if (uint8_t* cells = RealSpan(segment, offset, uint32_t{count} * 2)) {
+        for (uint16_t i = 0; i < count; i++) {
+            cells[2 * i] = chars[i];
+            cells[2 * i + 1] = attribute;
+        }
+        return;
+    }
+    for (uint16_t i = 0; i < count; i++)
+        PokeWord(segment, static_cast<uint16_t>(offset + 2 * i),
+                 static_cast<uint16_t>(attribute << 8 | chars[i]));
+}
+
 void MoveFar(uint16_t toSegment, uint16_t toOffset, uint16_t fromSegment, uint16_t fromOffset,
              uint16_t count) {
     for (uint16_t i = 0; i < count; i++)

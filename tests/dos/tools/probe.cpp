@@ -6,7 +6,8 @@
 //   CRITICAL  raises int 24h as DOS does on a critical error (error 2 in DI's
 //             low byte, garbage above): the handler answers "fail" (AL = 3),
 //             notes the number, and keeps every other register
-//   FAR       far stores, loads and block moves wrap within their segment
+//   FAR       far stores, loads, block moves and cell runs wrap within their
+//             segment
 //   TONE      the speaker gate on with the tone, off after it; the first delay
 //             (which times the delay loop) and a second one both wait and end
 
@@ -68,6 +69,10 @@ uint8_t Far() {
     MoveFar(segment, 0xFFFF, segment, 0x8000, 2); // the target wraps
     if (PeekByte(segment, 0xFFFF) != 0x10 || PeekByte(segment, 0) != 0x11)
         return 5;
+    const uint8_t text[] = {'a', 'b'};
+    StoreCells(segment, 0xFFFE, text, 2, 0x1E); // cells wrap as words do
+    if (PeekWord(segment, 0xFFFE) != 0x1E61 || PeekWord(segment, 0) != 0x1E62)
+        return 6;
     return 0;
 }
 
