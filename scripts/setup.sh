@@ -8,6 +8,10 @@ for pkg in cmake g++ make libgtest-dev googletest tmux dosbox clang libclang-rt-
 done
 # The package target: dpkg-shlibdeps names the .deb's dependencies.
 dpkg -s dpkg-dev >/dev/null 2>&1 || need+=(dpkg-dev)
+# The shipped Linux program is linked statically against musl.
+for pkg in musl-tools musl-dev; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo

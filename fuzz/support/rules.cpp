@@ -1,5 +1,7 @@
 #include "support/rules.h"
 
+#include <algorithm>
+
 namespace rules {
 
 std::string FirstArgument(const std::string& tail) {
@@ -69,6 +71,23 @@ std::vector<std::string> ListLines(const std::string& bytes, size_t max) {
         }
     }
     return lines;
+}
+
+std::vector<size_t> ListLineStarts(const std::string& bytes) {
+    size_t dataEnd = std::min(bytes.find('\x1a'), bytes.size());
+    std::vector<size_t> starts;
+    size_t at = 0;
+    while (at < dataEnd) {
+        starts.push_back(at);
+        size_t cr = bytes.find('\r', at);
+        if (cr == std::string::npos || cr >= dataEnd)
+            break;
+        at = cr + 1;
+        if (at < dataEnd && bytes[at] == '\n')
+            at++;
+    }
+    starts.push_back(dataEnd);
+    return starts;
 }
 
 bool IsSkipped(const std::string& line) {

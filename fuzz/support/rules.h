@@ -24,6 +24,8 @@ std::optional<int> ParseIndex(const std::string& argument);
 // one LF right after it; the data end at the file's end or the first Ctrl-Z;
 // each line keeps its first `max` bytes.
 std::vector<std::string> ListLines(const std::string& bytes, size_t max = kLineMax);
+// Where each of those lines begins in bytes, then where the data end.
+std::vector<size_t> ListLineStarts(const std::string& bytes);
 bool IsSkipped(const std::string& line);
 std::vector<std::string> UsableLines(const std::string& bytes);
 

@@ -38,6 +38,17 @@ void RotateLine() {
             break;
         if (UsableLineCount >= RotationIndex)
             break;
+        // Only the first usable line and the selected one are read out: the
+        // lines between them are only counted, and skipped lines passed over.
+        // The list is read in the same blocks as line by line, and each read
+        // that may fail does so at the same test.
+        int16_t between = UsableLineCount == 0 ? 0 : RotationIndex - UsableLineCount - 1;
+        bool passed =
+            PassOverTextLines(&LineList, static_cast<uint16_t>(between), &UsableLineCount);
+        if (!IoOk())
+            FailOnList(MsgReadFail);
+        if (passed)
+            continue;
         ReadTextLine(&LineList, &ListLine, kLineMax);
         if (!IoOk())
             FailOnList(MsgReadFail);

@@ -3,7 +3,6 @@
 #include "driver/ioresult.h"
 #include "platform/machine.h"
 
-static constexpr uint8_t kCR = 0x0D;
 static constexpr uint8_t kLF = 0x0A;
 static constexpr uint8_t kCtrlZ = 0x1A;
 
@@ -11,20 +10,6 @@ void OpenTextFile(TextFile* file, const ShortStr* name) {
     ReopenFile(&file->handle, &file->isOpen, name, kOpenReadOnly);
     file->next = 0;
     file->end = 0;
-}
-
-static uint32_t WordAt(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Whether one of the four bytes of w is a CR or a Ctrl-Z: a byte of w ^ pattern
-// is zero exactly there, and (v - 01010101h) & ~v & 80808080h is not zero
-// exactly when some byte of v is.
-static bool HasLineEnd(uint32_t w) {
-    uint32_t cr = w ^ 0x0D0D0D0Du;
-    uint32_t ctrlZ = w ^ 0x1A1A1A1Au;
-    return (((cr - 0x01010101u) & ~cr) | ((ctrlZ - 0x01010101u) & ~ctrlZ)) & 0x80808080u;
 }
 
 // Makes the next byte available, reading the following block where this one is
@@ -64,12 +49,9 @@ void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max) {
         // that the line still has room for kept.
         const uint8_t* buffer = file->buffer;
         uint16_t start = file->next;
-        uint16_t at = start;
         uint16_t end = file->end;
-        while (end - at >= 4 && !HasLineEnd(WordAt(buffer + at)))
-            at = static_cast<uint16_t>(at + 4);
-        while (at < end && buffer[at] != kCR && buffer[at] != kCtrlZ)
-            at++;
+        uint16_t at = static_cast<uint16_t>(
+            start + FindLineEnd(buffer + start, static_cast<uint16_t>(end - start)));
         uint16_t span = static_cast<uint16_t>(at - start);
         uint16_t room = static_cast<uint16_t>(max - line->len);
         uint16_t take = span < room ? span : room;
@@ -88,6 +70,33 @@ void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max) {
         return;
     }
     IoResult = result;
+}
+
+bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted) {
+    if (!file->isOpen)
+        return false;
+    uint8_t state = kPassAtLineStart;
+    bool moved = false;
+    for (;;) {
+        uint16_t passed = 0;
+        uint16_t bytes =
+            PassOverLines(file->buffer + file->next, static_cast<uint16_t>(file->end - file->next),
+                          usable, &state, &passed);
+        file->next = static_cast<uint16_t>(file->next + bytes);
+        usable = static_cast<uint16_t>(usable - passed);
+        *counted = static_cast<int16_t>(*counted + passed);
+        moved = moved || bytes != 0;
+        if (file->next < file->end || state == kPassAtLineStart)
+            return moved;
+        // The line passed over runs on into the next block: it is read here, as
+        // reading the line would read it. A line start at a block's end is left
+        // to the end-of-data test.
+        uint16_t result = 0;
+        if (!HaveByte(file, &result)) {
+            IoResult = result;
+            return true;
+        }
+    }
 }
 
 void CloseTextFile(TextFile* file) {

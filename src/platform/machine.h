@@ -50,6 +50,11 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 // Copies count bytes in ascending order, from the lowest address up.
 void MoveFar(uint16_t toSegment, uint16_t toOffset, uint16_t fromSegment, uint16_t fromOffset,
              uint16_t count);
+// Stores count cells from segment:offset on, each the next byte of chars then
+// attribute, the offset wrapping within the segment: a run of text written
+// into video memory in one call instead of a word at a time.
+void StoreCells(uint16_t segment, uint16_t offset, const uint8_t* chars, uint16_t count,
+                uint8_t attribute);
 
 // The segment of the program segment prefix, as DOS handed it to the program.
 uint16_t PspSegment();
@@ -87,9 +92,32 @@ void CallVideoBios(VideoRegs* regs);
 // Timer channel 2 at hz, speaker gate on.
 void SoundTone(uint16_t hz);
 void SoundOff();
-// Calibrated on the BIOS tick once at start-up.
-void CalibrateDelay();
+// Waits ms milliseconds. A backend that times its delay on the machine does so
+// on the first call, which therefore lasts at least that long (on DOS one to
+// two BIOS ticks, 55 to 110 ms): a run that never waits never pays for it.
 void DelayMilliseconds(uint16_t ms);
+
+// ---- Text scanning ----------------------------------------------------------
+// The list is read a block at a time, and most of a run is finding line ends in
+// those blocks: each backend scans them with what its machine does fastest
+// (string or vector instructions). platform/textscan.h has portable forms.
+
+// The offset of the first CR (0Dh) or Ctrl-Z (1Ah) in bytes[0..count), or count
+// when there is neither.
+uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count);
+
+// Where a pass over the list's lines stands: at the start of a line, inside
+// one, or right after a CR, where an LF still belongs to that line's end.
+enum : uint8_t { kPassAtLineStart = 0, kPassInLine = 1, kPassAfterCR = 2 };
+// Passes over the lines in bytes[0..count) from where *state says the pass
+// stands: the rest of the line it is in, then any number of skipped lines
+// (their first byte is CR, ";" or a blank) and at most `usable` others, each
+// counted in *passed where it begins. Stops at the start of the next usable
+// line beyond those, at a Ctrl-Z (the end of the data, taken as a line start)
+// or at the end of the bytes. Returns the number of bytes passed; *state is
+// where the pass stands after them.
+uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
+                       uint16_t* passed);
 
 // ---- Run-time ---------------------------------------------------------------
 

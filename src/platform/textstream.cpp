@@ -78,7 +78,6 @@ void StartConsoleSupport() {
         regs = {0x0003, 0, 0, 0};
         CallVideoBios(&regs);
     }
-    CalibrateDelay();
 }
 
 void Halt(uint8_t code) {

@@ -40,8 +40,8 @@ void FlushStream(TextStream* stream);
 // In-out with what is pending, then close; the stream is closed afterwards.
 void CloseStream(TextStream* stream);
 
-// Start-up of the console support: a graphics mode is replaced by text mode 3,
-// and the bell's delay is calibrated.
+// Start-up of the console support: a graphics mode is replaced by text mode 3.
+// The bell's delay is timed when a bell first rings (DelayMilliseconds).
 void StartConsoleSupport();
 
 // The program's end: standard output closed, then DOS exit with `code`.

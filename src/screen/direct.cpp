@@ -17,10 +17,7 @@ FarAddr CellAddress(uint8_t column, uint8_t row) {
 
 void FastWrite(uint8_t column, uint8_t row, uint8_t attribute, ShortStr text) {
     FarAddr p = CellAddress(column, row);
-    for (uint8_t i = 0; i < text.len; i++) {
-        PokeWord(p.segment, p.offset, static_cast<uint16_t>(attribute << 8 | text.ch[i]));
-        p.offset = static_cast<uint16_t>(p.offset + 2);
-    }
+    StoreCells(p.segment, p.offset, text.ch, text.len, attribute);
 }
 
 ShortStr RepeatChar(uint8_t ch, uint8_t count) {

@@ -11,15 +11,21 @@
 TEST(DosBackend, HandlersFarMemoryAndSpeakerWorkUnderDos) {
     DosBox dos;
     dos.PutTool("PROBE.EXE");
-    dos.Run({"RUN B PROBE.EXE BREAK > B.OUT", "RUN C PROBE.EXE CRITICAL", "RUN F PROBE.EXE FAR",
-             "RUN T PROBE.EXE TONE"});
+    dos.Run({"RUN B PROBE.EXE BREAK > B.OUT", "RUN C PROBE.EXE CRITICAL", "RUN F PROBE.EXE FAR"});
     DosEnd brk = dos.End("B");
     EXPECT_EQ(brk.exitCode, 255) << "a break ends the program with 255";
     EXPECT_EQ(brk.termination, 0) << "through the program's own exit, not DOS's abort";
     EXPECT_EQ(dos.Get("B.OUT"), "") << "a break shows no message";
     EXPECT_EQ(dos.End("C").exitCode, 0) << "critical-error handler, failed step";
     EXPECT_EQ(dos.End("F").exitCode, 0) << "far memory, failed step";
-    EXPECT_EQ(dos.End("T").exitCode, 0) << "speaker, failed step";
+
+    // The delay is timed against the BIOS tick, so it holds only where the
+    // machine keeps one speed: DOSBox's "max" speeds up as it goes.
+    DosBox fixed;
+    fixed.SetCycles("fixed 3000");
+    fixed.PutTool("PROBE.EXE");
+    fixed.Run({"RUN T PROBE.EXE TONE"});
+    EXPECT_EQ(fixed.End("T").exitCode, 0) << "speaker and delay, failed step";
 }
 
 TEST(DosBackend, RotlineTakesWhatItsHeaderAsksAndNoMore) {

@@ -1,4 +1,5 @@
-// Which line a run takes for a given index, and which index it leaves for the next.
+// Which line a run takes for a given index, and which index it leaves for the
+// next: the program as it ships, where only files and exit codes are looked at.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,7 +45,7 @@ TEST(Rotation, IndexAtBelowAndBeyondTheListLength) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Scenario s;
+        Scenario s(ROTLINE_SHIPPED_BIN);
         s.WriteList(NumberedList(c.lines));
         s.WriteTarget(MakeTargetRecord());
         EXPECT_EQ(Walk(s, {c.index}, static_cast<int>(c.written.size())), c.written);
@@ -54,7 +55,7 @@ TEST(Rotation, IndexAtBelowAndBeyondTheListLength) {
 TEST(Rotation, UsageEndStoresNothing) {
     // After a refused argument and after a list without a usable line, the next
     // run still starts from the index stored before.
-    Scenario s;
+    Scenario s(ROTLINE_SHIPPED_BIN);
     s.WriteList("L1\r\nL2\r\nL3\r\n");
     s.WriteTarget(MakeTargetRecord());
     ASSERT_EQ(s.Run({"3"}).exitCode, kExitDone);

@@ -24,8 +24,10 @@ inline constexpr int kExitNotStored = 3;
 
 class Scenario {
   public:
-    Scenario() {
-        CopyFile(ROTLINE_BIN, Exe());
+    // The test build by default, whose hooks give the screen; the program as it
+    // ships (ROTLINE_SHIPPED_BIN) for a test that looks at files and exit codes.
+    explicit Scenario(const std::string& program = ROTLINE_BIN) {
+        CopyFile(program, Exe());
         chmod(Exe().c_str(), 0755);
         std::filesystem::create_directory(DataDir());
         env["RL"] = DataDir();

@@ -1,4 +1,5 @@
-// The index carried from run to run inside the rotline executable itself.
+// The index carried from run to run inside the rotline executable itself, as
+// it ships.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,7 +83,7 @@ class Place {
         fs::create_directory(bin());
         WriteWholeFile(work() + "/ROTLINE.LST", DosLines(lines));
         WriteWholeFile(target(), TargetRecord("old text"));
-        CopyFile(ROTLINE_BIN, exe());
+        CopyFile(ROTLINE_SHIPPED_BIN, exe());
     }
     std::string work() const {
         return scratch_.file("work");
@@ -387,6 +388,12 @@ std::string DeepDirectory(size_t length) {
     return path;
 }
 
+#if defined(ROTLINE_SHIPPED_STATIC)
+constexpr bool kShippedIsStatic = true;
+#else
+constexpr bool kShippedIsStatic = false;
+#endif
+
 // However the program is started and from wherever, its index goes into the
 // very file it was started from and into no other, and nothing is left beside it.
 TEST(SelfUpdateStart, TheIndexGoesIntoTheFileTheRunWasStartedFrom) {
@@ -429,7 +436,14 @@ TEST(SelfUpdateStart, TheIndexGoesIntoTheFileTheRunWasStartedFrom) {
          0},
         // The list of mappings writes a line feed as "\012": a name that also
         // holds those four characters could be either, and is not guessed at.
-        {"through the loader, from a name that reads two ways", "a\\012b\nc", throughLoader, {}, 3},
+        // The loader hands a static program to the kernel as it is, so that one
+        // starts as directly as any other (the sanitizer tree's program is
+        // dynamic and takes the way through the mappings).
+        {"through the loader, from a name that reads two ways",
+         "a\\012b\nc",
+         throughLoader,
+         {},
+         kShippedIsStatic ? 0 : 3},
         {"from a directory named with a backslash, a decoy where it would lead",
          "a\\b",
          [](const ShippedPlace& p) {

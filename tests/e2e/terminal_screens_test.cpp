@@ -1,7 +1,7 @@
-// The screens as a user sees them on a real terminal: rotline run from a shell
-// in a tmux pane that already holds text, the pane read back with what
-// scrolled off its top. The screen comes below that text, like any command's
-// output, and the shell's next prompt on a row of its own below the screen.
+// The screens as a user sees them on a real terminal: rotline as it ships run
+// from a shell in a tmux pane that already holds text, the pane read back with
+// what scrolled off its top. The screen comes below that text, like any
+// command's output, and the shell's next prompt on a row of its own below it.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -79,7 +79,7 @@ TEST(TerminalScreens, EachScreenComesBelowTheTextAboveAndThePromptBelowIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Scenario s;
+        Scenario s(ROTLINE_SHIPPED_BIN);
         if (!c.list.empty())
             s.WriteList(c.list);
         s.WriteTarget(MakeTargetRecord());

@@ -63,6 +63,24 @@ void MoveFar(uint16_t toSegment, uint16_t toOffset, uint16_t fromSegment, uint16
                  : "memory");
 }
 
+void StoreCells(uint16_t segment, uint16_t offset, const uint8_t* chars, uint16_t count,
+                uint8_t attribute) {
+    if (count == 0)
+        return;
+    // AL the character from DS:SI, AH the attribute, the pair to ES:DI; DI
+    // wraps within the segment. ES is put back before the compiler sees it.
+    asm volatile("pushw %%es\n\t"
+                 "movw %w3, %%es\n\t"
+                 "1:\n\t"
+                 "lodsb\n\t"
+                 "stosw\n\t"
+                 "loop 1b\n\t"
+                 "popw %%es"
+                 : "+D"(offset), "+S"(chars), "+c"(count)
+                 : "r"(segment), "a"(static_cast<uint16_t>(attribute << 8))
+                 : "memory");
+}
+
 uint16_t PspSegment() {
     return DosPspSegment;
 }

@@ -1,5 +1,5 @@
 // The PC speaker through timer channel 2, and a delay loop timed on the BIOS
-// tick at start-up.
+// tick when the first delay is asked for.
 
 #include "platform/machine.h"
 
@@ -21,7 +21,7 @@ constexpr uint16_t kTickOffset = 0x006C;
 // One BIOS tick is 54.925 ms; 55 is close enough for a bell.
 constexpr uint32_t kMsPerTick = 55;
 
-uint32_t LoopsPerMs = 1;
+uint32_t LoopsPerMs = 0; // 0 until the first delay has timed the loop
 // A byte that never changes: the delay spins on it as calibration spins on the tick.
 const volatile uint8_t Steady = 0;
 
@@ -38,6 +38,18 @@ uint32_t SpinWhileSame(uint16_t segment, uint16_t offset, uint8_t seen, uint32_t
                  : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(seen)
                  : "memory", "cc");
     return loops;
+}
+
+// Starts on a tick edge, then counts the loops that one whole tick takes.
+// Returns the milliseconds that took, which count towards the delay asked for.
+uint32_t CalibrateDelay() {
+    uint8_t tick = PeekByte(kBiosSegment, kTickOffset);
+    uint32_t edge = 0xFFFFFFFF - SpinWhileSame(kBiosSegment, kTickOffset, tick, 0xFFFFFFFF);
+    tick = PeekByte(kBiosSegment, kTickOffset);
+    uint32_t left = SpinWhileSame(kBiosSegment, kTickOffset, tick, 0xFFFFFFFF);
+    uint32_t perMs = (0xFFFFFFFF - left) / kMsPerTick;
+    LoopsPerMs = perMs == 0 ? 1 : perMs;
+    return kMsPerTick + edge / LoopsPerMs;
 }
 
 } // namespace
@@ -60,20 +72,11 @@ void SoundOff() {
     OutPort(0x61, InPort(0x61) & 0xFC);
 }
 
-void CalibrateDelay() {
-    // Start on a tick edge, then count the loops that one whole tick takes.
-    uint8_t tick = PeekByte(kBiosSegment, kTickOffset);
-    SpinWhileSame(kBiosSegment, kTickOffset, tick, 0xFFFFFFFF);
-    tick = PeekByte(kBiosSegment, kTickOffset);
-    uint32_t left = SpinWhileSame(kBiosSegment, kTickOffset, tick, 0xFFFFFFFF);
-    uint32_t perMs = (0xFFFFFFFF - left) / kMsPerTick;
-    LoopsPerMs = perMs == 0 ? 1 : perMs;
-}
-
 void DelayMilliseconds(uint16_t ms) {
+    uint32_t waited = LoopsPerMs == 0 ? CalibrateDelay() : 0;
     uint16_t ds;
     asm("movw %%ds, %0" : "=r"(ds));
     uint16_t steady = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&Steady));
-    for (uint16_t i = 0; i < ms; i++)
+    for (uint32_t i = waited; i < ms; i++)
         SpinWhileSame(ds, steady, 0, LoopsPerMs);
 }

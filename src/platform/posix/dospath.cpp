@@ -71,9 +71,10 @@ static bool IsDotName(const char* name, size_t length) {
     return (length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.');
 }
 
-uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
-    if (*dosPath == 0)
-        return kDosPathNotFound;
+// The host path of dosPath, each component that does not exist as named
+// replaced by an entry of its directory that matches it without regard to case;
+// with `lookUp` false, every component taken as named.
+static uint16_t BuildHostPath(const char* dosPath, HostPath* hostPath, bool lookUp) {
     HostPath host;
     host.length = 0;
     host.text[0] = 0;
@@ -101,7 +102,7 @@ uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
             if (!Join(&host, p, length))
                 return kDosPathNotFound;
             struct stat st;
-            if (SysLstat(host.text, &st) != 0) {
+            if (lookUp && SysLstat(host.text, &st) != 0) {
                 if (errno != ENOENT)
                     return DosResultFromErrno(errno);
                 host.length = before;
@@ -118,6 +119,20 @@ uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
         p = end + 1;
     }
     memcpy(hostPath, &host, sizeof host);
+    return 0;
+}
+
+uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
+    if (*dosPath == 0)
+        return kDosPathNotFound;
+    // Nearly always the path exists as named: one look at the whole of it
+    // instead of one for each directory on the way.
+    HostPath named;
+    struct stat st;
+    if (BuildHostPath(dosPath, &named, false) != 0 || SysLstat(named.text, &st) != 0)
+        return BuildHostPath(dosPath, hostPath, true);
+    hostPath->length = named.length;
+    memcpy(hostPath->text, named.text, named.length + 1);
     return 0;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/posix/endline.h"
 
 #include <errno.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include "messages/catalogue.h"
 #include "platform/machine.h"
 #include "platform/posix/image.h"
+#include "platform/posix/numbers.h"
 #include "platform/posix/output.h"
 #include "platform/posix/programblocks.h"
 #include "platform/posix/terminal.h"
@@ -102,9 +102,8 @@ constexpr auto kDosError = Hide(" (DOS error ");
 constexpr auto kError = Hide("error ");
 
 void PutNumber(TextSink* out, unsigned n) {
-    char digits[16];
-    int length = snprintf(digits, sizeof digits, "%u", n);
-    PutText(out, digits, static_cast<size_t>(length));
+    char digits[32];
+    PutText(out, digits, FormatNumber(digits, n, 10, 1));
 }
 
 template <size_t N> void PutWords(TextSink* out, const Words (&table)[N], int number) {
@@ -163,9 +162,8 @@ void PutQuotedArgument(TextSink* out, const ShortStr& arg) {
             PutChar(out, static_cast<char>(c));
             continue;
         }
-        char escaped[8];
-        snprintf(escaped, sizeof escaped, "\\x%02X", c);
-        PutText(out, escaped);
+        char escaped[32] = {'\\', 'x'};
+        PutText(out, escaped, 2 + FormatNumber(escaped + 2, c, 16, 2));
     }
 }
 

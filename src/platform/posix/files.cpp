@@ -69,13 +69,10 @@ bool CanWrite(const OpenFile& f) {
 // DOS region locks are mandatory: a transfer over bytes that another holder
 // has locked fails. Where the file system keeps no locks, nothing is locked.
 bool RegionLockedByOther(const OpenFile& f, uint16_t count) {
-    off_t position = SysLseek(f.fd, 0, SEEK_CUR);
-    if (position < 0)
-        return false;
     struct flock probe = {};
     probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = position;
+    probe.l_whence = SEEK_CUR;
+    probe.l_start = 0;
     probe.l_len = count;
     if (SysFcntlLock(f.fd, F_OFD_GETLK, &probe) != 0)
         return false;

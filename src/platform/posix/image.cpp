@@ -10,12 +10,12 @@
 
 #include <errno.h>
 #include <signal.h>
-#include <stdio.h>
 #include <string.h>
 #include <time.h>
 
 #include "platform/posix/dosresult.h"
 #include "platform/posix/faults.h"
+#include "platform/posix/numbers.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
 
@@ -51,15 +51,24 @@ void MakeTemporaryName(const char* image, char* name) {
     constexpr char kTail[] = ".new";
     size_t length = strlen(image);
     size_t room = NAME_MAX - (sizeof kHead - 1) - (sizeof kTail - 1);
+    size_t at = 0;
+    auto put = [&](const char* text, size_t count) {
+        memcpy(name + at, text, count);
+        at += count;
+    };
+    put(kHead, sizeof kHead - 1);
     if (length <= room) {
-        snprintf(name, NAME_MAX + 1, "%s%s%s", kHead, image, kTail);
-        return;
+        put(image, length);
+    } else {
+        uint32_t hash = 2166136261u;
+        for (size_t i = 0; i < length; i++)
+            hash = (hash ^ static_cast<uint8_t>(image[i])) * 16777619u;
+        put(image, room - 9);
+        put("~", 1);
+        at += FormatNumber(name + at, hash, 16, 8);
     }
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < length; i++)
-        hash = (hash ^ static_cast<uint8_t>(image[i])) * 16777619u;
-    snprintf(name, NAME_MAX + 1, "%s%.*s~%08x%s", kHead, static_cast<int>(room - 9), image, hash,
-             kTail);
+    put(kTail, sizeof kTail - 1);
+    name[at] = 0;
 }
 
 void NamePaths(const Replacement& r) {
@@ -158,7 +167,7 @@ uint16_t NameCopy(Replacement* r) {
         int made;
         if (r->unnamedCopy) {
             char link[32];
-            snprintf(link, sizeof link, "/proc/self/fd/%d", r->readFd);
+            FormatDescriptorPath(link, r->readFd);
             made = SysLinkat(AT_FDCWD, link, Image.directory, r->name, AT_SYMLINK_FOLLOW);
         } else {
             made = SysOpenat(Image.directory, r->name,
@@ -302,7 +311,7 @@ uint16_t SyncCopy(Replacement* r) {
 // held open for reading only, still locked against every other run.
 uint16_t KeepReadOnly(Replacement* r) {
     char link[32];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", r->fd);
+    FormatDescriptorPath(link, r->fd);
     r->readFd = SysOpen(link, O_RDONLY | O_CLOEXEC, 0);
     if (r->readFd < 0)
         return FailOnErrno(errno);

@@ -1,12 +1,12 @@
 // Finding the running image at start-up, and reading it.
 #include <elf.h>
 #include <errno.h>
-#include <stdio.h>
 #include <string.h>
 
 #include "platform/posix/dosresult.h"
 #include "platform/posix/image.h"
 #include "platform/posix/linkaddress.h"
+#include "platform/posix/numbers.h"
 #include "platform/posix/procmaps.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
@@ -232,7 +232,7 @@ bool IdentifyImageFile(const char* path) {
     char link[32];
     static char name[PATH_MAX];
     size_t length = 0;
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    FormatDescriptorPath(link, fd);
     if (fd >= 0 && ReadHead(fd) && NameOfOpenFile(link, name, &length))
         TakeImage(fd, name, length);
     else

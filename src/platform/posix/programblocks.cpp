@@ -16,6 +16,10 @@ static void ClearBytes(uint16_t segment, uint32_t count) {
 }
 
 static void PokeBytes(uint16_t segment, uint16_t offset, const char* bytes, size_t count) {
+    if (uint8_t* to = RealSpan(segment, offset, static_cast<uint32_t>(count))) {
+        memcpy(to, bytes, count);
+        return;
+    }
     for (size_t i = 0; i < count; i++)
         PokeByte(segment, static_cast<uint16_t>(offset + i), static_cast<uint8_t>(bytes[i]));
 }
@@ -62,9 +66,12 @@ static void BuildCommandTail(int argc, char** argv) {
     PokeByte(kProgramPspSegment, static_cast<uint16_t>(0x81 + length), 0x0D);
 }
 
-void BuildProgramBlocks(int argc, char** argv, char** envp, const char* exePath) {
+void ClearProgramBlocks() {
     ClearBytes(kProgramPspSegment, 0x100);
     ClearBytes(kEnvironmentSegment, kEnvironmentBlockMax);
+}
+
+void BuildProgramBlocks(int argc, char** argv, char** envp, const char* exePath) {
     PokeWord(kProgramPspSegment, 0x00, 0x20CD); // int 20h
     PokeWord(kProgramPspSegment, 0x02, 0xA000); // first segment beyond the program
     PokeWord(kProgramPspSegment, kPspEnvironmentSegment, kEnvironmentSegment);

@@ -12,4 +12,8 @@ inline constexpr uint8_t kCommandTailMax = 126;
 // 126 characters, as DOS keeps no more); every non-empty entry of envp that
 // fits, the closing empty string, a count of 1 and exePath the environment
 // block. envp itself is what FindEnvironmentValue searches from then on.
+// The blocks must be zero, as the machine's memory is when the process starts:
+// what is not written is not written twice.
 void BuildProgramBlocks(int argc, char** argv, char** envp, const char* exePath);
+// Zeroes the PSP and the environment block, for blocks built once more.
+void ClearProgramBlocks();

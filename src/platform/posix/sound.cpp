@@ -15,8 +15,6 @@ void SoundTone(uint16_t) {
 void SoundOff() {}
 
 // The host's clock needs no calibration.
-void CalibrateDelay() {}
-
 void DelayMilliseconds(uint16_t ms) {
     struct timespec left = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {

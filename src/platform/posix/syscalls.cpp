@@ -5,7 +5,13 @@
 #include <sys/syscall.h>
 
 static int PosixOpen(const char* path, int flags, mode_t mode) {
+#if defined(__GLIBC__)
     return open(path, flags, mode);
+#else
+    // musl's open follows O_CLOEXEC with an fcntl for kernels before 2.6.23,
+    // which ignored the flag: a system call for nothing on every open.
+    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+#endif
 }
 
 static int PosixFcntlLock(int fd, int command, struct flock* lock) {

@@ -5,6 +5,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "platform/machine.h"
+#include "platform/posix/numbers.h"
 #include "platform/posix/output.h"
 #include "platform/posix/screenblock.h"
 
@@ -66,9 +68,8 @@ void PutPlainScreen(const DisplayedScreen& screen, TextSink* out) {
 }
 
 static void PutNumber(TextSink* out, unsigned n) {
-    char digits[16];
-    int length = snprintf(digits, sizeof digits, "%u", n);
-    PutText(out, digits, static_cast<size_t>(length));
+    char digits[32];
+    PutText(out, digits, FormatNumber(digits, n, 10, 1));
 }
 
 // PC colour numbers run blue-green-red from bit 0; the terminal's red-green-blue.

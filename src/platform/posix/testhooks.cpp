@@ -61,6 +61,7 @@ static void BuildBlocks(const std::vector<std::string>& args,
     for (std::string& e : envStore)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    ClearProgramBlocks();
     BuildProgramBlocks(static_cast<int>(argStore.size()), argv.data(), envp.data(), exePath);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/posix/video.h"
 
+#include <string.h>
 #include <sys/ioctl.h>
 
 #include "platform/machine.h"
@@ -78,10 +79,11 @@ uint8_t ActivePage() {
 
 static void FillWords(uint16_t segment, uint32_t bytes, uint8_t ch, uint8_t attribute) {
     if (uint8_t* cells = RealSpan(segment, 0, bytes)) {
-        for (uint32_t i = 0; i < bytes; i += 2) {
-            cells[i] = ch;
-            cells[i + 1] = attribute;
-        }
+        // One cell, then what is filled copied onto what follows it.
+        cells[0] = ch;
+        cells[1] = attribute;
+        for (uint32_t done = 2; done < bytes; done *= 2)
+            memcpy(cells + done, cells, bytes - done < done ? bytes - done : done);
         return;
     }
     for (uint32_t i = 0; i < bytes; i += 2) {
@@ -210,7 +212,9 @@ void StartVideoFromTerminal(int fd) {
     for (uint8_t page = 0; page < 8; page++)
         SetPageCursor(page, 0, 0);
     SetActivePage(0);
-    FillWords(0xB800, 0x10000, 0x20, 0x07);
+    // Only the cells of the screen: the rest of the segment is never shown,
+    // and a page touched for nothing is memory the process takes.
+    FillWords(0xB800, static_cast<uint32_t>(columnByte) * (lastRowByte + 1u) * 2, 0x20, 0x07);
 }
 
 DisplayedScreen DisplayedPage0() {

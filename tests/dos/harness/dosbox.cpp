@@ -63,7 +63,7 @@ void DosBox::Run(const std::vector<std::string>& lines, bool unprivileged,
          << "[dosbox]\nmachine=" << machine_
          << "\nmemsize=16\n"
          // A 386 as the program requires; the normal core checks the instruction set.
-         << "[cpu]\ncore=normal\ncputype=386\ncycles=max\n"
+         << "[cpu]\ncore=normal\ncputype=386\ncycles=" << cycles_ << "\n"
          << "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\n"
          << "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\nmididevice=none\n"
          << "[dos]\nxms=false\nems=false\numb=false\n"

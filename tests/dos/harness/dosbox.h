@@ -35,6 +35,12 @@ class DosBox {
     void PutRotline(const std::string& dosName = "ROTLINE.EXE") const;
     // One of the suite's DOS tools (PROBE.EXE, MEMSIZE.EXE) into C:\.
     void PutTool(const std::string& name) const;
+    // DOSBox's cycles setting for the runs that follow: "max" (the default) runs
+    // as fast as the host allows, and changes speed as it goes; "fixed N" runs N
+    // instructions in each emulated millisecond, as a PC of one speed would.
+    void SetCycles(const std::string& cycles) {
+        cycles_ = cycles;
+    }
 
     // Runs the batch lines in one DOSBox session. With unprivileged, DOSBox runs
     // as a user without root's rights, so that a host file without write
@@ -47,6 +53,7 @@ class DosBox {
 
   private:
     std::string machine_;
+    std::string cycles_ = "max";
     ScratchDir scratch_; // C:
     ScratchDir home_;    // DOSBox's configuration and home directory
 };

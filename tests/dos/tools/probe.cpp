@@ -6,9 +6,10 @@
 //   CRITICAL  raises int 24h as DOS does on a critical error (error 2 in DI's
 //             low byte, garbage above): the handler answers "fail" (AL = 3),
 //             notes the number, and keeps every other register
-//   FAR       far stores, loads and block moves wrap within their segment
-//   TONE      the speaker gate on with the tone, off after it; the calibrated
-//             delay ends
+//   FAR       far stores, loads, block moves and cell runs wrap within their
+//             segment
+//   TONE      the speaker gate on with the tone, off after it; the first delay
+//             (which times the delay loop) and a second one both wait and end
 
 #include "platform/dos/dosresult.h"
 #include "platform/dos/runtime.h"
@@ -68,18 +69,36 @@ uint8_t Far() {
     MoveFar(segment, 0xFFFF, segment, 0x8000, 2); // the target wraps
     if (PeekByte(segment, 0xFFFF) != 0x10 || PeekByte(segment, 0) != 0x11)
         return 5;
+    const uint8_t text[] = {'a', 'b'};
+    StoreCells(segment, 0xFFFE, text, 2, 0x1E); // cells wrap as words do
+    if (PeekWord(segment, 0xFFFE) != 0x1E61 || PeekWord(segment, 0) != 0x1E62)
+        return 6;
     return 0;
 }
 
+uint8_t BiosTick() {
+    return PeekByte(0x0040, 0x006C);
+}
+
+// Whether a delay of 330 ms (six BIOS ticks) lets at least two ticks pass:
+// one that returned at once, or counted far too few loops, would not.
+bool DelayWaits() {
+    uint8_t before = BiosTick();
+    DelayMilliseconds(330);
+    return static_cast<uint8_t>(BiosTick() - before) >= 2;
+}
+
 uint8_t Tone() {
-    CalibrateDelay();
     SoundTone(880);
     if (SpeakerGate() != 0x03)
         return 1;
-    DelayMilliseconds(100);
+    if (!DelayWaits())
+        return 2;
     SoundOff();
     if (SpeakerGate() != 0)
-        return 2;
+        return 3;
+    if (!DelayWaits())
+        return 4;
     return 0;
 }
 

@@ -112,6 +112,15 @@ uint16_t WriteTextFile(const char* path, const char* text) {
     return result != 0 ? result : closed;
 }
 
+void TaggedPath(const char* tag, const char* ext, char* path) {
+    uint8_t n = 0;
+    for (; tag[n] != 0 && n < 8; n++)
+        path[n] = tag[n];
+    for (uint8_t i = 0; ext[i] != 0; i++)
+        path[n++] = ext[i];
+    path[n] = 0;
+}
+
 uint8_t FormatDecimal(uint16_t value, char* out) {
     char digits[5];
     uint8_t n = 0;

@@ -24,8 +24,17 @@ uint16_t CreateFile(const char* path, uint16_t* handle);
 uint16_t WriteAll(uint16_t handle, const void* bytes, uint16_t count);
 // Writes "text" to a new file.
 uint16_t WriteTextFile(const char* path, const char* text);
+// tag (at most 8 characters) and ext, zero-terminated into path.
+void TaggedPath(const char* tag, const char* ext, char* path);
 // Decimal digits of value into out, zero-terminated; returns the length.
 uint8_t FormatDecimal(uint16_t value, char* out);
+
+// Runs program (int 21h AX=4B00h) with the bytes of this tool's command tail
+// from offset `from` on as its own tail. Bit 16 of the result is set when it
+// could not be started, with the DOS error in the low word.
+uint32_t ExecuteWithTail(const char* program, uint8_t from);
+// int 21h AH=4Dh: the exit code of the program run last in AL, how it ended in AH.
+uint16_t LastExitCode();
 
 // The text screen as the BIOS describes it: the column byte, the row byte + 1
 // where an EGA or VGA answers (25 elsewhere), B000h in mode 7 and B800h otherwise.

@@ -41,6 +41,20 @@ TEST_F(MemoryTest, MoveFarCopiesFromTheLowestAddressUp) {
     EXPECT_EQ(PeekWord(0x5000, 0x0010), 0xBBAA);
 }
 
+TEST_F(MemoryTest, StoreCellsPairsEachCharacterWithTheAttributeAndWraps) {
+    const uint8_t text[] = {'a', 'b', 'c'};
+    StoreCells(0xB800, 0x0100, text, 3, 0x1E);
+    EXPECT_EQ(PeekWord(0xB800, 0x0100), 0x1E61);
+    EXPECT_EQ(PeekWord(0xB800, 0x0104), 0x1E63);
+    EXPECT_EQ(PeekByte(0xB800, 0x0106), 0);
+    // The offset wraps within the segment, as a real-mode store does.
+    StoreCells(0xB800, 0xFFFE, text, 2, 0x07);
+    EXPECT_EQ(PeekWord(0xB800, 0xFFFE), 0x0761);
+    EXPECT_EQ(PeekWord(0xB800, 0x0000), 0x0762);
+    StoreCells(0xB800, 0x0200, text, 0, 0x07);
+    EXPECT_EQ(PeekByte(0xB800, 0x0200), 0);
+}
+
 TEST_F(MemoryTest, ResetZeroesEveryByte) {
     PokeByte(0xB800, 0, 0x41);
     PokeByte(0x9FFF, 0xFFFF, 1);

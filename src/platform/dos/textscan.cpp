@@ -1,0 +1,32 @@
+// The text scanning of the seam with the 386's string instructions: REPNE SCASB
+// finds a byte in one instruction, where a loop would take several a byte.
+// ES equals DS and the direction flag is clear, as everywhere in the program.
+
+#include "platform/textscan.h"
+#include "platform/machine.h"
+
+namespace {
+
+// The offset of the first `value` in bytes[0..count), or count.
+uint16_t FindByte(const uint8_t* bytes, uint16_t count, uint8_t value) {
+    if (count == 0)
+        return 0;
+    const uint8_t* p = bytes;
+    uint32_t left = count;
+    bool found;
+    asm("repne scasb" : "=@ccz"(found), "+D"(p), "+c"(left) : "a"(value) : "memory");
+    return found ? static_cast<uint16_t>(p - bytes - 1) : count;
+}
+
+} // namespace
+
+uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count) {
+    // A Ctrl-Z is rare: the CR is found first, then a Ctrl-Z only before it.
+    uint16_t cr = FindByte(bytes, count, kScanCR);
+    return FindByte(bytes, cr, kScanCtrlZ);
+}
+
+uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
+                       uint16_t* passed) {
+    return PortablePassOverLines(bytes, count, usable, state, passed);
+}

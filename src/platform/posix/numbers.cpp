@@ -1,0 +1,26 @@
+#include "platform/posix/numbers.h"
+
+#include <string.h>
+
+size_t FormatNumber(char* out, uint32_t value, uint8_t base, uint8_t width) {
+    char reversed[32];
+    size_t count = 0;
+    do {
+        uint32_t digit = value % base;
+        reversed[count++] = static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
+        value /= base;
+    } while (value != 0 && count < sizeof reversed);
+    while (count < width && count < sizeof reversed)
+        reversed[count++] = '0';
+    for (size_t i = 0; i < count; i++)
+        out[i] = reversed[count - 1 - i];
+    return count;
+}
+
+void FormatDescriptorPath(char* out, int fd) {
+    constexpr char kHead[] = "/proc/self/fd/";
+    memcpy(out, kHead, sizeof kHead - 1);
+    size_t length = sizeof kHead - 1;
+    length += FormatNumber(out + length, static_cast<uint32_t>(fd < 0 ? 0 : fd), 10, 1);
+    out[length] = 0;
+}
