@@ -151,7 +151,7 @@ TEST(BadInput, OddEnvironmentValues) {
         {"the root", "\\"},
         {"DOS separators", "<data>\\..\\data"},
         {"a drive letter", "C:\\DATA"},
-        {"the target file itself", "<data>\\" + Msg("MsgTargetFileName")},
+        {"the target file itself", "<data>\\" + kTargetFileName},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,52 +1,95 @@
-// The catalogue's texts, read from the maintainer's plain texts, so that a test
-// composes each expected row from the same texts the program shows.
+// Every failure message as the user sees it on row 2 of the error screen,
+// written out here once; the screens themselves are the golden files
+// (tests/golden, support/golden.h). Nothing here is read from the program's
+// own texts: a changed character there fails the tests that show it.
 #pragma once
 
 #include <map>
 #include <stdexcept>
 #include <string>
 
-#include "unit/messages/plain_texts.h"
+#include "support/golden.h"
 
-inline const std::map<std::string, std::string>& CatalogueTexts() {
-    static const std::map<std::string, std::string> texts = ReadPlainTexts(ROTLINE_TEXTS_FILE);
-    return texts;
-}
+// The names a user gives the files and the variable.
+inline const std::string kListFileName = "ROTLINE.LST";
+inline const std::string kTargetFileName = "STORE.DAT";
+inline const std::string kTargetVariable = "RL";
 
-inline std::string Msg(const std::string& name) {
-    auto it = CatalogueTexts().find(name);
-    if (it == CatalogueTexts().end())
-        throw std::runtime_error("no catalogue text " + name);
-    return it->second;
-}
-
+// Row 0 of every screen.
 inline std::string TitleRow() {
-    return Msg("MsgProgramTitle") + " " + Msg("MsgTitleTail");
+    return ShownRow(GoldenScreen("error"), 0);
 }
 
 // Row 2 of the error screen: the lead, a blank and the message, at most 255 characters.
 inline std::string ErrorRow(const std::string& message) {
-    return (Msg("MsgErrorLead") + " " + message).substr(0, 255);
+    return ("Error " + message).substr(0, 255);
 }
 
+// A failure on the list, by the catalogue entry of the operation that failed.
 inline std::string ListFailure(const std::string& operation) {
-    return Msg(operation) + " " + Msg("MsgLineListName");
+    static const std::map<std::string, std::string> messages = {
+        {"MsgOpenFail", "opening: ROTLINE.LST"},
+        {"MsgReadFail", "reading ROTLINE.LST"},
+        {"MsgCloseFail", "closing ROTLINE.LST"},
+    };
+    return messages.at(operation);
 }
 
+// A failure on the target file after its first open, by the same entries; the
+// move back to record 0 fails as "opening".
 inline std::string TargetFailure(const std::string& operation) {
-    return Msg(operation) + " " + Msg("MsgTargetFileName");
+    static const std::map<std::string, std::string> messages = {
+        {"MsgOpenFail", "opening: STORE.DAT"},
+        {"MsgReadFail", "reading STORE.DAT"},
+        {"MsgWriteFail", "writing STORE.DAT"},
+        {"MsgCloseFail", "closing STORE.DAT"},
+    };
+    return messages.at(operation);
 }
 
 inline std::string MissingVariableMessage() {
-    return "- " + Msg("MsgTargetFileName") + " " + Msg("MsgTargetDirVarMissing");
+    return "- STORE.DAT not located: set RL to the directory that holds it";
 }
 
 inline std::string OldFormatMessage() {
-    return Msg("MsgProgramTitle") + " " + Msg("MsgOldFormat");
+    return "rotline version 1.0 cannot update STORE.DAT: its record format is old.";
 }
 
 // The first open of the target file failed; path is the whole path tried.
 inline std::string FirstOpenMessage(const std::string& path) {
-    return " " + Msg("MsgOpenFailLead") + " " + Msg("MsgTargetFileName") + ". " +
-           Msg("MsgOpenFailDirLead") + path + "'" + " " + Msg("MsgOpenFailDirTail");
+    return " No access to STORE.DAT. Full path '" + path + "' - check RL and the file.";
+}
+
+// A catalogue text by its entry's name, read off the golden screen where the
+// user sees it: for tests that still ask for a screen's rows by name.
+inline std::string Msg(const std::string& name) {
+    struct Place {
+        const char* screen;
+        int row, column, length; // length 0: to the row's last non-blank cell
+    };
+    static const std::map<std::string, Place> places = {
+        {"MsgProgramTitle", {"completion", 0, 0, 19}},
+        {"MsgTitleTail", {"completion", 0, 20, 0}},
+        {"MsgDoneLead", {"completion", 2, 0, 18}},
+        {"MsgDoneNote", {"completion", 4, 0, 0}},
+        {"MsgUsage01", {"usage", 2, 0, 0}},
+        {"MsgUsage02", {"usage", 4, 0, 0}},
+        {"MsgUsage03", {"usage", 5, 0, 0}},
+        {"MsgUsage04", {"usage", 7, 5, 0}},
+        {"MsgUsage05", {"usage", 9, 5, 0}},
+        {"MsgUsage06", {"usage", 10, 5, 0}},
+        {"MsgUsage07", {"usage", 12, 0, 0}},
+        {"MsgUsage08", {"usage", 13, 0, 0}},
+        {"MsgUsage09", {"usage", 15, 0, 0}},
+        {"MsgUsage10", {"usage", 17, 0, 0}},
+        {"MsgUsage11", {"usage", 18, 0, 0}},
+        {"MsgUsage12", {"usage", 19, 0, 0}},
+    };
+    auto place = places.find(name);
+    if (place == places.end())
+        throw std::runtime_error("no screen shows " + name);
+    const Place& p = place->second;
+    std::string row = GoldenScreen(p.screen).Row(p.row).substr(static_cast<size_t>(p.column));
+    return p.length != 0 ? row.substr(0, static_cast<size_t>(p.length))
+                         : row.substr(0, row.find_last_not_of(' ') + 1);
 }

@@ -78,8 +78,8 @@ Outcome RunWithFault(Scenario& s, const FaultCase& c) {
         EXPECT_EQ(r.exitCode, kExitDone) << r.out;
         auto ops = ReadTrace(dry.dir.file("trace"));
         std::string handle;
-        std::string listPath = Msg("MsgLineListName");
-        std::string targetPath = dry.DataDir() + "\\" + Msg("MsgTargetFileName");
+        std::string listPath = kListFileName;
+        std::string targetPath = dry.DataDir() + "\\" + kTargetFileName;
         if (c.file == File::kList)
             handle = HandleOf(ops, listPath);
         if (c.file == File::kTarget)
@@ -101,7 +101,7 @@ Outcome RunWithFault(Scenario& s, const FaultCase& c) {
     s.env["ROTLINE_FAULT"] = std::to_string(o.failed) + ":" + std::to_string(c.code);
     o.result = s.Run({c.index});
     o.ops = ReadTrace(trace);
-    o.targetHandle = HandleOf(o.ops, s.DataDir() + "\\" + Msg("MsgTargetFileName"));
+    o.targetHandle = HandleOf(o.ops, s.DataDir() + "\\" + kTargetFileName);
     return o;
 }
 
@@ -148,9 +148,7 @@ TEST(FileFailures, EachFailureEndsAsItShould) {
             EXPECT_TRUE(ShowsCompletion(s, r));
             EXPECT_FALSE(SameBytes(s.ExeBytes(), exe));
         } else if (c.message == kNotStored) {
-            EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
-            ASSERT_TRUE(s.HasScreen());
-            EXPECT_EQ(ShownText(s.Screen(), 4, Msg("MsgDoneNote").size()), Msg("MsgDoneNote"));
+            EXPECT_TRUE(EndsOn(s, r, kExitNotStored, GoldenScreen("completion")));
             EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
         } else if (c.message == kRunError) {
             EXPECT_EQ(r.exitCode, c.code);
@@ -161,7 +159,7 @@ TEST(FileFailures, EachFailureEndsAsItShould) {
         } else {
             std::string message = c.message;
             if (message == "<first open>")
-                message = FirstOpenMessage(s.DataDir() + "\\" + Msg("MsgTargetFileName"));
+                message = FirstOpenMessage(s.DataDir() + "\\" + kTargetFileName);
             EXPECT_TRUE(ShowsError(s, r, message));
             EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
         }
@@ -192,7 +190,7 @@ TEST(FileFailures, LockSpansExactlyTheTransfersOnTheRecord) {
     s.env["ROTLINE_FAULT_TRACE"] = s.dir.file("trace");
     ASSERT_EQ(s.Run({"1"}).exitCode, kExitDone);
     auto ops = ReadTrace(s.dir.file("trace"));
-    std::string handle = HandleOf(ops, s.DataDir() + "\\" + Msg("MsgTargetFileName"));
+    std::string handle = HandleOf(ops, s.DataDir() + "\\" + kTargetFileName);
     std::vector<std::string> onTarget;
     for (const auto& op : ops)
         if (op.what == handle && op.kind.rfind("image-", 0) != 0)
@@ -213,7 +211,7 @@ TEST(FileFailures, OldVersionReleasesTheLockAndWritesNothing) {
     RunResult r = s.Run({"1"});
     EXPECT_TRUE(ShowsError(s, r, OldFormatMessage()));
     auto ops = ReadTrace(s.dir.file("trace"));
-    std::string handle = HandleOf(ops, s.DataDir() + "\\" + Msg("MsgTargetFileName"));
+    std::string handle = HandleOf(ops, s.DataDir() + "\\" + kTargetFileName);
     std::vector<std::string> onTarget;
     for (const auto& op : ops)
         if (op.what == handle)
