@@ -60,6 +60,17 @@ inline std::string FirstOpenMessage(const std::string& path) {
     return " No access to STORE.DAT. Full path '" + path + "' - check RL and the file.";
 }
 
+// The error screen with this message on row 2, run on over the rows below
+// where it is longer than a row.
+inline ScreenDump ErrorScreen(const std::string& message) {
+    ScreenDump screen = GoldenScreen("error");
+    uint8_t attribute = screen.Attr(0, 2);
+    for (int row = 2; row < screen.rows; row++)
+        WriteOnScreen(&screen, 0, row, 0x07, std::string(static_cast<size_t>(screen.columns), ' '));
+    WriteOnScreen(&screen, 0, 2, attribute, ErrorRow(message));
+    return screen;
+}
+
 // A catalogue text by its entry's name, read off the golden screen where the
 // user sees it: for tests that still ask for a screen's rows by name.
 inline std::string Msg(const std::string& name) {

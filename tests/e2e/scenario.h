@@ -81,17 +81,6 @@ class Scenario {
     std::map<std::string, std::string> env;
 };
 
-// The error screen with this message on row 2, run on over the rows below
-// where it is longer than a row.
-inline ScreenDump ErrorScreen(const std::string& message) {
-    ScreenDump screen = GoldenScreen("error");
-    uint8_t attribute = screen.Attr(0, 2);
-    for (int row = 2; row < screen.rows; row++)
-        WriteOnScreen(&screen, 0, row, 0x07, std::string(static_cast<size_t>(screen.columns), ' '));
-    WriteOnScreen(&screen, 0, 2, attribute, ErrorRow(message));
-    return screen;
-}
-
 // The run ended with this exit code on this screen, cell for cell.
 inline testing::AssertionResult EndsOn(const Scenario& s, const RunResult& r, int exitCode,
                                        const ScreenDump& screen) {

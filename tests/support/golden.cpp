@@ -88,7 +88,7 @@ const ScreenDump& GoldenScreen(const std::string& name) {
     std::string path = std::string(ROTLINE_GOLDEN_DIR) + "/" + name + ".screen";
     if (!FileExists(path))
         throw std::runtime_error("no golden screen " + path);
-    return screens[name] = ParseScreenText(ReadWholeFile(path));
+    return screens[name] = ParseGoldenText(ReadWholeFile(path));
 }
 
 std::string ShownRow(const ScreenDump& screen, int row) {
@@ -116,7 +116,7 @@ ScreenDump Relaid(const ScreenDump& screen, int columns, int rows) {
     return relaid;
 }
 
-std::string ScreenText(const ScreenDump& screen) {
+std::string GoldenText(const ScreenDump& screen) {
     std::string text = std::to_string(screen.columns) + "x" + std::to_string(screen.rows) +
                        " cursor " + std::to_string(screen.cursorColumn) + "," +
                        std::to_string(screen.cursorRow) + "\n";
@@ -144,7 +144,7 @@ std::string ScreenText(const ScreenDump& screen) {
     return text + attributes;
 }
 
-ScreenDump ParseScreenText(const std::string& text) {
+ScreenDump ParseGoldenText(const std::string& text) {
     std::vector<std::string> lines = Lines(text);
     size_t at = 0;
     while (at < lines.size() && !lines[at].empty() && lines[at][0] == '#')
@@ -178,7 +178,7 @@ ScreenDump ParseScreenText(const std::string& text) {
 }
 
 testing::AssertionResult SameScreen(const ScreenDump& shown, const ScreenDump& expected) {
-    std::string a = ScreenText(shown), b = ScreenText(expected);
+    std::string a = GoldenText(shown), b = GoldenText(expected);
     if (a == b)
         return testing::AssertionSuccess();
     std::vector<std::string> got = Lines(a), want = Lines(b);

@@ -35,8 +35,8 @@ std::string ShownRow(const ScreenDump& screen, int row);
 ScreenDump Relaid(const ScreenDump& screen, int columns, int rows);
 
 // The text form of a golden file, without its comments.
-std::string ScreenText(const ScreenDump& screen);
-ScreenDump ParseScreenText(const std::string& text);
+std::string GoldenText(const ScreenDump& screen);
+ScreenDump ParseGoldenText(const std::string& text);
 
 // Every cell, the geometry and the cursor alike; the rows that differ shown.
 testing::AssertionResult SameScreen(const ScreenDump& shown, const ScreenDump& expected);
