@@ -183,13 +183,21 @@ testing::AssertionResult SameScreen(const ScreenDump& shown, const ScreenDump& e
         return testing::AssertionSuccess();
     std::vector<std::string> got = Lines(a), want = Lines(b);
     testing::AssertionResult failure = testing::AssertionFailure();
-    failure << "the screen differs (first line: geometry and cursor; then the rows, then their "
-               "attributes):\n";
+    failure << "the screen differs:\n";
     for (size_t i = 0; i < got.size() || i < want.size(); i++) {
         std::string g = i < got.size() ? got[i] : "<none>",
                     w = i < want.size() ? want[i] : "<none>";
-        if (g != w)
-            failure << "line " << i << "\n  shown:    [" << g << "]\n  expected: [" << w << "]\n";
+        if (g == w)
+            continue;
+        // Line 0 is the geometry, the rows follow, then their attributes.
+        size_t rows = static_cast<size_t>(expected.rows);
+        if (i == 0)
+            failure << "geometry and cursor";
+        else if (i <= rows)
+            failure << "row " << i - 1;
+        else
+            failure << "attributes of row " << i - rows - 2;
+        failure << "\n  shown:    [" << g << "]\n  expected: [" << w << "]\n";
     }
     return failure;
 }
