@@ -1,5 +1,5 @@
 // What ROTLINE.EXE leaves on a DOS machine's screen: each of its screens cell
-// by cell as the catalogue gives it, the geometry of every kind of adapter, a
+// by cell against the golden screens, the geometry of every kind of adapter, a
 // graphics mode given way to text mode 3, and the run-time error stop.
 #include <gtest/gtest.h>
 
@@ -8,102 +8,9 @@
 
 #include "harness/crossbuild.h"
 #include "harness/dosbox.h"
-#include "unit/messages/plain_texts.h"
+#include "support/golden.h"
 
 namespace {
-
-const std::map<std::string, std::string>& Texts() {
-    static const auto texts = ReadPlainTexts(ROTLINE_TEXTS_FILE);
-    return texts;
-}
-
-std::string T(const std::string& name) {
-    return Texts().at(name);
-}
-
-// The screen a run should leave: blank in attribute 7, then each row's text
-// stored from its cell on, running on into the next row as video memory does.
-struct ExpectedScreen {
-    int columns, rows;
-    std::vector<uint8_t> cells;
-    int cursorColumn = 0, cursorRow = 0;
-
-    ExpectedScreen(int columns_, int rows_) : columns(columns_), rows(rows_) {
-        for (int i = 0; i < columns * rows; i++) {
-            cells.push_back(' ');
-            cells.push_back(0x07);
-        }
-    }
-    void Write(int column, int row, uint8_t attribute, const std::string& text) {
-        size_t at = static_cast<size_t>(row * columns + column) * 2;
-        for (char c : text) {
-            cells.at(at) = static_cast<uint8_t>(c);
-            cells.at(at + 1) = attribute;
-            at += 2;
-        }
-    }
-};
-
-std::string TitleRow() {
-    return T("MsgProgramTitle") + " " + T("MsgTitleTail");
-}
-
-ExpectedScreen CompletionScreen(int columns, int rows) {
-    ExpectedScreen s(columns, rows);
-    s.Write(0, 0, 14, TitleRow());
-    s.Write(0, 2, 3, T("MsgDoneLead") + " " + T("MsgProgramTitle"));
-    s.Write(0, 4, 12, T("MsgDoneNote"));
-    s.cursorRow = 5;
-    return s;
-}
-
-ExpectedScreen UsageScreen() {
-    ExpectedScreen s(80, 25);
-    s.Write(0, 0, 14, TitleRow());
-    s.Write(0, 2, 3, T("MsgUsage01"));
-    s.Write(0, 4, 7, T("MsgUsage02"));
-    s.Write(0, 5, 7, T("MsgUsage03"));
-    s.Write(5, 7, 15, T("MsgUsage04"));
-    s.Write(5, 8, 15, ";");
-    s.Write(5, 9, 15, T("MsgUsage05"));
-    s.Write(5, 10, 15, T("MsgUsage06"));
-    s.Write(0, 12, 7, T("MsgUsage07"));
-    s.Write(0, 13, 7, T("MsgUsage08"));
-    s.Write(0, 15, 7, T("MsgUsage09"));
-    s.Write(0, 17, 7, T("MsgUsage10"));
-    s.Write(0, 18, 7, T("MsgUsage11"));
-    s.Write(0, 19, 7, T("MsgUsage12"));
-    s.cursorRow = 20;
-    return s;
-}
-
-ExpectedScreen FatalErrorScreen(const std::string& message) {
-    ExpectedScreen s(80, 25);
-    s.Write(0, 0, 14, TitleRow());
-    s.Write(0, 2, 7, T("MsgErrorLead") + " " + message);
-    s.cursorRow = 4;
-    return s;
-}
-
-void ExpectScreen(const ScreenDump& dump, const ExpectedScreen& expected) {
-    ASSERT_EQ(dump.columns, expected.columns);
-    ASSERT_EQ(dump.rows, expected.rows);
-    EXPECT_EQ(dump.cursorColumn, expected.cursorColumn);
-    EXPECT_EQ(dump.cursorRow, expected.cursorRow);
-    for (int row = 0; row < dump.rows; row++)
-        for (int col = 0; col < dump.columns; col++) {
-            size_t at = static_cast<size_t>(row * dump.columns + col) * 2;
-            if (dump.Char(col, row) != expected.cells[at] ||
-                dump.Attr(col, row) != expected.cells[at + 1]) {
-                ADD_FAILURE() << "cell (" << col << ", " << row << ") holds "
-                              << int(dump.Char(col, row)) << "/" << int(dump.Attr(col, row))
-                              << ", expected " << int(expected.cells[at]) << "/"
-                              << int(expected.cells[at + 1]) << "; row: \"" << dump.Row(row)
-                              << "\"";
-                return;
-            }
-        }
-}
 
 Scenario Completion() {
     Scenario s;
@@ -131,15 +38,15 @@ TEST(DosScreens, EachScreenIsDrawnCellByCellOverWhatWasThere) {
     EXPECT_EQ(fatal.exitCode, 1);
     {
         SCOPED_TRACE("completion screen");
-        ExpectScreen(done.screen, CompletionScreen(80, 25));
+        EXPECT_TRUE(SameScreen(done.screen, GoldenScreen("completion")));
     }
     {
         SCOPED_TRACE("usage screen");
-        ExpectScreen(usage.screen, UsageScreen());
+        EXPECT_TRUE(SameScreen(usage.screen, GoldenScreen("usage")));
     }
     {
         SCOPED_TRACE("fatal error screen");
-        ExpectScreen(fatal.screen, FatalErrorScreen(T("MsgOpenFail") + " " + T("MsgLineListName")));
+        EXPECT_TRUE(SameScreen(fatal.screen, GoldenScreen("error")));
     }
 }
 
@@ -196,7 +103,7 @@ TEST_P(DosAdapters, TheScreenHasTheAdaptersGeometryOnBothBuilds) {
     const ScreenDump& dump = ends[0].dos.screen;
     EXPECT_EQ(dump.segment, a.segment);
     EXPECT_EQ(dump.rows, a.rows);
-    ExpectScreen(dump, CompletionScreen(80, a.rows));
+    EXPECT_TRUE(SameScreen(dump, Relaid(GoldenScreen("completion"), 80, a.rows)));
     if (!a.after.empty()) {
         ScreenDump rows43 = ParseScreenDump(ends[0].dos.dosDumps.at("ROWS43.DMP"));
         for (int row = 25; row < 43; row++)
@@ -216,7 +123,7 @@ TEST(DosScreens, AGraphicsModeGivesWayToTextMode3) {
     s.hostedVideo = "adapter=vga,mode=19,cols=40,rows=25";
     std::vector<BothEnds> ends = RunBothBuilds({s});
     ExpectSameEnds(s, ends[0]);
-    ExpectScreen(ends[0].dos.screen, CompletionScreen(80, 25));
+    EXPECT_TRUE(SameScreen(ends[0].dos.screen, GoldenScreen("completion")));
 }
 
 TEST(DosScreens, ABiosRowByteOfFFStopsWithRuntimeError201) {

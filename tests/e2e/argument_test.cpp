@@ -1,4 +1,7 @@
-// The one optional argument: the index of the line to use in this run.
+// The one optional argument as a user meets it: an accepted index is the line
+// used and the next one stored, anything else shows the help screen and
+// touches nothing. Every form the parser takes or refuses is in the unit
+// tests (tests/unit/driver/commandline_test.cpp); these are a few of each.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,19 +25,11 @@ TEST(Argument, AcceptedIndexWritesThatLineAndStoresTheNext) {
         int line; // the line written; the next run writes line + 1
     };
     const Case cases[] = {
-        {{}, 2}, // the index built into the executable
-        {{""}, 2},
-        {{"1"}, 1},
-        {{"+7"}, 7},
-        {{"0007"}, 7},
-        {{"$1F"}, 31},
-        {{"+$1f"}, 31},
-        {{"12", "word"}, 12},
-        {{"12", "$$"}, 12},
-        {{"\t12\tword"}, 12},
-        {{"\t \t12"}, 12},
-        {{"  12  "}, 12},
-        {{"3\x01word"}, 3},
+        {{}, 2},              // the index built into the executable
+        {{""}, 2},            // an empty argument is none
+        {{"1"}, 1},           // decimal
+        {{"$1F"}, 31},        // hexadecimal
+        {{"12", "word"}, 12}, // only the first word counts
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -57,21 +52,8 @@ TEST(Argument, RefusedArgumentShowsHelpAndTouchesNothing) {
     const std::vector<std::string> cases[] = {
         {"0"},
         {"32767"},
-        {"-3"},
-        {"70000"},
-        {"$7FFF"},
         {"5a"},
-        {"$"},
-        {"/5"},
-        {"+"},
-        {"-0"},
-        {"-$1"},
-        {"65538"},
-        {"99999999999999999999"},
-        {"4294967298"},
         {"word", "12"},
-        {"\twrong\t12"},
-        {"\xff"},
     };
     for (const auto& args : cases) {
         std::string shown;

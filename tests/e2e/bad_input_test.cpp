@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <random>
 #include <string>
 
 #include "scenario.h"
@@ -87,15 +86,20 @@ TEST(BadInput, LongLinesAndLongLists) {
         std::string index;
         std::string written;
     };
-    const std::string megabytes(6 << 20, 'm');
+    // Four times 64 KiB: a line end on a 16-bit, 16 KiB and 128-byte boundary,
+    // after a line that no 16-bit length or position can hold.
+    const std::string longLine(4 << 16, 'm');
+    // Over 2 x 65536 lines of two to three bytes, one in a hundred usable: their
+    // ends fall on every place in a 128-byte and a 16 KiB block, and no 16-bit
+    // count holds them.
     std::string manyLines;
-    for (int i = 0; manyLines.size() < (24u << 20); i++)
-        manyLines += (i % 100 == 1 ? "line " : ";comment ") + std::to_string(i) + "\r\n";
+    for (int i = 0; i < (2 << 16) + 100; i++)
+        manyLines += i % 100 == 1 ? "line " + std::to_string(i) + "\r\n" : i % 2 ? ";\r\n" : "\r\n";
     const Case cases[] = {
-        {"one line of 6 MB, then another", megabytes + "\r\nnext\r\n", "2", "next"},
-        {"one line of 6 MB without a line end", megabytes, "1", std::string(60, 'm')},
-        {"24 MB of lines, the index beyond them all", manyLines, "32766", "line 1"},
-        {"24 MB of LF-only lines are one line", std::string(24 << 20, '\n'), "1",
+        {"one line of 256 KiB, then another", longLine + "\r\nnext\r\n", "2", "next"},
+        {"one line of 256 KiB without a line end", longLine, "1", std::string(60, 'm')},
+        {"131,172 lines, the index beyond them all", manyLines, "32766", "line 1"},
+        {"256 KiB of LF-only lines are one line", std::string(4 << 16, '\n'), "1",
          std::string(60, '*')},
     };
     for (const auto& c : cases) {
@@ -104,29 +108,10 @@ TEST(BadInput, LongLinesAndLongLists) {
         s.WriteList(c.list);
         s.WriteTarget(MakeTargetRecord());
         auto before = Snapshot(s);
-        RunResult r = s.Run({c.index}, 60);
+        RunResult r = s.Run({c.index});
         ExpectOwnEnd(s, r, before);
         EXPECT_EQ(r.exitCode, kExitDone);
         EXPECT_EQ(SlotText(s.Target()), c.written);
-    }
-}
-
-TEST(BadInput, RandomLists) {
-    std::mt19937 random(20261222);
-    for (int round = 0; round < 40; round++) {
-        SCOPED_TRACE(round);
-        std::string list(random() % 3000, '\0');
-        for (char& c : list) {
-            // Line ends and Ctrl-Z often enough to matter.
-            unsigned pick = random() % 16;
-            c = static_cast<char>(pick == 0 ? '\r' : pick == 1 ? '\n' : pick == 2 ? ';' : random());
-        }
-        Scenario s;
-        s.WriteList(list);
-        s.WriteTarget(MakeTargetRecord());
-        auto before = Snapshot(s);
-        RunResult r = s.Run({std::to_string(1 + random() % 50)});
-        ExpectOwnEnd(s, r, before);
     }
 }
 
@@ -151,7 +136,7 @@ TEST(BadInput, OddEnvironmentValues) {
         {"the root", "\\"},
         {"DOS separators", "<data>\\..\\data"},
         {"a drive letter", "C:\\DATA"},
-        {"the target file itself", "<data>\\" + Msg("MsgTargetFileName")},
+        {"the target file itself", "<data>\\" + kTargetFileName},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -107,10 +107,9 @@ TEST(FileKinds, OnlyARegularFileIsReadOrWritten) {
 
             // A run that waited would be killed at the timeout and show no error screen.
             RunResult r = s.Run({}, 10);
-            EXPECT_TRUE(
-                ShowsError(s, r,
-                           list ? ListFailure("MsgOpenFail")
-                                : FirstOpenMessage(s.DataDir() + "\\" + Msg("MsgTargetFileName"))));
+            EXPECT_TRUE(ShowsError(s, r,
+                                   list ? ListFailure("MsgOpenFail")
+                                        : FirstOpenMessage(s.DataDir() + "\\" + kTargetFileName)));
             EXPECT_EQ(odd.Written(), "");
             if (list) {
                 EXPECT_TRUE(SameBytes(s.Target(), record));

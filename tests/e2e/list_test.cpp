@@ -94,7 +94,7 @@ TEST(List, MissingListIsAnOpenFailure) {
 
 TEST(List, ListNameIsFoundWithoutRegardToCase) {
     Scenario s;
-    std::string lower = Msg("MsgLineListName");
+    std::string lower = kListFileName;
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     WriteWholeFile(s.dir.file(lower), "lower\r\n");

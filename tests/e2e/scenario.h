@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue_texts.h"
+#include "support/golden.h"
 #include "support/run.h"
 #include "support/scratch.h"
 #include "support/screendump.h"
@@ -38,13 +39,13 @@ class Scenario {
         return dir.file("rotline");
     }
     std::string ListPath() const {
-        return dir.file(Msg("MsgLineListName"));
+        return dir.file(kListFileName);
     }
     std::string DataDir() const {
         return dir.file("data");
     }
     std::string TargetPath() const {
-        return DataDir() + "/" + Msg("MsgTargetFileName");
+        return DataDir() + "/" + kTargetFileName;
     }
 
     void WriteList(const std::string& bytes) const {
@@ -82,60 +83,30 @@ class Scenario {
     std::map<std::string, std::string> env;
 };
 
-// length cells from column 0 of row onwards, across row ends as video memory runs.
-inline std::string ShownText(const ScreenDump& screen, int row, size_t length) {
-    std::string s;
-    size_t first = static_cast<size_t>(row) * static_cast<size_t>(screen.columns);
-    for (size_t i = 0; i < length && 2 * (first + i) < screen.cells.size(); i++)
-        s += static_cast<char>(screen.cells[2 * (first + i)]);
-    return s;
-}
-
-// Row 2 of the screen as far as the expected text reaches; blanks behind it too.
-inline std::string ShownErrorRow(const ScreenDump& screen) {
-    std::string row = ShownText(screen, 2, 255 + 2 * static_cast<size_t>(screen.columns));
-    size_t end = row.find_last_not_of(' ');
-    return end == std::string::npos ? "" : row.substr(0, end + 1);
+// The run ended with this exit code on this screen, cell for cell.
+inline testing::AssertionResult EndsOn(const Scenario& s, const RunResult& r, int exitCode,
+                                       const ScreenDump& screen) {
+    if (r.exitCode != exitCode)
+        return testing::AssertionFailure() << "exit code " << r.exitCode << ", output " << r.out;
+    if (!s.HasScreen())
+        return testing::AssertionFailure() << "no screen dump";
+    return SameScreen(s.Screen(), screen);
 }
 
 // The run ended on the error screen with exactly this message on row 2.
 inline testing::AssertionResult ShowsError(const Scenario& s, const RunResult& r,
                                            const std::string& message) {
-    if (r.exitCode != kExitFatal)
-        return testing::AssertionFailure() << "exit code " << r.exitCode << ", output " << r.out;
-    if (!s.HasScreen())
-        return testing::AssertionFailure() << "no screen dump";
-    ScreenDump screen = s.Screen();
-    std::string expected = ErrorRow(message);
-    std::string shown = ShownText(screen, 2, expected.size() + 1);
-    if (shown != expected + " ")
-        return testing::AssertionFailure()
-               << "row 2 shows\n[" << shown << "]\nexpected\n[" << expected << "]";
-    if (ShownText(screen, 0, TitleRow().size()) != TitleRow())
-        return testing::AssertionFailure() << "no title row";
-    return testing::AssertionSuccess();
+    return EndsOn(s, r, kExitFatal, ErrorScreen(message));
 }
 
 // The run ended on the help screen.
 inline testing::AssertionResult ShowsUsage(const Scenario& s, const RunResult& r) {
-    if (r.exitCode != kExitUsage)
-        return testing::AssertionFailure() << "exit code " << r.exitCode << ", output " << r.out;
-    if (!s.HasScreen())
-        return testing::AssertionFailure() << "no screen dump";
-    if (ShownText(s.Screen(), 2, Msg("MsgUsage01").size()) != Msg("MsgUsage01"))
-        return testing::AssertionFailure() << "row 2 is not the help screen's";
-    return testing::AssertionSuccess();
+    return EndsOn(s, r, kExitUsage, GoldenScreen("usage"));
 }
 
 // The run ended on the completion screen with the index stored.
 inline testing::AssertionResult ShowsCompletion(const Scenario& s, const RunResult& r) {
-    if (r.exitCode != kExitDone)
-        return testing::AssertionFailure() << "exit code " << r.exitCode << ", output " << r.out;
-    if (!s.HasScreen())
-        return testing::AssertionFailure() << "no screen dump";
-    if (ShownText(s.Screen(), 4, Msg("MsgDoneNote").size()) != Msg("MsgDoneNote"))
-        return testing::AssertionFailure() << "row 4 is not the completion screen's";
-    return testing::AssertionSuccess();
+    return EndsOn(s, r, kExitDone, GoldenScreen("completion"));
 }
 
 // Two files' bytes compared without printing them: the first difference is shown.

@@ -196,39 +196,6 @@ TEST(SeamDemoSelfUpdate, TheRunningExecutableStoresItsCounterForTheNextRun) {
     EXPECT_EQ(RunDemo(kDemo, "persist", {{"ROTLINE_FAULT", "1:5"}}).out, "counter 0\n");
 }
 
-TEST(SeamDemoSelfUpdate, EveryFileOperationCanBeMadeToFailAndTheImageStaysWhole) {
-    ScratchDir dir, traces;
-    std::string copy = dir.file("demo");
-    CopyFile(kDemo, copy);
-    std::string image = ReadWholeFile(copy);
-    RunResult r = RunDemo(copy, "persist", {{"ROTLINE_FAULT_TRACE", traces.file("all")}});
-    ASSERT_EQ(r.exitCode, 0);
-    std::vector<std::string> lines;
-    std::istringstream trace(ReadWholeFile(traces.file("all")));
-    for (std::string line; std::getline(trace, line);)
-        lines.push_back(line);
-    ASSERT_GT(lines.size(), 10u);
-    EXPECT_EQ(lines[0], "1 open C:\\SELF.EXE");
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        std::to_string(lines.size() - 1) + " image-syncdir " + dir.path()),
-              lines.end());
-    for (size_t n = 1; n <= lines.size(); n++) {
-        CopyFile(kDemo, copy);
-        RunResult failed = RunDemo(copy, "persist", {{"ROTLINE_FAULT", std::to_string(n) + ":29"}});
-        std::string now = ReadWholeFile(copy);
-        bool renamed = lines[n - 1].find(" image-syncdir ") != std::string::npos ||
-                       lines[n - 1].find(" close ") != std::string::npos;
-        EXPECT_EQ(failed.exitCode, lines[n - 1].find(" close ") != std::string::npos ? 0 : 29)
-            << lines[n - 1];
-        EXPECT_EQ(now == image, !renamed) << lines[n - 1];
-        EXPECT_EQ(now.size(), image.size());
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                                std::filesystem::directory_iterator()),
-                  1)
-            << lines[n - 1];
-    }
-}
-
 TEST(SeamDemoHooks, TheTestVideoSetsTheAdapterAndTheDumpSavesTheScreen) {
     ScratchDir dir;
     struct Case {

@@ -1,7 +1,7 @@
-// No catalogue text can be read out of a built program: not whole, and not in
-// any run of six or more of its characters. Texts shorter than six (the
-// variable's name, the error lead) are left out; such runs occur by chance in
-// any machine code.
+// No text the program shows can be read out of a built program: not whole,
+// and not in any run of six or more of its characters. Texts shorter than six
+// (the variable's name, the error lead alone) have no such run; runs that
+// short occur by chance in any machine code.
 #include <elf.h>
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_texts.h"
 #include "support/scratch.h"
-#include "unit/messages/plain_texts.h"
 
 namespace {
 
@@ -54,26 +54,46 @@ void BlankNameTables(std::string* image) {
     }
 }
 
+// Every text the program shows: the rows of the golden screens and each
+// failure's message, the first-open message on either side of its path.
+std::vector<std::string> ShownTexts() {
+    std::vector<std::string> texts;
+    for (const char* name : {"completion", "usage", "error"}) {
+        const ScreenDump& screen = GoldenScreen(name);
+        for (int row = 0; row < screen.rows; row++)
+            texts.push_back(ShownRow(screen, row));
+    }
+    for (const char* operation : {"MsgOpenFail", "MsgReadFail", "MsgCloseFail"})
+        texts.push_back(ListFailure(operation));
+    for (const char* operation : {"MsgOpenFail", "MsgReadFail", "MsgWriteFail", "MsgCloseFail"})
+        texts.push_back(TargetFailure(operation));
+    texts.push_back(MissingVariableMessage());
+    texts.push_back(OldFormatMessage());
+    std::string open = FirstOpenMessage("\n");
+    texts.push_back(open.substr(0, open.find('\n')));
+    texts.push_back(open.substr(open.find('\n') + 1));
+    return texts;
+}
+
 TEST(StoredTexts, NoPlainTextInAnyBuiltProgram) {
 #ifdef ROTLINE_SANITIZED
     // The sanitizers add their own tables of source and variable names; the
     // program never ships so, and the plain test tree checks it as it ships.
     GTEST_SKIP() << "built with sanitizers";
 #endif
-    auto texts = ReadPlainTexts(ROTLINE_TEXTS_FILE);
-    ASSERT_FALSE(texts.empty());
+    std::vector<std::string> texts = ShownTexts();
     for (const BuiltProgram& program : BuiltPrograms()) {
         SCOPED_TRACE(program.path);
         ASSERT_TRUE(FileExists(program.path));
         std::string image = ReadWholeFile(program.path);
         if (program.elf)
             BlankNameTables(&image);
-        for (const auto& [name, text] : texts)
+        for (const std::string& text : texts)
             for (size_t at = 0; at + kShortestRun <= text.size(); at++) {
                 std::string run = text.substr(at, kShortestRun);
                 size_t found = image.find(run);
                 EXPECT_EQ(found, std::string::npos)
-                    << name << ": \"" << run << "\" at file offset " << found;
+                    << "\"" << text << "\": \"" << run << "\" at file offset " << found;
             }
     }
 }

@@ -108,7 +108,7 @@ TEST(Target, EachFailureBeforeTheWriteShowsItsMessageAndChangesNothing) {
         std::string message = c.message;
         size_t at = message.find(kPathTried);
         if (at != std::string::npos)
-            message.replace(at, kPathTried.size(), rl + "\\" + Msg("MsgTargetFileName"));
+            message.replace(at, kPathTried.size(), rl + "\\" + kTargetFileName);
         std::string exe = s.ExeBytes();
 
         RunResult r = s.Run();
@@ -127,12 +127,12 @@ TEST(Target, VariableNameIsMatchedExactly) {
     s.WriteList("line\r\n");
     s.WriteTarget(MakeTargetRecord());
     s.env.erase("RL");
-    std::string lower = Msg("MsgTargetDirVarName");
+    std::string lower = kTargetVariable;
     for (char& ch : lower)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     s.env[lower] = s.DataDir();
-    s.env[Msg("MsgTargetDirVarName") + "X"] = s.DataDir();
-    s.env["X" + Msg("MsgTargetDirVarName")] = s.DataDir();
+    s.env[kTargetVariable + "X"] = s.DataDir();
+    s.env["X" + kTargetVariable] = s.DataDir();
     RunResult r = s.Run();
     EXPECT_TRUE(ShowsError(s, r, MissingVariableMessage()));
 }
@@ -148,8 +148,8 @@ std::string DirectoryOfLength(const Scenario& s, size_t length) {
 TEST(Target, PathOfTheLongestLengthIsOpened) {
     Scenario s;
     s.WriteList("line\r\n");
-    std::string dir = DirectoryOfLength(s, 255 - 1 - Msg("MsgTargetFileName").size());
-    std::string path = dir + "/" + Msg("MsgTargetFileName");
+    std::string dir = DirectoryOfLength(s, 255 - 1 - kTargetFileName.size());
+    std::string path = dir + "/" + kTargetFileName;
     ASSERT_EQ(path.size(), 255u);
     WriteWholeFile(path, MakeTargetRecord());
     s.env["RL"] = dir;
@@ -161,7 +161,7 @@ TEST(Target, PathOfTheLongestLengthIsOpened) {
 TEST(Target, PathTooLongIsRefusedNotCutShort) {
     Scenario s;
     s.WriteList("line\r\n");
-    std::string name = Msg("MsgTargetFileName");
+    std::string name = kTargetFileName;
     std::string dir = DirectoryOfLength(s, 255 - name.size());
     // The whole path, and the file that a path cut to 255 characters would name.
     std::string whole = dir + "/" + name;
@@ -183,7 +183,7 @@ TEST(Target, ValueBeyondTheStringIsRefused) {
     std::string value = s.DataDir() + "/" + std::string(300, 'v');
     s.env["RL"] = value;
     RunResult r = s.Run();
-    std::string path = (value.substr(0, 255) + "\\" + Msg("MsgTargetFileName")).substr(0, 255);
+    std::string path = (value.substr(0, 255) + "\\" + kTargetFileName).substr(0, 255);
     EXPECT_TRUE(ShowsError(s, r, FirstOpenMessage(path)));
 }
 
@@ -224,7 +224,7 @@ TEST(Target, RLIsFoundBehindAnyEnvironmentTheKernelTakes) {
             s.env["RL"] = s.DataDir() + "/" + std::string(300 - s.DataDir().size() - 1, 'v');
         RunResult r = s.Run();
         if (c.longValue) {
-            std::string path = (s.env["RL"].substr(0, 255) + "\\" + Msg("MsgTargetFileName"));
+            std::string path = (s.env["RL"].substr(0, 255) + "\\" + kTargetFileName);
             EXPECT_TRUE(ShowsError(s, r, FirstOpenMessage(path.substr(0, 255))));
             EXPECT_TRUE(SameBytes(s.Target(), record));
         } else {

@@ -1,11 +1,14 @@
 // Every file operation of a whole run made to fail in turn, through the test
-// build's fault hook: each failure ends the run on its own message and exit
-// code, leaves the target and the program whole, and nothing behind.
+// build's fault hook: each failure ends the run on its own screen and exit
+// code, leaves the target and the program whole, releases the record's lock
+// after its last transfer, and leaves nothing behind. Then the failures whose
+// end depends on the code given or on where the run stands.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <sstream>
 
+#include "e2e/catalogue_texts.h"
 #include "e2e/faults/run_place.h"
 
 namespace rotline_faults {
@@ -83,18 +86,18 @@ std::vector<Operation> ReadTrace(const std::string& path) {
 
 struct Outcome {
     int exitCode = 0;
-    std::string message; // the text from row 2 on; empty for the run-time error stop
+    std::string message; // on the error screen; empty for the completion screen
     bool runTimeError = false;
     bool targetWritten = false;
     bool indexStored = false;
 };
 
 Outcome Fatal(const std::string& message, bool targetWritten = false) {
-    return Outcome{1, "Error " + message, false, targetWritten, false};
+    return Outcome{1, message, false, targetWritten, false};
 }
 
 Outcome Completed(int exitCode, bool indexStored) {
-    return Outcome{exitCode, kDoneRow, false, true, indexStored};
+    return Outcome{exitCode, "", false, true, indexStored};
 }
 
 // What the program must do when op fails with code; listRead counts the list's reads from 1.
@@ -103,29 +106,28 @@ Outcome Expected(const Operation& op, int listRead, uint16_t code, const RunPlac
     switch (op.role) {
     case Role::kList:
         if (k == "open")
-            return Fatal("opening: ROTLINE.LST");
+            return Fatal(ListFailure("MsgOpenFail"));
         if (k == "read" && listRead == 2)
-            return Fatal("reading ROTLINE.LST");
+            return Fatal(ListFailure("MsgReadFail"));
         if (k == "read")
             return Outcome{code, "", true, listRead == 3, false};
         if (k == "close")
-            return Fatal("closing ROTLINE.LST", true);
+            return Fatal(ListFailure("MsgCloseFail"), true);
         break;
     case Role::kTarget:
         if (k == "open")
-            return Fatal(" No access to STORE.DAT. Full path '" + place.dir() +
-                         "\\STORE.DAT' - check RL and the file.");
+            return Fatal(FirstOpenMessage(place.dir() + "\\" + kTargetName));
         // A lock not had is a record not written; the unlock comes after the write.
         if (k == "lock" || k == "read")
-            return Fatal("reading STORE.DAT");
+            return Fatal(TargetFailure("MsgReadFail"));
         if (k == "unlock")
             return Completed(0, true);
         if (k == "seek")
-            return Fatal("opening: STORE.DAT");
+            return Fatal(TargetFailure("MsgOpenFail"));
         if (k == "write")
-            return Fatal("writing STORE.DAT");
+            return Fatal(TargetFailure("MsgWriteFail"));
         if (k == "close")
-            return Fatal("closing STORE.DAT", true);
+            return Fatal(TargetFailure("MsgCloseFail"), true);
         break;
     case Role::kProgram:
         // The new image is in place once renamed; only its directory entry is not yet durable.
@@ -167,6 +169,56 @@ std::string WithIndex(const std::string& program, const IndexPlace& index, uint1
 const IndexPlace& Index() {
     static IndexPlace index = FindIndexPlace();
     return index;
+}
+
+// Whatever else a run did, once it transferred on the record it released the
+// record's lock after the last transfer.
+testing::AssertionResult UnlockedAfterLastTransfer(const std::vector<Operation>& ops) {
+    bool transferred = false, unlockedAfterLast = false;
+    for (const Operation& op : ops) {
+        if (op.role != Role::kTarget)
+            continue;
+        if (op.kind == "unlock")
+            unlockedAfterLast = true;
+        if (op.kind == "read" || op.kind == "write" || op.kind == "seek") {
+            transferred = true;
+            unlockedAfterLast = false;
+        }
+    }
+    if (transferred && !unlockedAfterLast)
+        return testing::AssertionFailure() << "the record was left locked";
+    return testing::AssertionSuccess();
+}
+
+// The run of place ended as expected when an operation failed with code: its
+// exit code and screen, the target and the program as they must be, their
+// directory holding nothing else. A run writes "beta" and stores 3.
+void ExpectEnd(const RunPlace& place, const RunResult& run, const Outcome& expected,
+               uint16_t code) {
+    EXPECT_EQ(run.exitCode, expected.exitCode) << run.out;
+    ScreenDump screen = place.Screen();
+    ASSERT_GT(screen.rows, 3) << "no screen left";
+    if (expected.runTimeError) {
+        EXPECT_TRUE(EndsOnRunTimeReport(run.out, code)) << run.out;
+        EXPECT_EQ(TrimRight(screen.Row(2)), "");
+    } else {
+        EXPECT_TRUE(SameScreen(screen, expected.message.empty() ? GoldenScreen("completion")
+                                                                : ErrorScreen(expected.message)));
+        EXPECT_EQ(run.out.find("Runtime error"), std::string::npos) << run.out;
+    }
+
+    std::string written = TargetWith(place.originalTarget(), "beta");
+    EXPECT_TRUE(place.target() == (expected.targetWritten ? written : place.originalTarget()))
+        << "the target's slot holds \"" << TextSlot(place.target()) << "\"";
+    std::string stored = WithIndex(place.originalProgram(), Index(), 3);
+    std::string program = place.program();
+    EXPECT_TRUE(program == (expected.indexStored ? stored : place.originalProgram()))
+        << "the program's index is " << WordAt(program, Index().offset) << ", its size "
+        << program.size();
+    struct stat st {};
+    ASSERT_EQ(stat(place.exe().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(Entries(place.dir()), (std::set<std::string>{kListName, kTargetName, kExeName}));
 }
 
 // The operations of a run that completes, as the trace lists them.
@@ -227,7 +279,6 @@ TEST_P(FaultInjection, EveryOperationFailsOnItsOwnEnd) {
     ASSERT_TRUE(Index().found);
     std::vector<Operation> ops = TracedRun();
     ASSERT_GT(ops.size(), 20u);
-    const std::set<std::string> files = {kListName, kTargetName, kExeName};
     int listRead = 0;
     for (const Operation& op : ops) {
         if (op.role == Role::kList && op.kind == "read")
@@ -248,37 +299,15 @@ TEST_P(FaultInjection, EveryOperationFailsOnItsOwnEnd) {
         ASSERT_GE(faulted.size(), static_cast<size_t>(op.number));
         EXPECT_EQ(faulted[op.number - 1].kind, op.kind);
         EXPECT_EQ(faulted[op.number - 1].role, op.role);
-
-        EXPECT_EQ(run.exitCode, expected.exitCode) << run.out;
-        ScreenDump screen = place.Screen();
-        ASSERT_GT(screen.rows, 3) << "no screen left";
-        if (expected.runTimeError) {
-            EXPECT_TRUE(EndsOnRunTimeReport(run.out, code)) << run.out;
-            EXPECT_EQ(TrimRight(screen.Row(2)), "");
-        } else {
-            EXPECT_EQ(ScreenText(screen, 2, expected.message.size()), expected.message);
-            EXPECT_EQ(run.out.find("Runtime error"), std::string::npos) << run.out;
-        }
-
-        std::string written = TargetWith(place.originalTarget(), "beta");
-        EXPECT_TRUE(place.target() == (expected.targetWritten ? written : place.originalTarget()))
-            << "the target's slot holds \"" << TextSlot(place.target()) << "\"";
-        std::string stored = WithIndex(place.originalProgram(), Index(), 3);
-        std::string program = place.program();
-        EXPECT_TRUE(program == (expected.indexStored ? stored : place.originalProgram()))
-            << "the program's index is " << WordAt(program, Index().offset) << ", its size "
-            << program.size();
-        struct stat st {};
-        ASSERT_EQ(stat(place.exe().c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0755u);
-        EXPECT_EQ(Entries(place.dir()), files);
+        EXPECT_TRUE(UnlockedAfterLastTransfer(faulted));
+        ExpectEnd(place, run, expected, code);
 
         // The program left behind still runs, and carries on from the index it holds.
         RunResult next = place.Run();
         EXPECT_EQ(next.exitCode, 0) << next.out;
         EXPECT_EQ(TextSlot(place.target()), expected.indexStored ? "gamma" : "beta");
         EXPECT_EQ(WordAt(place.program(), Index().offset), expected.indexStored ? 4 : 3);
-        EXPECT_EQ(Entries(place.dir()), files);
+        EXPECT_EQ(Entries(place.dir()), (std::set<std::string>{kListName, kTargetName, kExeName}));
     }
 }
 
@@ -287,6 +316,77 @@ INSTANTIATE_TEST_SUITE_P(Codes, FaultInjection, testing::Values(5, 152),
                          [](const testing::TestParamInfo<uint16_t>& info) {
                              return "Code" + std::to_string(info.param);
                          });
+
+TEST(FaultCases, EachEndsAsItsCodeOrItsPlaceInTheRunCallsFor) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        Role role;
+        std::string kind;
+        uint16_t code;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        // The index lies beyond the list: the list is closed before the first
+        // line is written.
+        {"list close before a wrap",
+         {"9"},
+         Role::kList,
+         "close",
+         6,
+         Fatal(ListFailure("MsgCloseFail"))},
+        // DOS without sharing support refuses every lock: the update goes on without it.
+        {"lock refused: no sharing support", {}, Role::kTarget, "lock", 1, Completed(0, true)},
+        // Another holder let go in time: the lock is asked for again and had.
+        {"lock refused once: another holder", {}, Role::kTarget, "lock", 33, Completed(0, true)},
+        // Only a refused lock is waited for, never a refused transfer.
+        {"record read refused: another holder's lock",
+         {},
+         Role::kTarget,
+         "read",
+         33,
+         Fatal(TargetFailure("MsgReadFail"))},
+    };
+    ASSERT_TRUE(Index().found);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The operation's number, from a run of the same arguments that completes.
+        RunPlace dry(FaultList());
+        RunResult done = dry.Run({{"ROTLINE_FAULT_TRACE", dry.outside("trace")}}, c.args);
+        ASSERT_EQ(done.exitCode, 0) << done.out;
+        int number = 0;
+        for (const Operation& op : ReadTrace(dry.outside("trace")))
+            if (number == 0 && op.role == c.role && op.kind == c.kind)
+                number = op.number;
+        ASSERT_NE(number, 0);
+
+        RunPlace place(FaultList());
+        RunResult run =
+            place.Run({{"ROTLINE_FAULT", std::to_string(number) + ":" + std::to_string(c.code)},
+                       {"ROTLINE_FAULT_TRACE", place.outside("trace")}},
+                      c.args);
+        ExpectEnd(place, run, c.expected, c.code);
+        EXPECT_TRUE(UnlockedAfterLastTransfer(ReadTrace(place.outside("trace"))));
+    }
+}
+
+TEST(FaultTrace, AnOldRecordIsUnlockedAndNotWritten) {
+    RunPlace place(FaultList());
+    std::string old = place.originalTarget();
+    old[0] = static_cast<char>(0xFF); // version 511
+    old[1] = 0x01;
+    WriteWholeFile(place.file(kTargetName), old);
+    RunResult run = place.Run({{"ROTLINE_FAULT_TRACE", place.outside("trace")}});
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_TRUE(SameScreen(place.Screen(), ErrorScreen(OldFormatMessage())));
+    std::vector<std::string> onTarget;
+    for (const Operation& op : ReadTrace(place.outside("trace")))
+        if (op.role == Role::kTarget && op.kind != "open")
+            onTarget.push_back(op.kind);
+    EXPECT_EQ(onTarget, (std::vector<std::string>{"lock", "read", "unlock"}));
+    EXPECT_TRUE(place.target() == old);
+    EXPECT_TRUE(place.program() == place.originalProgram());
+}
 
 } // namespace
 } // namespace rotline_faults

@@ -65,6 +65,8 @@ TEST(ParseIndexArgument, RefusesEverythingElseAndLeavesTheValue) {
         "4294967298",
         "$100000002",
         "18446744073709551618",
+        "word",
+        "\xff",
     };
     for (const char* c : cases) {
         ShortStr arg = Str(c);
@@ -96,7 +98,11 @@ TEST(FirstArgument, EveryByteUpToBlankSeparates) {
         {" 12", "12"},
         {" 12 word", "12"},
         {" word 12", "word"},
+        {"12 $$", "12"},
+        {"  12  ", "12"},
         {"\t12\tword", "12"},
+        {"\t \t12", "12"},
+        {"3\x01word", "3"},
         {std::string("\x00\x01\x1f 7\x0d", 5), "7"},
         {" \x7f\xff", "\x7f\xff"},
         {"x", "x"},

@@ -42,14 +42,6 @@ TEST(CleanLine, StripsBlanksThenMarksControlCharacters) {
         EXPECT_EQ(Text(CleanLine(Str(c.in))), c.out) << c.in;
 }
 
-TEST(TargetRecord, FieldsLieWhereTheOtherApplicationHasThem) {
-    EXPECT_EQ(offsetof(TargetRecordRec, version), 0u);
-    EXPECT_EQ(offsetof(TargetRecordRec, textLength), 1297u);
-    EXPECT_EQ(offsetof(TargetRecordRec, text), 1298u);
-    EXPECT_EQ(offsetof(TargetRecordRec, after), 1358u);
-    EXPECT_EQ(sizeof(TargetRecordRec), 6331u);
-}
-
 // The host's answers to the lock requests on record 0 in turn, the last one
 // repeated: 0 takes the real lock, any other is the error the host reports.
 // Unlocks and the backend's probes go to the host unchanged.

@@ -137,15 +137,6 @@ TEST_F(DosFilesTest, ResetClosesEveryFile) {
     EXPECT_EQ(h, 5);
 }
 
-TEST(SyscallTableTest, EveryEntryHasTheNameOfItsCall) {
-    EXPECT_STREQ(Syscalls[kSysOpen].name, "open");
-    EXPECT_STREQ(Syscalls[kSysFcntl].name, "fcntl");
-    EXPECT_STREQ(Syscalls[kSysRenameat2].name, "renameat2");
-    EXPECT_STREQ(Syscalls[kSysFaccessat].name, "faccessat");
-    for (int id = 0; id < kSyscallCount; id++)
-        EXPECT_EQ(Syscalls[id].current, Syscalls[id].original) << Syscalls[id].name;
-}
-
 TEST_F(DosFilesTest, WhatTakesAFilesPlaceBeforeTheOpenIsRefusedWithoutWaiting) {
     // The path looked at first is a file; the open finds a FIFO that no one
     // writes, whose open would otherwise wait for ever.

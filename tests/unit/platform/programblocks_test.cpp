@@ -81,6 +81,9 @@ TEST_F(ProgramBlocksTest, TheCommandTailIsTheArgumentsJoinedBySingleBlanks) {
     EXPECT_EQ(CommandTail(), "12");
     TestStartProgram({"3", "two words", ""}, {}, "");
     EXPECT_EQ(CommandTail(), "3 two words ");
+    // Tabs, control and 8-bit bytes pass as they are, for the parser to judge.
+    TestStartProgram({"\t \t12", "3\x01word", "\xff"}, {}, "");
+    EXPECT_EQ(CommandTail(), "\t \t12 3\x01word \xff");
 }
 
 TEST_F(ProgramBlocksTest, TheCommandTailKeepsItsFirst126Characters) {

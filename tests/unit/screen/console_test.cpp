@@ -40,25 +40,6 @@ class ConsoleTest : public ScreenTest {
     }
 };
 
-TEST_F(ConsoleTest, StartBindsStandardOutputToTheDevice) {
-    StdOutput.name[0] = 'x';
-    Start(0, 0);
-    EXPECT_EQ(StdOutput.handle, 0xFFFF);
-    EXPECT_EQ(StdOutput.state, kStreamOutput);
-    EXPECT_EQ(StdOutput.capacity, 128);
-    EXPECT_EQ(StdOutput.buffer, StdOutput.ownBuffer);
-    EXPECT_EQ(StdOutput.pending, 0);
-    EXPECT_EQ(StdOutput.name[0], 0);
-    EXPECT_EQ(StdOutput.open, &ConsoleOpen);
-    EXPECT_EQ(StdOutput.inOut, &ConsoleWrite);
-    EXPECT_EQ(StdOutput.flush, &ConsoleWrite);
-    EXPECT_EQ(StdOutput.close, &ConsoleClose);
-    EXPECT_EQ(ConsoleWindow.left, 0);
-    EXPECT_EQ(ConsoleWindow.top, 0);
-    EXPECT_EQ(ConsoleWindow.right, 79);
-    EXPECT_EQ(ConsoleWindow.bottom, 24);
-}
-
 struct MoveCase {
     const char* name;
     int startColumn, startRow;

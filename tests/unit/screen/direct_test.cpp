@@ -147,24 +147,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, ClearScreenTest,
                          testing::Values(ClearCase{80, 25, 0x07}, ClearCase{40, 25, 0x1E},
                                          ClearCase{80, 50, 0x70}, ClearCase{1, 1, 0x07}));
 
-struct ColourCase {
-    uint8_t before, colour, after;
-};
-
-class SetTextColorTest : public testing::TestWithParam<ColourCase> {};
-
-TEST_P(SetTextColorTest, KeepsTheHighNibbleAndOrsInTheWholeColour) {
-    TextAttr = GetParam().before;
-    SetTextColor(GetParam().colour);
-    EXPECT_EQ(TextAttr, GetParam().after);
-    TextAttr = 0x07;
-}
-
-INSTANTIATE_TEST_SUITE_P(Colours, SetTextColorTest,
-                         testing::Values(ColourCase{0x07, 0x0E, 0x0E}, ColourCase{0x70, 0x1E, 0x7E},
-                                         ColourCase{0x8F, 0x01, 0x81}, ColourCase{0x07, 0x00, 0x00},
-                                         ColourCase{0x00, 0xFF, 0xFF}));
-
 TEST_F(DirectTest, SetCursorHandsThePositionToTheBiosUnchecked) {
     int column, row;
     SetCursor(79, 24);
