@@ -24,6 +24,7 @@ inline constexpr uint16_t kDosLockViolation = 33;
 inline constexpr uint16_t kShortRead = 100;
 inline constexpr uint16_t kShortWrite = 101;
 inline constexpr uint16_t kFileNotOpen = 103;
+inline constexpr uint16_t kFileNotOpenForOutput = 105;
 
 // DOS critical error n, failed rather than asked about, is 150 + n.
 inline constexpr uint16_t kCriticalErrorBase = 150;

@@ -62,19 +62,19 @@ constexpr Words Word(int number, const char* text) {
 
 // The DOS results that storing the index can end with.
 constexpr Words kDosResults[] = {
-    Word(2, "file not found"),
-    Word(3, "path not found"),
-    Word(4, "too many open files"),
-    Word(5, "access denied"),
-    Word(6, "invalid handle"),
-    Word(11, "no place for the position in this file"),
-    Word(29, "write fault"),
-    Word(30, "read fault"),
-    Word(31, "general failure"),
-    Word(33, "lock violation"),
-    Word(100, "the file ended early"),
-    Word(101, "the disk is full"),
-    Word(150, "the disk is write-protected"),
+    Word(kDosFileNotFound, "file not found"),
+    Word(kDosPathNotFound, "path not found"),
+    Word(kDosTooManyOpenFiles, "too many open files"),
+    Word(kDosAccessDenied, "access denied"),
+    Word(kDosInvalidHandle, "invalid handle"),
+    Word(kDosInvalidFormat, "no place for the position in this file"),
+    Word(kDosWriteFault, "write fault"),
+    Word(kDosReadFault, "read fault"),
+    Word(kDosGeneralFailure, "general failure"),
+    Word(kDosLockViolation, "lock violation"),
+    Word(kShortRead, "the file ended early"),
+    Word(kShortWrite, "the disk is full"),
+    Word(kDosWriteProtected, "the disk is write-protected"),
 };
 
 // The host's reasons that writing the screen can fail with.
