@@ -19,6 +19,9 @@ inline constexpr uint16_t kDosReadFault = 30;
 inline constexpr uint16_t kDosGeneralFailure = 31;
 inline constexpr uint16_t kDosSharingViolation = 32;
 inline constexpr uint16_t kDosLockViolation = 33;
+// Windows' code for a pipe whose reader has gone (DOS has no pipes): a host's
+// write gives it, and the PC passes it on to DOS callers as a write fault.
+inline constexpr uint16_t kDosBrokenPipe = 109;
 
 // The run-time's own results for a file.
 inline constexpr uint16_t kShortRead = 100;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
+#include "support/testmachine.h"
 #include "support/scratch.h"
 
 namespace {
@@ -135,15 +135,6 @@ TEST_F(DosFilesTest, ResetClosesEveryFile) {
     EXPECT_EQ(DosClose(h), 6);
     ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadOnly, &h), 0);
     EXPECT_EQ(h, 5);
-}
-
-TEST(SyscallTableTest, EveryEntryHasTheNameOfItsCall) {
-    EXPECT_STREQ(Syscalls[kSysOpen].name, "open");
-    EXPECT_STREQ(Syscalls[kSysFcntl].name, "fcntl");
-    EXPECT_STREQ(Syscalls[kSysRenameat2].name, "renameat2");
-    EXPECT_STREQ(Syscalls[kSysFaccessat].name, "faccessat");
-    for (int id = 0; id < kSyscallCount; id++)
-        EXPECT_EQ(Syscalls[id].current, Syscalls[id].original) << Syscalls[id].name;
 }
 
 TEST_F(DosFilesTest, WhatTakesAFilesPlaceBeforeTheOpenIsRefusedWithoutWaiting) {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
+#include "support/testmachine.h"
 #include "support/scratch.h"
 
 namespace {

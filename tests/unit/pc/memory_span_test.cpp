@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
-#include "platform/posix/memory.h"
+#include "platform/pc/memory.h"
 
 TEST(MemorySpan, OnlyBytesThatNeitherWrapAreOnePiece) {
     struct Case {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
+#include "support/testmachine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/posix/textsink.h"
+#include "platform/pc/textsink.h"
 
 namespace {
 

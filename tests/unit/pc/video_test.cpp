@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
-#include "platform/posix/video.h"
+#include "support/testmachine.h"
+#include "platform/pc/video.h"
 
 namespace {
 

@@ -19,9 +19,10 @@ class DosPathTest : public ::testing::Test {
         WriteWholeFile(dir.file("Data/Twin"), "x");
     }
     std::string Map(const std::string& dosPath, uint16_t expected = 0) {
-        std::string host = "(unchanged)";
-        EXPECT_EQ(MapDosPath(dosPath.c_str(), &host), expected) << dosPath;
-        return host;
+        HostPath host;
+        uint16_t result = HostFindPath(dosPath.c_str(), &host);
+        EXPECT_EQ(result, expected) << dosPath;
+        return result == 0 ? std::string(host.text, host.length) : "(unchanged)";
     }
     ScratchDir dir;
 };

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "platform/machine.h"
-#include "platform/posix/image.h"
-#include "platform/posix/testhooks.h"
+#include "platform/pc/ownimage.h"
+#include "support/testmachine.h"
 #include "support/scratch.h"
 
 namespace {
@@ -100,7 +100,7 @@ TEST_F(ImageReplacementTest, AWriteReplacesTheImageWithOneThatDiffersInThoseByte
     EXPECT_NE(StatOf(image).st_ino, before);
     EXPECT_EQ(Mode(image), 0751u);
     EXPECT_TRUE(OnlyTheImage());
-    EXPECT_STREQ(ImageFailureReason(), "");
+    EXPECT_STREQ(HostImageFailureReason(), "");
     // The handle goes on at the new image, after the bytes written.
     char buffer[4];
     uint16_t done = 0;
@@ -136,8 +136,8 @@ TEST_F(ImageReplacementTest, AnImageWithoutWriteBitsCannotBeOpenedForWriting) {
     chmod(image.c_str(), 0555);
     uint16_t h = 0;
     EXPECT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 5);
-    EXPECT_STREQ(ImageFailureReason(), "it is read-only");
-    EXPECT_EQ(std::string(ImageFailurePath()), image);
+    EXPECT_STREQ(HostImageFailureReason(), "it is read-only");
+    EXPECT_EQ(std::string(HostImageFailurePath()), image);
     EXPECT_EQ(DosOpen(kRunningImageDosPath, 0x01, &h), 5);
     ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadOnly, &h), 0);
     DosClose(h);
@@ -163,7 +163,7 @@ TEST_F(ImageReplacementTest, WithoutARunningImageTheRecordedPathIsNoFile) {
     TestStartProgramFrom({}, {}, dir.file("missing"));
     uint16_t h = 0;
     EXPECT_EQ(DosOpen(kRunningImageDosPath, kOpenReadOnly, &h), 2);
-    EXPECT_STREQ(ImageFailureReason(), "the running executable could not be identified");
+    EXPECT_STREQ(HostImageFailureReason(), "the running executable could not be identified");
 }
 
 TEST_F(ImageReplacementTest, OnlyBytesOfTheImageAreRewritten) {
@@ -225,7 +225,7 @@ TEST_F(ImageReplacementTest, AFileThatTookTheImagesPlaceIsLeftAlone) {
             result = DosWrite(h, "zz", 2, &done);
         }
         EXPECT_EQ(result, 5);
-        EXPECT_STREQ(ImageFailureReason(), "the executable was replaced during the run");
+        EXPECT_STREQ(HostImageFailureReason(), "the executable was replaced during the run");
         DosClose(h);
         EXPECT_EQ(std::filesystem::is_symlink(image), c.link);
         EXPECT_TRUE(ReadWholeFile(image) == other);
@@ -256,7 +256,7 @@ TEST_F(ImageReplacementTest, AFileThatTookThePlaceAtTheSwapGoesBack) {
         });
     EXPECT_EQ(PatchTwoBytes(10, "sw"), 5);
     TestRestoreSyscalls();
-    EXPECT_STREQ(ImageFailureReason(), "the executable was replaced during the run");
+    EXPECT_STREQ(HostImageFailureReason(), "the executable was replaced during the run");
     EXPECT_TRUE(ReadWholeFile(image) == Pattern(3000));
     EXPECT_TRUE(OnlyTheImage());
 }
@@ -366,7 +366,7 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     char c = 0;
     ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
     EXPECT_EQ(PatchTwoBytes(10, "d2"), 5);
-    EXPECT_STREQ(ImageFailureReason(), "another run is replacing it");
+    EXPECT_STREQ(HostImageFailureReason(), "another run is replacing it");
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     close(pipeFds[0]);
@@ -378,8 +378,8 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     Start();
     ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
     EXPECT_EQ(PatchTwoBytes(10, "d3"), 5);
-    EXPECT_STREQ(ImageFailureReason(), "its new copy's place is taken by another file");
-    EXPECT_EQ(std::string(ImageFailurePath()), name);
+    EXPECT_STREQ(HostImageFailureReason(), "its new copy's place is taken by another file");
+    EXPECT_EQ(std::string(HostImageFailurePath()), name);
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(std::filesystem::is_directory(name));
     rmdir(name.c_str());
@@ -408,7 +408,7 @@ TEST_F(ImageReplacementTest, AnOwnerThatCannotBeKeptLeavesTheImageAsItWas) {
             return -1;
         });
     EXPECT_EQ(PatchTwoBytes(10, "ow"), 5);
-    EXPECT_STREQ(ImageFailureReason(), "its owner and group can't be kept");
+    EXPECT_STREQ(HostImageFailureReason(), "its owner and group can't be kept");
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_EQ(StatOf(image).st_uid, 1234u);
     EXPECT_TRUE(OnlyTheImage());
@@ -422,7 +422,7 @@ TEST_F(ImageReplacementTest, AReadOnlyDirectoryIsAccessDenied) {
             return -1;
         });
     EXPECT_EQ(PatchTwoBytes(10, "qq"), 5);
-    EXPECT_STREQ(ImageFailureReason(), "its folder is not writable");
+    EXPECT_STREQ(HostImageFailureReason(), "its folder is not writable");
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(OnlyTheImage());
 }
@@ -439,7 +439,7 @@ TEST_F(ImageReplacementTest, AFullDiskIsAShortWriteAndLeavesNothingBehind) {
     ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 0);
     EXPECT_EQ(DosWrite(h, "qq", 2, &done), 0);
     EXPECT_EQ(done, 0);
-    EXPECT_STREQ(ImageFailureReason(), "its disk is full");
+    EXPECT_STREQ(HostImageFailureReason(), "its disk is full");
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(OnlyTheImage());
 }

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "platform/machine.h"
-#include "platform/posix/terminal.h"
-#include "platform/posix/testhooks.h"
+#include "platform/pc/cp437.h"
+#include "support/testmachine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "driver/run.h"
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
+#include "support/testmachine.h"
 #include "selfupdate/layout.h"
 #include "support/scratch.h"
 #include "unit/selfupdate/layout_files.h"

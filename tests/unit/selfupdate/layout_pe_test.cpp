@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/posix/linkaddress.h"
-#include "platform/posix/testhooks.h"
+#include "support/testmachine.h"
 #include "support/scratch.h"
 #include "unit/selfupdate/layout_files.h"
 #if defined(ROTLINE_WIN64_TOOLS)

@@ -1,19 +1,18 @@
-#include <string.h>
+#include <stddef.h>
 
 #include "platform/machine.h"
-#include "platform/posix/ending.h"
-#include "platform/posix/linkaddress.h"
-#include "platform/posix/numbers.h"
+#include "platform/pc/ending.h"
+#include "platform/pc/host.h"
+#include "platform/pc/numbers.h"
 
 // Not inlined: the return address must be the caller's.
 __attribute__((noinline)) void RunError(uint16_t code) {
-    uintptr_t returnAddress = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
-    uint32_t where = static_cast<uint32_t>(returnAddress - ImageLoadBias() - ImageLinkStart());
+    uint32_t where = HostCodeOffset(__builtin_return_address(0));
     char report[64];
     size_t length = 0;
     auto put = [&](const char* text) {
-        memcpy(report + length, text, strlen(text));
-        length += strlen(text);
+        while (*text != 0)
+            report[length++] = *text++;
     };
     put("Runtime error ");
     length += FormatNumber(report + length, code, 10, 3);

@@ -6,4 +6,4 @@
 
 // An EndReporter (ending.h). Exit code 0 becomes 4 when the screen could not
 // be written; every other code stays.
-uint8_t ReportEndOnStandardError(uint8_t code, const char* report, int screenError);
+uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult);

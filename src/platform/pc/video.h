@@ -30,9 +30,9 @@ uint8_t ActivePage();
 // columns, 254 rows (the row below the one after the last must still be
 // addressable) and one 64 KiB segment of cells. No size at all gives 80 x 25.
 void CapTextGeometry(unsigned columns, unsigned rows, uint8_t* columnByte, uint8_t* lastRowByte);
-// Start-up: a VGA in mode 3, sized like the terminal on fd, its cells blank,
-// cursor at 0,0.
-void StartVideoFromTerminal(int fd);
+// Start-up: a VGA in mode 3, sized like the host's terminal or console (where
+// it has none, 80 x 25), its cells blank, cursor at 0,0.
+void StartVideoFromTerminal();
 
 // Display page 0 as the screen code finds it: the BIOS column byte, the BIOS row
 // count on an adapter that keeps one (EGA, VGA) and 25 rows on any other.

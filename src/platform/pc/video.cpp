@@ -1,10 +1,8 @@
-#include "platform/posix/video.h"
-
-#include <string.h>
-#include <sys/ioctl.h>
+#include "platform/pc/video.h"
 
 #include "platform/machine.h"
-#include "platform/posix/memory.h"
+#include "platform/pc/host.h"
+#include "platform/pc/memory.h"
 
 static VideoAdapter Adapter = VideoAdapter::kVga;
 static uint8_t DisplayCode = 0x08;
@@ -83,7 +81,7 @@ static void FillWords(uint16_t segment, uint32_t bytes, uint8_t ch, uint8_t attr
         cells[0] = ch;
         cells[1] = attribute;
         for (uint32_t done = 2; done < bytes; done *= 2)
-            memcpy(cells + done, cells, bytes - done < done ? bytes - done : done);
+            __builtin_memcpy(cells + done, cells, bytes - done < done ? bytes - done : done);
         return;
     }
     for (uint32_t i = 0; i < bytes; i += 2) {
@@ -201,12 +199,11 @@ void CapTextGeometry(unsigned columns, unsigned rows, uint8_t* columnByte, uint8
     *lastRowByte = static_cast<uint8_t>(rows - 1);
 }
 
-void StartVideoFromTerminal(int fd) {
-    struct winsize size = {};
-    if (ioctl(fd, TIOCGWINSZ, &size) != 0)
-        size = {};
+void StartVideoFromTerminal() {
+    uint16_t columns = 0, rows = 0;
+    HostFindTerminal(&columns, &rows);
     uint8_t columnByte, lastRowByte;
-    CapTextGeometry(size.ws_col, size.ws_row, &columnByte, &lastRowByte);
+    CapTextGeometry(columns, rows, &columnByte, &lastRowByte);
     SetVideoAdapter(VideoAdapter::kVga, 0x08);
     SetVideoBiosData(3, columnByte, lastRowByte);
     for (uint8_t page = 0; page < 8; page++)

@@ -1,6 +1,4 @@
-#include "platform/posix/numbers.h"
-
-#include <string.h>
+#include "platform/pc/numbers.h"
 
 size_t FormatNumber(char* out, uint32_t value, uint8_t base, uint8_t width) {
     char reversed[32];
@@ -15,12 +13,4 @@ size_t FormatNumber(char* out, uint32_t value, uint8_t base, uint8_t width) {
     for (size_t i = 0; i < count; i++)
         out[i] = reversed[count - 1 - i];
     return count;
-}
-
-void FormatDescriptorPath(char* out, int fd) {
-    constexpr char kHead[] = "/proc/self/fd/";
-    memcpy(out, kHead, sizeof kHead - 1);
-    size_t length = sizeof kHead - 1;
-    length += FormatNumber(out + length, static_cast<uint32_t>(fd < 0 ? 0 : fd), 10, 1);
-    out[length] = 0;
 }

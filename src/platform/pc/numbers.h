@@ -1,5 +1,5 @@
 // Numbers written out for the terminal and the run-time error report, without
-// the C library's formatted output: in a static program that alone would bring
+// a C library's formatted output: in a static program that alone would bring
 // in the whole of printf, its floating point and its table of error texts.
 #pragma once
 
@@ -10,7 +10,3 @@
 // leading zeros, into out (room for 32 characters); returns the count written.
 // Nothing is terminated.
 size_t FormatNumber(char* out, uint32_t value, uint8_t base, uint8_t width);
-
-// "/proc/self/fd/" and fd, terminated: the path by which an open file is named
-// again. out has room for 32 characters.
-void FormatDescriptorPath(char* out, int fd);

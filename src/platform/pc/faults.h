@@ -1,5 +1,6 @@
 // Counting the run's file operations, so that a test can list them and make
-// any one of them fail. Only the test build counts; the shipped one has none.
+// any one of them fail: the PC's DOS file calls, and each step a host takes to
+// rewrite the running image. Only the test build counts; the shipped one has none.
 #pragma once
 
 #include <stdint.h>

@@ -1,17 +1,15 @@
-#include "platform/posix/screenblock.h"
+#include "platform/pc/screenblock.h"
 
-#include "platform/machine.h"
-
-static uint16_t CellOffset(const DisplayedScreen& screen, unsigned column, unsigned row) {
-    return static_cast<uint16_t>((row * screen.columns + column) * 2);
+static uint32_t CellOffset(const HostScreen& screen, unsigned column, unsigned row) {
+    return (static_cast<uint32_t>(row) * screen.columns + column) * 2;
 }
 
-uint8_t ScreenChar(const DisplayedScreen& screen, unsigned column, unsigned row) {
-    return PeekByte(screen.segment, CellOffset(screen, column, row));
+uint8_t ScreenChar(const HostScreen& screen, unsigned column, unsigned row) {
+    return screen.cells[CellOffset(screen, column, row)];
 }
 
-uint8_t ScreenAttr(const DisplayedScreen& screen, unsigned column, unsigned row) {
-    return PeekByte(screen.segment, static_cast<uint16_t>(CellOffset(screen, column, row) + 1));
+uint8_t ScreenAttr(const HostScreen& screen, unsigned column, unsigned row) {
+    return screen.cells[CellOffset(screen, column, row) + 1];
 }
 
 static constexpr uint8_t kPcDefaultAttribute = 0x07;
@@ -28,22 +26,21 @@ bool SameColours(CellColours a, CellColours b) {
     return a.foreground == b.foreground && a.background == b.background;
 }
 
-static bool ShowsSomething(const DisplayedScreen& screen, unsigned column, unsigned row,
-                           bool colour) {
+static bool ShowsSomething(const HostScreen& screen, unsigned column, unsigned row, bool colour) {
     uint8_t ch = ScreenChar(screen, column, row);
     if (ch != 0x20 && ch != 0x00)
         return true;
     return colour && HostColours(ScreenAttr(screen, column, row)).background != kHostDefault;
 }
 
-unsigned DrawnWidth(const DisplayedScreen& screen, unsigned row, bool colour) {
+unsigned DrawnWidth(const HostScreen& screen, unsigned row, bool colour) {
     unsigned width = screen.columns;
     while (width > 0 && !ShowsSomething(screen, width - 1, row, colour))
         width--;
     return width;
 }
 
-ScreenBlock PlanScreenBlock(const DisplayedScreen& screen, bool colour) {
+ScreenBlock PlanScreenBlock(const HostScreen& screen, bool colour) {
     ScreenBlock block = {0, 0, 0};
     for (unsigned row = 0; row < screen.rows; row++)
         if (DrawnWidth(screen, row, colour) > 0)

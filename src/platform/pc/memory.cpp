@@ -1,6 +1,4 @@
-#include "platform/posix/memory.h"
-
-#include <string.h>
+#include "platform/pc/memory.h"
 
 #include "platform/machine.h"
 
@@ -20,7 +18,7 @@ uint8_t* RealSpan(uint16_t segment, uint16_t offset, uint32_t count) {
 }
 
 void ClearRealMemory() {
-    memset(RealMemory, 0, sizeof RealMemory);
+    __builtin_memset(RealMemory, 0, sizeof RealMemory);
 }
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {

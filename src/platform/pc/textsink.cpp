@@ -1,6 +1,4 @@
-#include "platform/posix/textsink.h"
-
-#include <string.h>
+#include "platform/pc/textsink.h"
 
 void StartTextSink(TextSink* sink, void (*take)(void*, const char*, size_t), void* context) {
     sink->take = take;
@@ -20,7 +18,7 @@ void PutText(TextSink* sink, const char* bytes, size_t length) {
             FlushText(sink);
         size_t room = sizeof sink->bytes - sink->length;
         size_t n = length < room ? length : room;
-        memcpy(sink->bytes + sink->length, bytes, n);
+        __builtin_memcpy(sink->bytes + sink->length, bytes, n);
         sink->length += n;
         bytes += n;
         length -= n;
@@ -28,7 +26,10 @@ void PutText(TextSink* sink, const char* bytes, size_t length) {
 }
 
 void PutText(TextSink* sink, const char* text) {
-    PutText(sink, text, strlen(text));
+    size_t length = 0;
+    while (text[length] != 0)
+        length++;
+    PutText(sink, text, length);
 }
 
 void PutChar(TextSink* sink, char c) {

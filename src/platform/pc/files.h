@@ -1,4 +1,4 @@
-// The DOS handle table of the hosted machine.
+// The DOS handle table of the emulated PC.
 #pragma once
 
 #include <stdint.h>

@@ -1,20 +1,18 @@
-#include "platform/posix/endline.h"
+#include "platform/pc/endline.h"
 
-#include <errno.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <stddef.h>
 
 #include "common/shortstr.h"
 #include "driver/commandline.h"
 #include "driver/rotate.h"
 #include "messages/catalogue.h"
 #include "platform/machine.h"
-#include "platform/posix/image.h"
-#include "platform/posix/numbers.h"
-#include "platform/posix/output.h"
-#include "platform/posix/programblocks.h"
-#include "platform/posix/terminal.h"
-#include "platform/posix/video.h"
+#include "platform/pc/host.h"
+#include "platform/pc/numbers.h"
+#include "platform/pc/output.h"
+#include "platform/pc/programblocks.h"
+#include "platform/pc/screentext.h"
+#include "platform/pc/video.h"
 
 namespace {
 
@@ -77,14 +75,13 @@ constexpr Words kDosResults[] = {
     Word(kDosWriteProtected, "the disk is write-protected"),
 };
 
-// The host's reasons that writing the screen can fail with.
+// The results that writing the screen can fail with: a full disk (also a
+// quota or a size limit reached) is a short write.
 constexpr Words kWriteErrors[] = {
-    Word(ENOSPC, "no space left on the device"),
-    Word(EDQUOT, "disk quota exceeded"),
-    Word(EFBIG, "file too large"),
-    Word(EIO, "input/output error"),
-    Word(EBADF, "not open for writing"),
-    Word(EAGAIN, "it would have to wait"),
+    Word(kShortWrite, "no space left on the device"),
+    Word(kDosWriteFault, "input/output error"),
+    Word(kDosInvalidHandle, "not open for writing"),
+    Word(kDosLockViolation, "it would have to wait"),
 };
 
 constexpr auto kCannotWriteScreen = Hide("cannot write the screen to standard output: ");
@@ -188,13 +185,13 @@ void PutUsageReason(TextSink* out) {
 // image update tried and its reason, or, where it gave none (it failed before
 // it began), the DOS result of storing the index.
 void PutIndexStoreFailure(TextSink* out) {
-    const char* path = ImageFailurePath();
+    const char* path = HostImageFailurePath();
     if (path[0] == 0)
         PutHidden(out, kOwnFileUnknown);
     else
         PutText(out, path);
     PutText(out, ": ");
-    const char* reason = ImageFailureReason();
+    const char* reason = HostImageFailureReason();
     if (reason[0] != 0) {
         PutText(out, reason);
         return;
@@ -225,32 +222,26 @@ void PutEndLine(TextSink* out, uint8_t code, const char* report) {
     PutChar(out, '\n');
 }
 
-bool OnOneTerminal(int a, int b) {
-    struct stat first, second;
-    return isatty(a) && isatty(b) && fstat(a, &first) == 0 && fstat(b, &second) == 0 &&
-           first.st_rdev == second.st_rdev;
-}
-
 } // namespace
 
-uint8_t ReportEndOnStandardError(uint8_t code, const char* report, int screenError) {
+uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult) {
     OutputSink sink;
     TextSink out;
-    StartOutputSink(&sink, &out, 2);
-    if (screenError != 0) {
+    StartOutputSink(&sink, &out, HostStandardFile(2));
+    if (screenResult != 0) {
         PutProgramName(&out);
         PutHidden(&out, kCannotWriteScreen);
-        PutWords(&out, kWriteErrors, screenError);
+        PutWords(&out, kWriteErrors, screenResult);
         PutChar(&out, '\n');
     }
     // What the screen shows on the same terminal is not said twice; that the
     // index was not stored it does not show.
-    bool shownOnTerminal = screenError == 0 && OnOneTerminal(1, 2);
+    bool shownOnTerminal = screenResult == 0 && HostOutputAndErrorOnOneTerminal();
     bool screenSaysIt = shownOnTerminal && (report != nullptr || code != kExitIndexNotStored);
     if (code != kExitDone && !screenSaysIt)
         PutEndLine(&out, code, report);
     FlushText(&out);
-    if (screenError != 0 && code == kExitDone)
+    if (screenResult != 0 && code == kExitDone)
         return kExitScreenNotWritten;
     return code;
 }

@@ -6,10 +6,10 @@
 
 #include <stdint.h>
 
-#include "platform/posix/video.h"
+#include "platform/pc/host.h"
 
-uint8_t ScreenChar(const DisplayedScreen& screen, unsigned column, unsigned row);
-uint8_t ScreenAttr(const DisplayedScreen& screen, unsigned column, unsigned row);
+uint8_t ScreenChar(const HostScreen& screen, unsigned column, unsigned row);
+uint8_t ScreenAttr(const HostScreen& screen, unsigned column, unsigned row);
 
 // A colour the host keeps as its own default rather than a PC colour.
 inline constexpr uint8_t kHostDefault = 0xFF;
@@ -26,7 +26,7 @@ inline constexpr CellColours kHostColours = {kHostDefault, kHostDefault};
 
 // How many cells of row are written: up to the last one that shows something,
 // a character other than a blank or, drawn in colour, a background of its own.
-unsigned DrawnWidth(const DisplayedScreen& screen, unsigned row, bool colour);
+unsigned DrawnWidth(const HostScreen& screen, unsigned row, bool colour);
 
 struct ScreenBlock {
     // Rows 0 to rows - 1 are written; the last of them shows something.
@@ -37,4 +37,4 @@ struct ScreenBlock {
     // lands on a cell that shows something.
     unsigned cursorColumn, cursorRow;
 };
-ScreenBlock PlanScreenBlock(const DisplayedScreen& screen, bool colour);
+ScreenBlock PlanScreenBlock(const HostScreen& screen, bool colour);

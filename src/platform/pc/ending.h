@@ -5,10 +5,10 @@
 
 // What the program says about its end apart from its screen, once the screen is
 // shown: given the exit code, the run-time error report (null for an end the
-// program took itself) and 0 or the errno with which the screen could not be
+// program took itself) and 0 or the result with which the screen could not be
 // written. Returns the exit code to end with. None is set unless the program
 // sets one, and then nothing more is said.
-using EndReporter = uint8_t (*)(uint8_t code, const char* report, int screenError);
+using EndReporter = uint8_t (*)(uint8_t code, const char* report, uint16_t screenResult);
 void SetEndReporter(EndReporter reporter);
 
 // Shows the screen and then the run-time error report, if any, on standard

@@ -1,13 +1,13 @@
-#include "platform/posix/ending.h"
+#include "platform/pc/ending.h"
 
-#include <stdlib.h>
-#include <string.h>
+#include <stddef.h>
 
 #include "platform/machine.h"
-#include "platform/posix/files.h"
-#include "platform/posix/output.h"
-#include "platform/posix/terminal.h"
-#include "platform/posix/testhooks.h"
+#include "platform/pc/endscreen.h"
+#include "platform/pc/files.h"
+#include "platform/pc/host.h"
+#include "platform/pc/output.h"
+#include "platform/pc/testhooks.h"
 
 static EndReporter Reporter = nullptr;
 
@@ -16,17 +16,20 @@ void SetEndReporter(EndReporter reporter) {
 }
 
 uint8_t FinishRun(uint8_t code, const char* report) {
-    int screenError = ShowScreenAtEnd();
+    uint16_t screenResult = ShowScreenAtEnd();
     if (report != nullptr) {
-        int reportError = WriteAllBytes(1, report, strlen(report));
-        if (screenError == 0)
-            screenError = reportError;
+        size_t length = 0;
+        while (report[length] != 0)
+            length++;
+        uint16_t reportResult = WriteAllBytes(HostStandardFile(1), report, length);
+        if (screenResult == 0)
+            screenResult = reportResult;
     }
 #if defined(ROTLINE_TESTING)
     WriteTestScreenDump();
 #endif
     if (Reporter != nullptr)
-        code = Reporter(code, report, screenError);
+        code = Reporter(code, report, screenResult);
     CloseAllFiles();
     return code;
 }
@@ -44,7 +47,7 @@ void EndProcess(uint8_t code) {
     if (EndHandler != nullptr)
         EndHandler(code);
 #endif
-    exit(code);
+    HostExit(code);
 }
 
 void DosExit(uint8_t code) {
