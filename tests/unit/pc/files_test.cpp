@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/machine.h"
-#include "support/testmachine.h"
 #include "support/scratch.h"
+#include "support/testmachine.h"
 
 namespace {
 
