@@ -1,9 +1,6 @@
 // The block moves that GCC emits calls to for structure copies and clears,
-// even in freestanding code, and the string length it makes of a loop that
-// counts up to a zero byte: for the programs that run without a C library
-// (ROTLINE.EXE, rotline.exe). Written as string instructions, so the compiler
-// cannot turn them back into calls to themselves. In real mode ES equals DS
-// throughout; the direction flag is clear, as the calling conventions keep it.
+// even in freestanding code. Written as string instructions, so the compiler
+// cannot turn them back into calls to themselves. ES equals DS throughout.
 
 extern "C" {
 
@@ -34,13 +31,6 @@ void* memset(void* to, int value, __SIZE_TYPE__ count) {
     void* result = to;
     asm volatile("rep stosb" : "+D"(to), "+c"(count) : "a"(value) : "memory");
     return result;
-}
-
-__SIZE_TYPE__ strlen(const char* text) {
-    const char* at = text;
-    __SIZE_TYPE__ left = ~static_cast<__SIZE_TYPE__>(0);
-    asm volatile("repne scasb" : "+D"(at), "+c"(left) : "a"(0) : "memory");
-    return ~left - 1;
 }
 
 int memcmp(const void* a, const void* b, __SIZE_TYPE__ count) {
