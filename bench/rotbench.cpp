@@ -160,18 +160,26 @@ struct Command {
     std::vector<std::string> argv; // argv[0] is the file run
 };
 
+// The argument and environment vectors of a run of c, as execve takes them:
+// a fixed environment with RL naming the directory of the run.
+struct Invocation {
+    std::vector<std::string> env;
+    std::vector<char*> argv, envp;
+    explicit Invocation(const Command& c)
+        : env{"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C", "RL=" + c.cwd} {
+        for (const std::string& a : c.argv)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+};
+
 // Starts c in its directory, standard input and output on /dev/null, traced:
 // it stops at its exec and at its exit for the tracer.
 pid_t LaunchTraced(const Command& c) {
-    std::vector<std::string> envStore = {"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C",
-                                         "RL=" + c.cwd};
-    std::vector<char*> argv, envp;
-    for (const std::string& a : c.argv)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (std::string& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    Invocation run(c);
     pid_t pid = fork();
     if (pid < 0)
         Die("fork failed");
@@ -184,7 +192,7 @@ pid_t LaunchTraced(const Command& c) {
         close(null);
         if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             _exit(125);
-        execve(argv[0], argv.data(), envp.data());
+        execve(run.argv[0], run.argv.data(), run.envp.data());
         _exit(127);
     }
     return pid;
@@ -199,15 +207,7 @@ void CheckEnd(const Command& c, int status) {
 // started with posix_spawn, which does not copy the harness's own address
 // space as fork would: that copy is no cost of the program measured.
 double RunOnce(const Command& c) {
-    std::vector<std::string> envStore = {"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C",
-                                         "RL=" + c.cwd};
-    std::vector<char*> argv, envp;
-    for (const std::string& a : c.argv)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (std::string& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    Invocation run(c);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -217,7 +217,7 @@ double RunOnce(const Command& c) {
     struct timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawn(&pid, run.argv[0], &actions, nullptr, run.argv.data(), run.envp.data()) != 0)
         Die("cannot start " + c.label);
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)

@@ -5,8 +5,9 @@
 #
 # Prints one table of ratios, each measured side by side (A B A B ..., medians),
 # with its goal; writes it to build/bench/RESULTS.md, and with --save also to
-# bench/RESULTS.md. Scratch directories: /dev/shm/rotline-bench (tmpfs) and
-# build/bench/disk (the disk the tree is on).
+# bench/RESULTS.md, keeping the notes there (from "## Notes" on). Scratch
+# directories: /dev/shm/rotline-bench (tmpfs) and build/bench/disk (the disk the
+# tree is on).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=101
@@ -47,5 +48,6 @@ trap 'rm -rf "$shm" "$out/disk"' EXIT
   --dos-exe "$PWD/$tree/ROTLINE.EXE" --dos-times "$PWD/$tools/TIMES.EXE" \
   --dos-idle "$PWD/$tools/PROBE.EXE"
 if [ "$save" = yes ]; then
-  cp "$out/RESULTS.md" bench/RESULTS.md
+  notes=$(sed -n '/^## Notes/,$p' bench/RESULTS.md 2>/dev/null || true)
+  { cat "$out/RESULTS.md"; [ -z "$notes" ] || printf '\n%s\n' "$notes"; } >bench/RESULTS.md
 fi
