@@ -2,7 +2,7 @@
  * system calls and no C library at all, so that what it costs is the process
  * and the job and nothing else.
  *
- *   rawref INDEX IMAGE [--durable]
+ *   rawref INDEX IMAGE [--durable] [--copy-range]
  *
  * In the current directory it reads ROTLINE.LST and picks usable line INDEX
  * (the first when the list is shorter) by the list's rules: CR ends a line,
@@ -13,7 +13,10 @@
  * field back and unlocks. Then it copies IMAGE (a file of the size of the
  * program it stands for) with two bytes patched to a temporary file beside
  * it and renames that over IMAGE; with --durable the copy is synced before
- * the rename and the directory after it. It writes a short screen to standard
+ * the rename and the directory after it. The copy goes through a buffer of
+ * its own with read and write, as rotline's does; with --copy-range the
+ * kernel copies the file (copy_file_range) and the two bytes are written
+ * after it. It writes a short screen to standard
  * output, as rotline does, and exits 0, or 1 on any failure.
  *
  * Built static, without start files or libraries: gcc -O2 -static -nostdlib. */
@@ -22,6 +25,7 @@ typedef unsigned long size_t;
 typedef long ssize_t;
 
 enum {
+    kCopyFileRange = 326,
     kRead = 0,
     kWrite = 1,
     kOpen = 2,
@@ -61,6 +65,18 @@ static long Syscall4(long n, long a, long b, long c, long d) {
     __asm__ volatile("syscall"
                      : "=a"(result)
                      : "a"(n), "D"(a), "S"(b), "d"(c), "r"(r10)
+                     : "rcx", "r11", "memory");
+    return result;
+}
+
+static long Syscall6(long n, long a, long b, long c, long d, long e, long f) {
+    long result;
+    register long r10 __asm__("r10") = d;
+    register long r8 __asm__("r8") = e;
+    register long r9 __asm__("r9") = f;
+    __asm__ volatile("syscall"
+                     : "=a"(result)
+                     : "a"(n), "D"(a), "S"(b), "d"(c), "r"(r10), "r"(r8), "r"(r9)
                      : "rcx", "r11", "memory");
     return result;
 }
@@ -180,6 +196,12 @@ static int PickLine(long index, char* line) {
     return firstLength;
 }
 
+static int Same(const char* a, const char* b) {
+    while (*a && *a == *b)
+        a++, b++;
+    return *a == *b;
+}
+
 static const char* Variable(char** envp, const char* name) {
     size_t n = Length(name);
     for (; *envp; envp++) {
@@ -219,7 +241,7 @@ static void UpdateRecord(const char* dir, const char* line, int length) {
     Syscall3(kClose, fd, 0, 0);
 }
 
-static void ReplaceImage(const char* image, long index, int durable) {
+static void ReplaceImage(const char* image, long index, int durable, int copyRange) {
     char temporary[4096], dir[4096];
     size_t n = Length(image);
     if (n + 8 >= sizeof temporary)
@@ -238,20 +260,34 @@ static void ReplaceImage(const char* image, long index, int durable) {
                            kOReadWrite | kOCreate | kOExclusive | kOCloseOnExec, 0600);
     if (from < 0 || to < 0)
         Fail();
-    long at = 0;
-    for (;;) {
-        ssize_t got = Syscall3(kRead, from, (long)Block, sizeof Block);
-        if (got < 0)
-            Fail();
-        if (got == 0)
-            break;
-        if (at <= kPatchAt && kPatchAt + 2 <= at + got) {
-            Block[kPatchAt - at] = (char)(index & 0xFF);
-            Block[kPatchAt - at + 1] = (char)(index >> 8);
+    if (copyRange) {
+        for (;;) {
+            long got = Syscall6(kCopyFileRange, from, 0, to, 0, 1L << 30, 0);
+            if (got < 0)
+                Fail();
+            if (got == 0)
+                break;
         }
-        if (Syscall3(kWrite, to, (long)Block, got) != got)
+        Block[0] = (char)(index & 0xFF);
+        Block[1] = (char)(index >> 8);
+        if (Syscall4(kPwrite, to, (long)Block, 2, kPatchAt) != 2)
             Fail();
-        at += got;
+    } else {
+        long at = 0;
+        for (;;) {
+            ssize_t got = Syscall3(kRead, from, (long)Block, sizeof Block);
+            if (got < 0)
+                Fail();
+            if (got == 0)
+                break;
+            if (at <= kPatchAt && kPatchAt + 2 <= at + got) {
+                Block[kPatchAt - at] = (char)(index & 0xFF);
+                Block[kPatchAt - at + 1] = (char)(index >> 8);
+            }
+            if (Syscall3(kWrite, to, (long)Block, got) != got)
+                Fail();
+            at += got;
+        }
     }
     if (Syscall3(kFchmod, to, 0755, 0) != 0)
         Fail();
@@ -286,14 +322,22 @@ __attribute__((used)) void Main(long* stack) {
     }
     if (index < 1 || index > 32766)
         Fail();
-    int durable = argc > 3 && argv[3][0] == '-' && argv[3][1] == '-' && argv[3][2] == 'd';
+    int durable = 0, copyRange = 0;
+    for (long i = 3; i < argc; i++) {
+        if (Same(argv[i], "--durable"))
+            durable = 1;
+        else if (Same(argv[i], "--copy-range"))
+            copyRange = 1;
+        else
+            Fail();
+    }
     char line[kLineMax];
     int length = PickLine(index, line);
     const char* dir = Variable(envp, "RL");
     if (dir == 0)
         Fail();
     UpdateRecord(dir, line, length);
-    ReplaceImage(argv[2], index == 32766 ? 1 : index + 1, durable);
+    ReplaceImage(argv[2], index == 32766 ? 1 : index + 1, durable, copyRange);
     Syscall3(kWrite, 1, (long)kScreen, sizeof kScreen - 1);
     Exit(0);
 }

@@ -493,6 +493,7 @@ int main(int argc, char** argv) {
     Scratch list1m = prepare(o.shm, "list1m", 1000000, 100, "32766");
     // The reference's places: the same list, and an image of rotline's size to rewrite.
     Scratch shmRef = prepare(o.shm, "reference", 200, 1, "100");
+    Scratch shmRange = prepare(o.shm, "reference-range", 200, 1, "100");
     Scratch diskRef = prepare(o.disk, "reference", 200, 1, "100");
 
     std::string scriptDir = o.shm + "/script200";
@@ -505,11 +506,12 @@ int main(int argc, char** argv) {
         return Command{
             "rotline " + s.index + " (" + s.dir + ")", s.dir, {s.dir + "/rotline", s.index}};
     };
-    auto reference = [&](const Scratch& s, bool durable) {
+    // option: nullptr, --durable or --copy-range.
+    auto reference = [&](const Scratch& s, const char* option) {
         Command c{
             "raw reference (" + s.dir + ")", s.dir, {o.reference, s.index, s.dir + "/rotline"}};
-        if (durable)
-            c.argv.push_back("--durable");
+        if (option != nullptr)
+            c.argv.push_back(option);
         return c;
     };
     auto wc = [](const Scratch& s) {
@@ -522,10 +524,12 @@ int main(int argc, char** argv) {
     int rounds = o.rounds;
     int longRounds = std::max(5, rounds / 3);
     fprintf(stderr, "rotbench: measuring\n");
-    std::vector<Side> tmpfs =
-        RunGroup({trueCmd, rotline(shm200), reference(shmRef, false), script}, rounds);
+    std::vector<Side> tmpfs = RunGroup({trueCmd, rotline(shm200), reference(shmRef, nullptr),
+                                        script, reference(shmRange, "--copy-range")},
+                                       rounds);
     Pair start = PairOf(tmpfs, 0, 1), raw = PairOf(tmpfs, 2, 1), scripted = PairOf(tmpfs, 1, 3);
-    Pair disk = PairOf(RunGroup({reference(diskRef, true), rotline(disk200)}, rounds), 0, 1);
+    Pair ranged = PairOf(tmpfs, 4, 1);
+    Pair disk = PairOf(RunGroup({reference(diskRef, "--durable"), rotline(disk200)}, rounds), 0, 1);
     std::vector<Side> lists = RunGroup(
         {wc(list1k), rotline(list1k), wc(list32k), rotline(list32k), wc(list1m), rotline(list1m)},
         longRounds);
@@ -533,7 +537,7 @@ int main(int argc, char** argv) {
 
     fprintf(stderr, "rotbench: peak memory\n");
     double trueKib = PeakKib(trueCmd);
-    double refKib = PeakKib(reference(shmRef, false));
+    double refKib = PeakKib(reference(shmRef, nullptr));
     struct Memory {
         const char* name;
         Command command;
@@ -558,10 +562,10 @@ int main(int argc, char** argv) {
     struct Check {
         const Scratch* s;
         std::string line;
-    } checks[] = {{&shm200, UsableLine(100)}, {&disk200, UsableLine(100)},
-                  {&shmRef, UsableLine(100)}, {&diskRef, UsableLine(100)},
-                  {&list1k, UsableLine(1)},   {&list32k, UsableLine(1)},
-                  {&list1m, UsableLine(1)}};
+    } checks[] = {{&shm200, UsableLine(100)},   {&disk200, UsableLine(100)},
+                  {&shmRef, UsableLine(100)},   {&diskRef, UsableLine(100)},
+                  {&shmRange, UsableLine(100)}, {&list1k, UsableLine(1)},
+                  {&list32k, UsableLine(1)},    {&list1m, UsableLine(1)}};
     for (const Check& c : checks)
         if (StoredText(c.s->dir) != c.line)
             Die("the target record in " + c.s->dir + " does not hold \"" + c.line + "\"");
@@ -577,6 +581,11 @@ int main(int argc, char** argv) {
     rows.push_back({"the same run",
                     "the same job with raw system calls, no C library (" + Ms(raw.a.median()) + ")",
                     Times(r), Spread(raw, false), "at most 1.5x", true, r <= 1.5});
+    r = ranged.b.median() / ranged.a.median();
+    rows.push_back({"the same run",
+                    "the raw reference, its copy made by the kernel (copy_file_range) (" +
+                        Ms(ranged.a.median()) + ")",
+                    Times(r), Spread(ranged, false), "report", false, true});
     r = scripted.b.median() / scripted.a.median();
     rows.push_back({"the same job as a POSIX sh script: awk, dd, a state file (" +
                         Ms(scripted.b.median()) + ")",

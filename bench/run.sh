@@ -23,9 +23,11 @@ done
 ./scripts/setup.sh
 jobs=$(nproc)
 # A tree with the test suite's DOS tools too (TIMES.EXE times the DOS runs); of
-# it only the program as it ships, ROTLINE.EXE and the tools are built.
+# it only the program as it ships (the default build type, stripped),
+# ROTLINE.EXE and the tools are built.
 tree=build/bench-tree
-cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DROTLINE_TESTING=ON -DROTLINE_DOS=ON >/dev/null
+cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTLINE_TESTING=ON -DROTLINE_DOS=ON \
+  >/dev/null
 cmake --build "$tree" -j "$jobs" --target rotline_shipped rotline_exe dos_tool_times \
   dos_tool_probe >/dev/null
 
