@@ -53,31 +53,31 @@ inline uint32_t SumOfLanes(__m128i a) {
                                  _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
 
-// The usable lines that start in bytes[at..count), `at` being a line start,
-// counted 16 bytes at a time; false when a Ctrl-Z lies among those bytes, for
-// the data end there and nothing after it counts.
-bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint16_t at, uint32_t* found) {
-    if (bytes[at] == kScanCtrlZ)
+// The usable lines that start in bytes[0..count), for a pass that stood at
+// `state` before them, counted 16 bytes at a time; false when a Ctrl-Z lies
+// among those bytes, for the data end there and nothing after it counts.
+bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint32_t* found) {
+    // The first two bytes, whose line starts depend on what came before them.
+    uint32_t n = 0;
+    if (bytes[0] == kScanCtrlZ || (count > 1 && bytes[1] == kScanCtrlZ))
         return false;
-    uint32_t n = IsUsableLineStart(bytes[at]) ? 1 : 0;
-    // The byte after `at` starts a line only after a CR there: `at` itself
-    // follows no CR that an LF at `at` would belong to.
-    uint32_t p = at + 1u;
-    if (p < count && bytes[p] == kScanCtrlZ)
-        return false;
-    if (p < count && bytes[at] == kScanCR && bytes[p] != kScanLF)
-        n += IsUsableLineStart(bytes[p]) ? 1 : 0;
-    p++;
+    bool first = state == kPassAtLineStart || (state == kPassAfterCR && bytes[0] != kScanLF);
+    n += first && IsUsableLineStart(bytes[0]) ? 1 : 0;
+    if (count > 1) {
+        bool second = (bytes[0] == kScanCR && bytes[1] != kScanLF) ||
+                      (bytes[0] == kScanLF && state == kPassAfterCR);
+        n += second && IsUsableLineStart(bytes[1]) ? 1 : 0;
+    }
+    uint32_t p = 2;
     __m128i ctrlZ = _mm_setzero_si128();
     __m128i lanes = _mm_setzero_si128(); // each lane counts up by one per usable start
-    unsigned chunks = 0;
-    for (; p + 16 <= count; p += 16) {
-        lanes = _mm_sub_epi8(lanes, UsableStartsAt(bytes + p, &ctrlZ));
-        if (++chunks == 255) {
-            n += SumOfLanes(lanes);
-            lanes = _mm_setzero_si128();
-            chunks = 0;
-        }
+    // A lane holds at most 255: the lanes are summed after every 255 steps.
+    while (p + 16 <= count) {
+        uint32_t stop = p + 255 * 16 < count ? p + 255 * 16 : count;
+        for (; p + 16 <= stop; p += 16)
+            lanes = _mm_sub_epi8(lanes, UsableStartsAt(bytes + p, &ctrlZ));
+        n += SumOfLanes(lanes);
+        lanes = _mm_setzero_si128();
     }
     if (p < count) {
         if (count >= 18) {
@@ -105,15 +105,13 @@ bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint16_t at, uint32
     return true;
 }
 
-// Where a pass stands at the end of the bytes, having been at a line start
-// at `from`.
-uint8_t StateAtEnd(const uint8_t* bytes, uint16_t count, uint16_t from) {
+// Where a pass that stood at `state` stands after the bytes (at least one).
+uint8_t StateAtEnd(const uint8_t* bytes, uint16_t count, uint8_t state) {
     uint8_t last = bytes[count - 1];
     if (last == kScanCR)
         return kPassAfterCR;
-    if (last == kScanLF && count - 2 >= from && bytes[count - 2] == kScanCR)
-        return kPassAtLineStart;
-    return kPassInLine;
+    bool crBefore = count >= 2 ? bytes[count - 2] == kScanCR : state == kPassAfterCR;
+    return last == kScanLF && crBefore ? kPassAtLineStart : kPassInLine;
 }
 
 } // namespace
@@ -140,43 +138,21 @@ uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count) {
         at + PortableFindLineEnd(bytes + at, static_cast<uint16_t>(count - at)));
 }
 
+// Nearly always the bytes hold no Ctrl-Z and fewer usable lines than may be
+// passed: then they are only counted. Otherwise they are passed line by line,
+// to the line or the Ctrl-Z where the pass stops.
 uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
                        uint16_t* passed) {
     *passed = 0;
-    uint16_t at = 0;
     if (count == 0)
         return 0;
-    if (*state == kPassInLine) {
-        at = FindLineEnd(bytes, count);
-        if (at == count)
-            return count;
-        if (bytes[at] == kScanCtrlZ) {
-            *state = kPassAtLineStart;
-            return at;
-        }
-        at++;
-        *state = kPassAfterCR;
-        if (at == count)
-            return count;
-    }
-    if (*state == kPassAfterCR && bytes[at] == kScanLF)
-        at++;
-    *state = kPassAtLineStart;
-    if (at == count)
-        return count;
-
-    // Nearly always the bytes hold no Ctrl-Z and fewer usable lines than may
-    // be passed: then they are only counted. Otherwise they are passed line
-    // by line, to the line or the Ctrl-Z where the pass stops.
     uint32_t found = 0;
-    if (CountUsableStarts(bytes, count, at, &found) && found <= usable) {
+    if (CountUsableStarts(bytes, count, *state, &found) && found <= usable) {
         *passed = static_cast<uint16_t>(found);
-        *state = StateAtEnd(bytes, count, at);
+        *state = StateAtEnd(bytes, count, *state);
         return count;
     }
-    return static_cast<uint16_t>(at + PortablePassOverLines(bytes + at,
-                                                            static_cast<uint16_t>(count - at),
-                                                            usable, state, passed));
+    return PortablePassOverLines(bytes, count, usable, state, passed);
 }
 
 #else
