@@ -25,7 +25,8 @@ install(PROGRAMS ${ROTLINE_DIST_DIR}/rotline DESTINATION ${CMAKE_INSTALL_BINDIR}
 install(FILES doc/rotline.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 install(FILES examples/ROTLINE.LST examples/rotline.cron examples/rotline.service
-  examples/rotline.timer DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT program)
+  examples/rotline.timer examples/rotline.cmd DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+  COMPONENT program)
 install(PROGRAMS examples/make-store.sh examples/dosbox-run.sh
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT program)
 # The other builds of the same program, to copy onto the machines they run on.
