@@ -229,7 +229,34 @@ std::string JoinedArguments(const std::vector<std::string>& args) {
     return tail;
 }
 
+WinEnd RunLaunched(const std::string& program, const RunOptions& options, bool asNobody) {
+    WinRun run;
+    run.args = {WindowsPath(program)};
+    run.env = options.env;
+    run.env["ROTLINE_LAUNCH_TAIL"] = JoinedArguments(options.args);
+    run.cwd = options.cwd;
+    run.timeoutSeconds = std::max(3 * options.timeoutSeconds, 60);
+    run.asNobody = asNobody;
+    return RunWindowsProgram(kLauncher, run);
+}
+
 } // namespace
+
+RunResult RunOnWindows(const Scenario& s, const std::string& program,
+                       const std::vector<std::string>& args, bool asNobody) {
+    auto dump = s.env.find("ROTLINE_SCREEN_DUMP");
+    if (dump != s.env.end())
+        fs::remove(dump->second);
+    RunOptions options;
+    options.cwd = s.dir.path();
+    options.args = args;
+    options.env = s.env;
+    WinEnd end = RunLaunched(program, options, asNobody);
+    RunResult result;
+    result.exitCode = end.exitCode;
+    result.out = end.out;
+    return result;
+}
 
 RunResult RunOnBothBuilds(const Scenario& s, const RunOptions& options) {
     const std::string test = CurrentTestName();
@@ -238,13 +265,7 @@ RunResult RunOnBothBuilds(const Scenario& s, const RunOptions& options) {
     if (compared)
         Mirror(s, twin);
 
-    WinRun onWindows;
-    onWindows.args = {WindowsPath(s.Exe())};
-    onWindows.env = options.env;
-    onWindows.env["ROTLINE_LAUNCH_TAIL"] = JoinedArguments(options.args);
-    onWindows.cwd = options.cwd;
-    onWindows.timeoutSeconds = std::max(3 * options.timeoutSeconds, 60);
-    WinEnd end = RunWindowsProgram(kLauncher, onWindows);
+    WinEnd end = RunLaunched(s.Exe(), options, false);
     TakeAwayMovedAside(s);
     RunResult result;
     result.exitCode = end.exitCode;

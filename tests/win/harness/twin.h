@@ -17,3 +17,10 @@
 #include "e2e/scenario.h"
 
 RunResult RunOnBothBuilds(const Scenario& s, const RunOptions& options);
+
+// One run by Windows alone of program (the scenario's own or a copy of it),
+// with the scenario's environment and in its folder, its command line made by
+// the launcher; what the run moved aside is left where it is. asNobody as in
+// WinRun.
+RunResult RunOnWindows(const Scenario& s, const std::string& program,
+                       const std::vector<std::string>& args = {}, bool asNobody = false);

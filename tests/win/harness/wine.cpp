@@ -166,6 +166,18 @@ WinEnd RunWindowsProgram(const std::string& exe, const WinRun& run) {
     return end;
 }
 
+std::string WineShellCommand(const std::string& exe, const WinRun& run) {
+    std::string program;
+    RunOptions options = WineOptions(exe, run, &program);
+    std::string command = "cd " + ShellQuoted(options.cwd) + " && env";
+    for (const auto& [name, value] : options.env)
+        command += " " + ShellQuoted(name + "=" + value);
+    command += " " + ShellQuoted(program);
+    for (const std::string& arg : options.args)
+        command += " " + ShellQuoted(arg);
+    return command;
+}
+
 std::string WindowsPath(const std::string& hostPath) {
     std::string path = "Z:" + hostPath;
     std::replace(path.begin(), path.end(), '/', '\\');

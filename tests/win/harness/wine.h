@@ -40,6 +40,11 @@ struct WinEnd {
 // Runs exe (a host path) under Wine; fails the test when the prefix cannot be made.
 WinEnd RunWindowsProgram(const std::string& exe, const WinRun& run);
 
+// The shell command that runs exe as RunWindowsProgram would, for a terminal
+// of the tests' own (tmux): there the program has a real console. The prefix
+// must be ready (EnsureWinePrefix).
+std::string WineShellCommand(const std::string& exe, const WinRun& run);
+
 // The Windows name of a host path: Wine's drive Z: is the host's root.
 std::string WindowsPath(const std::string& hostPath);
 
