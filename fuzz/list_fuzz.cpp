@@ -10,7 +10,7 @@
 #include "driver/ioresult.h"
 #include "driver/rotate.h"
 #include "driver/textfile.h"
-#include "platform/posix/testhooks.h"
+#include "support/testmachine.h"
 #include "support/expected_run.h"
 #include "support/rules.h"
 

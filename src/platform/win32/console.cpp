@@ -1,4 +1,5 @@
 #include "platform/pc/cp437.h"
+#include "platform/pc/screenblock.h"
 #include "platform/win32/winhost.h"
 
 namespace {
@@ -9,24 +10,10 @@ HANDLE Output() {
 
 // One row at a time: older consoles take no more than 64 KiB in one call.
 CHAR_INFO Row[256];
-constexpr uint16_t kRowMax = sizeof Row / sizeof Row[0];
+constexpr unsigned kRowMax = sizeof Row / sizeof Row[0];
 
-const uint8_t* CellAt(const HostScreen& screen, unsigned column, unsigned row) {
-    return screen.cells + (row * screen.columns + column) * 2;
-}
-
-// What a cell shows on the console: a character other than a blank, or a
-// background of its own; the blink bit is the bright background here.
-bool ShowsSomething(const HostScreen& screen, unsigned column, unsigned row) {
-    const uint8_t* cell = CellAt(screen, column, row);
-    return (cell[0] != 0x20 && cell[0] != 0x00) || (cell[1] & 0xF0) != 0;
-}
-
-unsigned DrawnWidth(const HostScreen& screen, unsigned columns, unsigned row) {
-    unsigned width = columns;
-    while (width > 0 && !ShowsSomething(screen, width - 1, row))
-        width--;
-    return width;
+unsigned AtMost(unsigned value, unsigned limit) {
+    return value < limit ? value : limit;
 }
 
 } // namespace
@@ -40,46 +27,30 @@ bool HostFindTerminal(uint16_t* columns, uint16_t* rows) {
     return true;
 }
 
-// The rows the screen uses go into the buffer from the cursor's line down, as
-// any command's output would, and nothing else is touched: from the first row
-// to the last that shows something, each as far as it shows something. The
-// buffer scrolls first where they do not fit below the cursor. The PC
-// attribute byte is the console's: the same bits for the same colours, and the
-// blink bit is the bright background, as on a VGA with blinking off. The
-// cursor stays where the program put it when that is below every row drawn;
-// otherwise it goes to the start of the line below them, so that the prompt
-// that follows never lands on a cell that shows something.
-void HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t terminalRows) {
+// The screen's block of rows (screenblock.h) goes into the buffer from the
+// cursor's line down, as any command's output would, and nothing else is
+// touched; the buffer scrolls first where the block and the cursor's line do
+// not fit below the cursor. The PC attribute byte is the console's: the same
+// bits for the same colours. Blink is not shown, as on a terminal: a console
+// would take the bit for a bright background.
+uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t terminalRows) {
     HANDLE output = Output();
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(output, &info) || info.dwSize.X <= 0 || info.dwSize.Y <= 0)
-        return;
-    unsigned columns = screen.columns;
-    if (columns > terminalColumns)
-        columns = terminalColumns;
-    if (columns > static_cast<unsigned>(info.dwSize.X))
-        columns = static_cast<unsigned>(info.dwSize.X);
-    if (columns > kRowMax)
-        columns = kRowMax;
-    unsigned rows = screen.rows < terminalRows ? screen.rows : terminalRows;
-    if (rows > static_cast<unsigned>(info.dwSize.Y))
-        rows = static_cast<unsigned>(info.dwSize.Y);
-
-    unsigned blockRows = 0;
-    for (unsigned row = 0; row < rows; row++)
-        if (DrawnWidth(screen, columns, row) > 0)
-            blockRows = row + 1;
-    unsigned cursorColumn = 0, cursorRow = blockRows;
-    if (screen.cursorColumn < columns && screen.cursorRow < rows && screen.cursorRow >= blockRows) {
-        cursorColumn = screen.cursorColumn;
-        cursorRow = screen.cursorRow;
-    }
+        return DosResultFromWindows(GetLastError());
+    unsigned bufferRows = static_cast<unsigned>(info.dwSize.Y);
+    unsigned columns =
+        AtMost(AtMost(AtMost(terminalColumns, static_cast<unsigned>(info.dwSize.X)), kRowMax),
+               screen.columns);
+    HostScreen shown = screen;
+    shown.rows = static_cast<uint16_t>(AtMost(AtMost(screen.rows, terminalRows), bufferRows));
+    ScreenBlock block = PlanScreenBlock(shown, true);
+    if (block.cursorColumn >= columns)
+        block.cursorColumn = 0;
     // The cursor's line is one of the block's, the last where nothing follows.
-    unsigned needed = cursorRow + 1;
-    if (needed > static_cast<unsigned>(info.dwSize.Y)) {
-        needed = static_cast<unsigned>(info.dwSize.Y);
-        cursorRow = needed - 1;
-    }
+    if (block.cursorRow >= bufferRows)
+        block.cursorRow = bufferRows - 1;
+    unsigned needed = block.cursorRow + 1;
 
     int top = info.dwCursorPosition.Y;
     if (info.dwCursorPosition.X != 0)
@@ -94,25 +65,32 @@ void HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t
             WriteConsoleW(output, L"\n", 1, &written, nullptr);
         top -= overflow;
     }
-    for (unsigned row = 0; row < blockRows; row++) {
-        unsigned width = DrawnWidth(screen, columns, row);
+    for (unsigned row = 0; row < block.rows; row++) {
+        unsigned width = AtMost(DrawnWidth(shown, row, true), columns);
         if (width == 0)
             continue;
         for (unsigned column = 0; column < width; column++) {
-            const uint8_t* cell = CellAt(screen, column, row);
-            uint16_t unicode = kCp437ToUnicode[cell[0]];
+            uint16_t unicode = kCp437ToUnicode[ScreenChar(shown, column, row)];
             Row[column].Char.UnicodeChar = unicode == 0 ? L' ' : static_cast<wchar_t>(unicode);
-            Row[column].Attributes = cell[1];
+            Row[column].Attributes = ScreenAttr(shown, column, row) & 0x7F;
         }
         COORD size = {static_cast<SHORT>(width), 1};
         COORD from = {0, 0};
         SHORT at = static_cast<SHORT>(top + static_cast<int>(row));
         SMALL_RECT region = {0, at, static_cast<SHORT>(width - 1), at};
-        WriteConsoleOutputW(output, Row, size, from, &region);
+        if (!WriteConsoleOutputW(output, Row, size, from, &region))
+            return DosResultFromWindows(GetLastError());
     }
-    COORD cursor = {static_cast<SHORT>(cursorColumn),
-                    static_cast<SHORT>(top + static_cast<int>(cursorRow))};
+    COORD cursor = {static_cast<SHORT>(block.cursorColumn),
+                    static_cast<SHORT>(top + static_cast<int>(block.cursorRow))};
     SetConsoleCursorPosition(output, cursor);
+    return 0;
+}
+
+// A console handle on both: a process has one console.
+bool HostOutputAndErrorOnOneTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(Output(), &mode) && GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
 }
 
 void HostRingBell() {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
+#include "support/testmachine.h"
 #include "screen/geometry.h"
 #include "screen_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
+#include "support/testmachine.h"
 #include "screen/direct.h"
 #include "screen/geometry.h"
 #include "support/shortstr_text.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
+#include "support/testmachine.h"
 #include "selfupdate/selfupdate.h"
 
 inline constexpr uint32_t kBlockMax = 0x8000;
