@@ -34,9 +34,9 @@ if(TARGET rotline_exe)
   install(FILES ${CMAKE_BINARY_DIR}/ROTLINE.EXE
     DESTINATION ${CMAKE_INSTALL_DATADIR}/rotline COMPONENT program)
 endif()
-# rotline.exe is linked only once the Windows host has its program entry.
-if(TARGET rotline_win64 AND EXISTS ${CMAKE_SOURCE_DIR}/src/platform/win32/main.cpp)
-  install(PROGRAMS ${ROTLINE_WIN64_DIR}/rotline.exe
+# The Windows program as it ships, without its symbols.
+if(TARGET rotline_win64)
+  install(PROGRAMS ${ROTLINE_WIN64_DIR}/dist/rotline.exe
     DESTINATION ${CMAKE_INSTALL_DATADIR}/rotline COMPONENT program)
 endif()
 
