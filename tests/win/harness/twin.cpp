@@ -39,6 +39,8 @@ std::string LinuxBuildOf(const std::string& windowsBuild) {
     return windowsBuild == ROTLINE_SHIPPED_BIN ? ROTLINE_LINUX_SHIPPED_BIN : ROTLINE_LINUX_BIN;
 }
 
+// The Linux build's copy for a scenario, in a folder of its own, where it
+// keeps its index from run to run.
 struct Twin {
     ScratchDir dir;
     std::string linuxBuild;
@@ -75,100 +77,86 @@ int StoredIndex(const std::string& program, uint64_t offset) {
     return static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8;
 }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-fs::perms PermsOf(const fs::path& path) {
-    return fs::symlink_status(path).permissions();
-}
-
-// The twin folder made to hold what the scenario's holds, the programs aside:
-// the same files, folders, links and FIFOs, with the same permissions.
-void Mirror(const Scenario& s, const Twin& twin) {
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(twin.dir.path())) {
-        if (entry.path() == twin.program())
-            continue;
-        for (const auto& inner : fs::recursive_directory_iterator(entry.path(), ignored))
-            fs::permissions(inner.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(entry.path());
-    }
-    std::vector<std::pair<fs::path, fs::perms>> folders;
-    for (auto it = fs::recursive_directory_iterator(s.dir.path());
-         it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path& from = it->path();
-        if (from == s.Exe())
-            continue;
-        fs::path to = twin.dir.path() / fs::relative(from, s.dir.path());
-        fs::file_status status = fs::symlink_status(from);
-        if (fs::is_symlink(status)) {
-            fs::create_symlink(
-                Replaced(fs::read_symlink(from).string(), s.dir.path(), twin.dir.path()), to);
-        } else if (fs::is_directory(status)) {
-            fs::create_directory(to);
-            folders.emplace_back(to, status.permissions());
-        } else if (fs::is_fifo(status)) {
-            mkfifo(to.c_str(), 0600);
-            fs::permissions(to, status.permissions());
-        } else if (fs::is_regular_file(status)) {
-            fs::copy_file(from, to);
-            fs::permissions(to, status.permissions());
-        }
-    }
-    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
-        fs::permissions(folder->first, folder->second);
-    fs::permissions(twin.program(), PermsOf(s.Exe()));
-    fs::permissions(twin.dir.path(), PermsOf(s.dir.path()));
-}
-
 struct Entry {
-    std::string kind, bytes;
+    fs::file_type kind;
+    std::string bytes; // a file's, or a link's target
     fs::perms perms;
     bool operator==(const Entry& other) const {
         return kind == other.kind && bytes == other.bytes && perms == other.perms;
     }
 };
 
-// What a folder holds after a run, but for the program, the screen dump and
-// the fault trace, whose lines name host paths.
-std::map<std::string, Entry> Contents(const std::string& dir, const std::string& program,
-                                      const std::vector<std::string>& skipped) {
-    std::map<std::string, Entry> contents;
-    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
-         ++it) {
+// What the scenario's folder holds, the Windows program aside: every file,
+// folder, link and FIFO with its permissions, by its path in the folder.
+using Contents = std::map<std::string, Entry>;
+
+Contents ContentsOf(const Scenario& s) {
+    Contents contents;
+    for (auto it = fs::recursive_directory_iterator(s.dir.path());
+         it != fs::recursive_directory_iterator(); ++it) {
         const fs::path& path = it->path();
-        if (path == program ||
-            std::find(skipped.begin(), skipped.end(), path.string()) != skipped.end())
+        if (path == s.Exe())
             continue;
         fs::file_status status = fs::symlink_status(path);
-        Entry entry{"other", "", status.permissions()};
-        if (fs::is_symlink(status)) {
-            entry = {"link", fs::read_symlink(path).string(), status.permissions()};
-        } else if (fs::is_directory(status)) {
-            entry.kind = "folder";
-        } else if (fs::is_regular_file(status)) {
-            entry.kind = "file";
+        Entry entry{status.type(), "", status.permissions()};
+        if (fs::is_symlink(status))
+            entry.bytes = fs::read_symlink(path).string();
+        else if (fs::is_regular_file(status))
             entry.bytes = ReadWholeFile(path.string());
-        }
-        contents[fs::relative(path, dir).string()] = entry;
+        contents[fs::relative(path, s.dir.path()).string()] = entry;
     }
     return contents;
 }
 
-void ExpectSameContents(const std::map<std::string, Entry>& onWindows,
-                        const std::map<std::string, Entry>& onLinux) {
+// The folder made to hold contents again, and no more but the program.
+void Restore(const Scenario& s, const Contents& contents) {
+    std::error_code ignored;
+    fs::permissions(s.dir.path(), fs::perms::owner_all, fs::perm_options::add);
+    for (const auto& entry : fs::directory_iterator(s.dir.path())) {
+        if (entry.path() == s.Exe())
+            continue;
+        for (const auto& inner : fs::recursive_directory_iterator(entry.path(), ignored))
+            fs::permissions(inner.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(entry.path());
+    }
+    // Parents come before what they hold; folders get their permissions last.
+    for (const auto& [name, entry] : contents) {
+        fs::path path = fs::path(s.dir.path()) / name;
+        if (entry.kind == fs::file_type::symlink) {
+            fs::create_symlink(entry.bytes, path);
+        } else if (entry.kind == fs::file_type::directory) {
+            fs::create_directory(path);
+            continue;
+        } else if (entry.kind == fs::file_type::fifo) {
+            mkfifo(path.c_str(), 0600);
+        } else if (entry.kind == fs::file_type::regular) {
+            WriteWholeFile(path.string(), entry.bytes);
+        }
+        fs::permissions(path, entry.perms, fs::perm_options::replace | fs::perm_options::nofollow,
+                        ignored);
+    }
+    for (auto entry = contents.rbegin(); entry != contents.rend(); ++entry)
+        if (entry->second.kind == fs::file_type::directory)
+            fs::permissions(fs::path(s.dir.path()) / entry->first, entry->second.perms);
+}
+
+void ExpectSameContents(Contents onWindows, Contents onLinux,
+                        const std::vector<std::string>& skipped) {
+    for (const std::string& name : skipped) {
+        onWindows.erase(name);
+        onLinux.erase(name);
+    }
     for (const auto& [name, entry] : onWindows) {
         auto other = onLinux.find(name);
         if (other == onLinux.end())
             ADD_FAILURE() << name << " is left by the Windows build only";
         else if (!(other->second == entry))
-            ADD_FAILURE() << name << " differs: a " << entry.kind << " of " << entry.bytes.size()
-                          << " bytes from Windows, a " << other->second.kind << " of "
-                          << other->second.bytes.size() << " bytes from Linux";
+            ADD_FAILURE() << name << " differs: " << entry.bytes.size() << " bytes, permissions "
+                          << std::oct << static_cast<unsigned>(entry.perms) << " from Windows, "
+                          << std::dec << other->second.bytes.size() << " bytes, permissions "
+                          << std::oct << static_cast<unsigned>(other->second.perms) << " from Linux"
+                          << std::dec;
     }
     for (const auto& [name, entry] : onLinux)
         if (onWindows.count(name) == 0)
@@ -195,13 +183,15 @@ std::string Comparable(const std::string& out) {
     return std::regex_replace(text, kStoredIn, "$1<program>");
 }
 
-void ExpectSameScreens(const std::string& windowsDump, const std::string& linuxDump) {
-    bool onWindows = FileExists(windowsDump), onLinux = FileExists(linuxDump);
-    EXPECT_EQ(onWindows, onLinux) << "a screen dump from one build only";
-    if (!onWindows || !onLinux)
+void ExpectSameScreens(const Contents& onWindows, const Contents& onLinux,
+                       const std::string& dump) {
+    auto windowsDump = onWindows.find(dump), linuxDump = onLinux.find(dump);
+    bool fromWindows = windowsDump != onWindows.end(), fromLinux = linuxDump != onLinux.end();
+    EXPECT_EQ(fromWindows, fromLinux) << "a screen dump from one build only";
+    if (!fromWindows || !fromLinux)
         return;
-    ScreenDump w = ParseScreenDump(ReadWholeFile(windowsDump));
-    ScreenDump l = ParseScreenDump(ReadWholeFile(linuxDump));
+    ScreenDump w = ParseScreenDump(windowsDump->second.bytes);
+    ScreenDump l = ParseScreenDump(linuxDump->second.bytes);
     EXPECT_EQ(w.columns, l.columns);
     EXPECT_EQ(w.rows, l.rows);
     EXPECT_EQ(w.segment, l.segment);
@@ -222,11 +212,18 @@ void ExpectSameScreens(const std::string& windowsDump, const std::string& linuxD
             }
 }
 
+// The arguments joined by blanks, as the Linux build's command tail, in the
+// launcher's hexadecimal.
 std::string JoinedArguments(const std::vector<std::string>& args) {
     std::string tail;
     for (const std::string& arg : args)
         tail += (tail.empty() ? "" : " ") + arg;
-    return tail;
+    std::string hex;
+    for (unsigned char c : tail) {
+        hex += "0123456789abcdef"[c >> 4];
+        hex += "0123456789abcdef"[c & 0xF];
+    }
+    return hex;
 }
 
 WinEnd RunLaunched(const std::string& program, const RunOptions& options, bool asNobody) {
@@ -258,12 +255,23 @@ RunResult RunOnWindows(const Scenario& s, const std::string& program,
     return result;
 }
 
+// The Linux build runs first, in the scenario's own folder, and what it left
+// is taken down; then the folder is as before and the Windows build runs there.
+// Both see the same paths, so that a path on a screen reads the same.
 RunResult RunOnBothBuilds(const Scenario& s, const RunOptions& options) {
-    const std::string test = CurrentTestName();
-    const bool compared = kWindowsOnly.count(test) == 0;
-    Twin& twin = TwinOf(s);
-    if (compared)
-        Mirror(s, twin);
+    const bool compared = kWindowsOnly.count(CurrentTestName()) == 0;
+    RunResult onLinux;
+    Contents afterLinux;
+    int linuxIndex = 0;
+    if (compared) {
+        Twin& twin = TwinOf(s);
+        fs::permissions(twin.program(), fs::symlink_status(s.Exe()).permissions());
+        Contents before = ContentsOf(s);
+        onLinux = RunProgram(twin.program(), options);
+        afterLinux = ContentsOf(s);
+        linuxIndex = StoredIndex(twin.program(), IndexOffset(twin.linuxBuild, false));
+        Restore(s, before);
+    }
 
     WinEnd end = RunLaunched(s.Exe(), options, false);
     TakeAwayMovedAside(s);
@@ -274,30 +282,21 @@ RunResult RunOnBothBuilds(const Scenario& s, const RunOptions& options) {
         return result;
 
     SCOPED_TRACE("rotline.exe beside the Linux build");
-    RunOptions onLinux = options;
-    for (auto& [name, value] : onLinux.env)
-        value = Replaced(value, s.dir.path(), twin.dir.path());
-    onLinux.cwd = Replaced(options.cwd, s.dir.path(), twin.dir.path());
-    RunResult other = RunProgram(twin.program(), onLinux);
-
-    EXPECT_EQ(result.exitCode, other.exitCode) << "Windows:\n"
-                                               << result.out << "\nLinux:\n"
-                                               << other.out;
-    EXPECT_EQ(Comparable(result.out), Comparable(other.out));
-    auto setting = [&](const char* name) {
-        auto found = options.env.find(name);
-        return found == options.env.end() ? std::string() : found->second;
+    EXPECT_EQ(result.exitCode, onLinux.exitCode) << "Windows:\n"
+                                                 << result.out << "\nLinux:\n"
+                                                 << onLinux.out;
+    EXPECT_EQ(Comparable(result.out), Comparable(onLinux.out));
+    auto inFolder = [&](const char* setting) {
+        auto found = options.env.find(setting);
+        return found == options.env.end()
+                   ? std::string()
+                   : fs::path(found->second).lexically_relative(s.dir.path()).string();
     };
-    const std::string dump = setting("ROTLINE_SCREEN_DUMP");
-    ExpectSameScreens(dump, Replaced(dump, s.dir.path(), twin.dir.path()));
-    const std::string trace = setting("ROTLINE_FAULT_TRACE");
-    auto inTwin = [&](const std::string& path) {
-        return Replaced(path, s.dir.path(), twin.dir.path());
-    };
-    ExpectSameContents(Contents(s.dir.path(), s.Exe(), {dump, trace}),
-                       Contents(twin.dir.path(), twin.program(), {inTwin(dump), inTwin(trace)}));
-    EXPECT_EQ(StoredIndex(s.Exe(), IndexOffset(s.program, true)),
-              StoredIndex(twin.program(), IndexOffset(twin.linuxBuild, false)))
+    Contents afterWindows = ContentsOf(s);
+    const std::string dump = inFolder("ROTLINE_SCREEN_DUMP");
+    ExpectSameScreens(afterWindows, afterLinux, dump);
+    ExpectSameContents(afterWindows, afterLinux, {dump, inFolder("ROTLINE_FAULT_TRACE")});
+    EXPECT_EQ(StoredIndex(s.Exe(), IndexOffset(s.program, true)), linuxIndex)
         << "the builds stored different indexes";
     return result;
 }

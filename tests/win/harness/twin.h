@@ -7,7 +7,8 @@
 //
 // The Windows program gets its command line through the suite's launcher: its
 // name, a blank and the arguments joined by blanks, as the Linux build's
-// command tail is made (Wine would quote an argument with a blank or a tab).
+// command tail is made, each byte the character it is in the OEM code page
+// (Wine would quote an argument with a blank or a tab, and take bytes for UTF-8).
 // An image a run moved aside, which Wine cannot remove while it runs, is
 // checked (at most one, and the program in place whole) and removed after the
 // run, as a system that removes a running image would have removed it, so
