@@ -68,7 +68,8 @@ set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "\
 Each run takes the next usable line of a plain-text list and writes it into
 the text field of the first record of another application's data file. The
 position in the list is kept in the executable itself, so each copy of the
-program keeps its own. Also holds ROTLINE.EXE, the same program for MS-DOS.")
+program keeps its own. Also holds ROTLINE.EXE, the same program for MS-DOS,
+and rotline.exe, for the Windows console.")
 set(CPACK_PACKAGE_CONTACT "rotline maintainers <maintainers@rotline.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
