@@ -22,6 +22,11 @@ bool FindLockedByte(const OpenFile& f, uint64_t offset, uint32_t length, uint64_
     return any;
 }
 
+void ForgetRefusedRegion(OpenFile* f, uint64_t offset, uint32_t count) {
+    if (MeetsRefusedRegion(*f, offset, count))
+        f->refused = false;
+}
+
 bool TransferRefused(OpenFile* f, uint64_t offset, uint32_t count) {
     if (MeetsRefusedRegion(*f, offset, count)) {
         f->refused = false;

@@ -13,7 +13,10 @@
 // may not touch: one another holder has locked, or one of the region refused
 // to f. False where there is none, or where the file system keeps no locks.
 bool FindLockedByte(const OpenFile& f, uint64_t offset, uint32_t length, uint64_t* first);
-// Whether a transfer of count bytes at offset through f must fail with 33. A
-// refused region it meets is forgotten then: the next transfer asks the host
+// A transfer of count bytes at offset through f failed with 33: the refused
+// region it met, if any, is forgotten, and the next transfer asks the host
 // again, as the other holder may have let go meanwhile.
+void ForgetRefusedRegion(OpenFile* f, uint64_t offset, uint32_t count);
+// Whether a transfer of count bytes at offset through f must fail with 33 (the
+// refused region it meets forgotten then).
 bool TransferRefused(OpenFile* f, uint64_t offset, uint32_t count);

@@ -23,8 +23,8 @@ uint16_t MoveHostPosition(OpenFile* f, int64_t by) {
     return result;
 }
 
-// Fills the block from the host's position, after the bytes handed out.
-uint16_t FillReadAhead(OpenFile* f, ReadAhead* a, uint8_t* bytes, uint16_t count) {
+// The host's position set back to the first byte not handed out, and the block emptied.
+uint16_t GiveBack(OpenFile* f, ReadAhead* a) {
     uint16_t left = static_cast<uint16_t>(a->end - a->next);
     if (left > 0) {
         uint16_t result = MoveHostPosition(f, -int64_t{left});
@@ -32,19 +32,27 @@ uint16_t FillReadAhead(OpenFile* f, ReadAhead* a, uint8_t* bytes, uint16_t count
             return result;
     }
     a->next = a->end = 0;
+    return 0;
+}
+
+// Fills the block from the host's position, after the bytes handed out.
+uint16_t FillReadAhead(OpenFile* f, ReadAhead* a, uint8_t* bytes, uint16_t count) {
+    uint16_t result = GiveBack(f, a);
+    if (result != 0)
+        return result;
     uint16_t room = kReadAheadSize;
     uint64_t first = 0;
     if (FindLockedByte(*f, f->position, kReadAheadSize, &first)) {
         uint64_t before = first > f->position ? first - f->position : 0;
         if (before < count) {
-            TransferRefused(f, f->position, count);
+            ForgetRefusedRegion(f, f->position, count);
             return kDosLockViolation;
         }
         room = static_cast<uint16_t>(before);
     }
     while (a->end < room) {
         uint32_t n = 0;
-        uint16_t result = HostRead(f->file, bytes + a->end, room - a->end, &n);
+        result = HostRead(f->file, bytes + a->end, room - a->end, &n);
         // A host that enforces locks itself fails a read that reaches into
         // locked bytes, even partly: the bytes asked for may still be free.
         if (result == kDosLockViolation && a->end >= count)
@@ -97,15 +105,5 @@ uint16_t ReadThroughBlock(uint16_t handle, OpenFile* f, uint8_t* buffer, uint16_
 }
 
 uint16_t GiveBackReadAhead(uint16_t handle, OpenFile* f) {
-    ReadAhead* a = &Ahead[handle];
-    if (!a->on)
-        return 0;
-    uint16_t left = static_cast<uint16_t>(a->end - a->next);
-    if (left > 0) {
-        uint16_t result = MoveHostPosition(f, -int64_t{left});
-        if (result != 0)
-            return result;
-    }
-    a->next = a->end = 0;
-    return 0;
+    return Ahead[handle].on ? GiveBack(f, &Ahead[handle]) : 0;
 }

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/machine.h"
-#include "support/testmachine.h"
 #include "support/scratch.h"
+#include "support/testmachine.h"
 
 namespace {
 
@@ -122,6 +122,13 @@ TEST_F(DosFilesTest, AHostErrorBecomesADosResult) {
     // A full disk is a short write, as DOS reports it.
     EXPECT_EQ(DosWrite(h, "ab", 2, &done), 0);
     EXPECT_EQ(done, 0);
+    // DOS knows no pipes: one whose reader has gone is a write fault.
+    TestOverrideSyscall(
+        kSysWrite, +[](int, const void*, size_t) -> ssize_t {
+            errno = EPIPE;
+            return -1;
+        });
+    EXPECT_EQ(DosWrite(1, "ab", 2, &done), 29);
     TestRestoreSyscalls();
     EXPECT_EQ(DosRead(h, &c, 1, &done), 0);
     EXPECT_EQ(done, 1);

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "platform/machine.h"
-#include "support/testmachine.h"
 #include "support/scratch.h"
+#include "support/testmachine.h"
 
 namespace {
 
@@ -128,6 +128,38 @@ TEST_F(RegionLockTest, ClosingAnotherHandleOfTheFileKeepsTheLock) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the lock went with the other handle";
+}
+
+// Where the host tells no one's locks and enforces none on reads and writes
+// (Wine), the region another holder refused is what keeps the handle off it:
+// the next transfer over it fails as DOS would fail it, one beside it goes
+// through, and a lock granted there later lets the transfers in again.
+TEST_F(RegionLockTest, ARefusedRegionFailsTheNextTransferOverItWhereTheHostTellsNoLocks) {
+    LockHolder other(dir.file("target.dat"), 0, 100);
+    TestOverrideSyscall(
+        kSysFcntl, +[](int fd, int command, struct flock* region) -> int {
+            if (command == F_OFD_GETLK) {
+                region->l_type = F_UNLCK;
+                return 0;
+            }
+            return fcntl(fd, command, region);
+        });
+    char buffer[100];
+    uint16_t done = 7;
+    EXPECT_EQ(DosRead(h, buffer, 100, &done), 0) << "nothing refused yet";
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 33);
+    EXPECT_EQ(DosSeek(h, 100), 0);
+    EXPECT_EQ(DosRead(h, buffer, 100, &done), 0);
+    EXPECT_EQ(DosSeek(h, 99), 0);
+    EXPECT_EQ(DosWrite(h, "w", 1, &done), 33);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(ReadWholeFile(dir.file("target.dat")), std::string(300, 'r'));
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 33);
+    other.Release();
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 0);
+    EXPECT_EQ(DosSeek(h, 0), 0);
+    EXPECT_EQ(DosWrite(h, "w", 1, &done), 0);
+    EXPECT_EQ(done, 1);
 }
 
 TEST_F(RegionLockTest, WithoutLocksInTheFileSystemTheUpdateGoesOn) {

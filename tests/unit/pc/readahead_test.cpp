@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "support/testmachine.h"
 #include "support/scratch.h"
+#include "support/testmachine.h"
 
 namespace {
 
@@ -111,6 +111,33 @@ TEST_F(ReadAheadTest, OnlyTheReadOverBytesAnotherProcessLockedFails) {
     waitpid(holder, &status, 0);
     EXPECT_EQ(Read(128, &result), bytes.substr(896, 128));
     EXPECT_EQ(result, 0);
+}
+
+// A host that refuses a read reaching into bytes another holder locked, even
+// partly (Windows does), refuses the block read ahead: the bytes asked for are
+// then read alone, and only a read of those that is refused fails.
+TEST_F(ReadAheadTest, AHostRefusingTheBlockStillGivesTheBytesAskedFor) {
+    static size_t refusedFrom;
+    refusedFrom = 129;
+    TestOverrideSyscall(
+        kSysRead, +[](int fd, void* buffer, size_t count) -> ssize_t {
+            if (count >= refusedFrom) {
+                errno = EAGAIN; // a lock violation, to DOS
+                return -1;
+            }
+            return read(fd, buffer, count);
+        });
+    uint16_t result = 1;
+    std::string got;
+    for (int piece = 0; piece < 3; piece++)
+        got += Read(128, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(got, bytes.substr(0, 384));
+    refusedFrom = 1;
+    EXPECT_EQ(Read(128, &result), "");
+    EXPECT_EQ(result, 33);
+    TestRestoreSyscalls();
+    EXPECT_EQ(Read(128, &result), bytes.substr(384, 128));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
-#include "support/testmachine.h"
 #include "platform/pc/video.h"
+#include "support/testmachine.h"
 
 namespace {
 

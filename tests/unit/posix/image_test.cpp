@@ -11,8 +11,8 @@
 
 #include "platform/machine.h"
 #include "platform/pc/ownimage.h"
-#include "support/testmachine.h"
 #include "support/scratch.h"
+#include "support/testmachine.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "driver/run.h"
 #include "platform/machine.h"
-#include "support/testmachine.h"
 #include "selfupdate/layout.h"
 #include "support/scratch.h"
+#include "support/testmachine.h"
 #include "unit/selfupdate/layout_files.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/posix/linkaddress.h"
-#include "support/testmachine.h"
 #include "support/scratch.h"
+#include "support/testmachine.h"
 #include "unit/selfupdate/layout_files.h"
 #if defined(ROTLINE_WIN64_TOOLS)
 #include "win/harness/peimage.h"
