@@ -120,4 +120,22 @@ TEST(WindowsTarget, RLIsTakenInTheOemCodePageOrNotAtAll) {
     }
 }
 
+// The system's own namespaces are nothing a DOS path names: the data folder
+// written behind \\?\, \\.\ or \??\ is not opened, though Windows would
+// find the file there.
+TEST(WindowsTarget, RLInTheSystemsOwnNamespacesNamesNoFile) {
+    for (const char* lead : {"\\\\?\\", "\\\\.\\", "\\??\\", "//?/"}) {
+        SCOPED_TRACE(lead);
+        Scenario s;
+        s.WriteList("line\r\n");
+        const std::string before = MakeTargetRecord();
+        s.WriteTarget(before);
+        s.env["RL"] = lead + WindowsPath(s.DataDir());
+        RunResult r = RunOnWindows(s, s.Exe());
+        EXPECT_TRUE(
+            ShowsError(s, r, FirstOpenMessage(s.env["RL"] + "\\" + Msg("MsgTargetFileName"))));
+        EXPECT_TRUE(SameBytes(s.Target(), before));
+    }
+}
+
 } // namespace
