@@ -19,7 +19,7 @@ constexpr uint64_t kAliveByte = 1ull << 62;
 
 struct OwnImage {
     bool known;
-    HANDLE file; // read and renamed through; the copy's handle after a replacement
+    HANDLE file; // read through, and reopened to be moved; the copy's after a replacement
     HostFileId id;
     wchar_t path[kWideMax]; // its final path, as the system names it
     HostPath narrowPath;    // the same for reports; empty where it has no narrow form
@@ -246,9 +246,12 @@ uint16_t GiveTraits(HANDLE copy) {
     if (!GetFileInformationByHandle(Image.file, &about))
         return Fail(kImageRefused, DosResultFromWindows(GetLastError()));
     FILE_BASIC_INFO basic = {};
-    // Zero would leave the attributes as they are: hidden.
-    basic.FileAttributes =
-        about.dwFileAttributes != 0 ? about.dwFileAttributes : FILE_ATTRIBUTE_NORMAL;
+    // Those a program's file can be given (a read-only image is never
+    // replaced); zero would leave the copy's as they are: hidden.
+    constexpr DWORD kGiven = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    DWORD given = about.dwFileAttributes & kGiven;
+    basic.FileAttributes = given != 0 ? given : FILE_ATTRIBUTE_NORMAL;
     if (!SetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic))
         return Fail(kImageRefused, DosResultFromWindows(GetLastError()));
     return 0;
@@ -271,12 +274,22 @@ uint16_t PutInPlace(HANDLE reading) {
         return Fail(kImageRefused, kDosPathNotFound);
     if (Refused("image-aside", &result))
         return result;
-    if (!Rename(Image.file, Aside))
-        return FailOnError(GetLastError());
+    // The very file the image is, with the right to move it: asked for only
+    // now, so that a file whose rights allow no more is still known as the image.
+    HANDLE moving = ReOpenFile(Image.file, GENERIC_READ | DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (moving == INVALID_HANDLE_VALUE)
+        return Fail(kImageRefused, DosResultFromWindows(GetLastError()));
+    if (!Rename(moving, Aside)) {
+        DWORD error = GetLastError();
+        CloseHandle(moving);
+        return FailOnError(error);
+    }
     bool refused = Refused("image-rename", &result);
     if (refused || !MoveFileExW(CopyPath, Image.path, MOVEFILE_WRITE_THROUGH)) {
         DWORD error = refused ? ERROR_SUCCESS : GetLastError();
-        Rename(Image.file, Scratch);
+        Rename(moving, Scratch);
+        CloseHandle(moving);
         if (refused)
             return result;
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
@@ -286,7 +299,8 @@ uint16_t PutInPlace(HANDLE reading) {
     DWORD attributes = GetFileAttributesW(Aside);
     if (attributes != INVALID_FILE_ATTRIBUTES)
         SetFileAttributesW(Aside, attributes | FILE_ATTRIBUTE_HIDDEN);
-    MarkForDeletion(Image.file);
+    MarkForDeletion(moving);
+    CloseHandle(moving);
     CloseHandle(Image.file);
     Image.file = reading;
     HostFileInfo info;
@@ -397,9 +411,9 @@ bool HostFindOwnImage() {
     DWORD length = GetModuleFileNameW(nullptr, Scratch, kWideMax);
     if (length == 0 || length >= kWideMax)
         return false;
-    HANDLE file = CreateFileW(Scratch, GENERIC_READ | DELETE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(Scratch, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     HostFileInfo info;
