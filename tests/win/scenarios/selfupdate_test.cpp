@@ -98,6 +98,37 @@ TEST(WindowsSelfUpdate, SuccessiveRunsWalkTheListLeavingAtMostOneImageAside) {
     }
 }
 
+// A run killed while it replaced the program leaves its copy, or the image it
+// had moved aside, beside the program; no run holds them any longer, and the
+// next run that completes removes them. A live run's copy, which it holds
+// locked far beyond its data, is left alone.
+TEST(WindowsSelfUpdate, WhatAKilledRunLeftIsRemovedByTheNextRun) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    CopyFile(s.Exe(), s.dir.file(".~rotline-0badc0de.tmp"));
+    CopyFile(s.Exe(), s.dir.file(".~rotline-00c0ffee.old"));
+    const std::string live = ".~rotline-a11ce000.tmp";
+    CopyFile(s.Exe(), s.dir.file(live));
+    WinRun hold;
+    hold.args = {WindowsPath(s.dir.file(live)), "exclusive", std::to_string(1ull << 62), "1"};
+    WindowsHelper otherRun(ROTLINE_WIN64_TOOLS "/lock_holder.exe", hold);
+    ASSERT_EQ(otherRun.firstLine(), "locked");
+    const std::string before = s.ExeBytes();
+    RunResult r = RunOnWindows(s, s.Exe());
+    EXPECT_EQ(r.exitCode, kExitDone) << r.out;
+    EXPECT_EQ(otherRun.Stop(), 0);
+    EXPECT_TRUE(FileExists(s.dir.file(live)));
+    fs::remove(s.dir.file(live));
+    std::vector<std::string> left = MovedAside(s.dir.path());
+    ASSERT_LE(left.size(), 1u);
+    if (!left.empty()) {
+        EXPECT_NE(left[0], ".~rotline-0badc0de.tmp");
+        EXPECT_NE(left[0], ".~rotline-00c0ffee.old");
+        EXPECT_TRUE(ReadWholeFile(s.dir.file(left[0])) == before) << left[0];
+    }
+}
+
 TEST(WindowsSelfUpdate, EveryCopyKeepsItsOwnIndex) {
     Scenario s(ROTLINE_SHIPPED_BIN);
     s.WriteList(NumberedList(5));
