@@ -174,13 +174,6 @@ bool HostFindLockByOther(HostFile, uint64_t, uint64_t, uint64_t*) {
     return false;
 }
 
-uint16_t HostRemoveFile(const HostPath& path) {
-    static wchar_t wide[kWideMax];
-    if (!WidenPath(path, wide))
-        return kDosPathNotFound;
-    return DeleteFileW(wide) ? 0 : LastResult();
-}
-
 #if defined(ROTLINE_TESTING)
 void HostWriteTestFile(const char* path, const void* bytes, uint32_t count, bool append) {
     static wchar_t wide[kWideMax];
