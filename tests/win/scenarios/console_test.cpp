@@ -34,7 +34,7 @@ std::vector<std::string> PlainRows(const std::string& list, const std::string& a
 }
 
 TEST(WindowsConsole, EachScreenIsDrawnIntoTheConsoleInItsColoursThePromptBelowIt) {
-    const std::string title = Msg("MsgProgramTitle") + " " + Msg("MsgTitleTail");
+    const std::string title = TitleRow();
     struct Case {
         const char* what;
         std::string list, args; // no list: no list file

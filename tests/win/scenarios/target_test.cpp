@@ -12,6 +12,10 @@ namespace {
 
 const std::string kLockHolder = ROTLINE_WIN64_TOOLS "/lock_holder.exe";
 
+std::string TargetName(const Scenario& s) {
+    return std::filesystem::path(s.TargetPath()).filename().string();
+}
+
 // Another Windows program that shares the target file holds a region lock on
 // it. (Wine keeps no lock off ReadFile and WriteFile, as Windows does; the
 // program itself keeps off a record whose lock it was refused.)
@@ -106,7 +110,7 @@ TEST(WindowsTarget, RLIsTakenInTheOemCodePageOrNotAtAll) {
         s.WriteList("line\r\n");
         const std::string folder = s.dir.file(c.folder);
         std::filesystem::create_directory(folder);
-        const std::string target = folder + "/" + Msg("MsgTargetFileName");
+        const std::string target = folder + "/" + TargetName(s);
         WriteWholeFile(target, MakeTargetRecord());
         s.env["RL"] = folder;
         RunResult r = RunOnWindows(s, s.Exe());
@@ -132,8 +136,7 @@ TEST(WindowsTarget, RLInTheSystemsOwnNamespacesNamesNoFile) {
         s.WriteTarget(before);
         s.env["RL"] = lead + WindowsPath(s.DataDir());
         RunResult r = RunOnWindows(s, s.Exe());
-        EXPECT_TRUE(
-            ShowsError(s, r, FirstOpenMessage(s.env["RL"] + "\\" + Msg("MsgTargetFileName"))));
+        EXPECT_TRUE(ShowsError(s, r, FirstOpenMessage(s.env["RL"] + "\\" + TargetName(s))));
         EXPECT_TRUE(SameBytes(s.Target(), before));
     }
 }
