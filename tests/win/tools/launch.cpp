@@ -95,9 +95,20 @@ uint32_t ToolMain(const ToolArgs& args) {
     MakeInheritable(STD_INPUT_HANDLE, &start.hStdInput);
     MakeInheritable(STD_OUTPUT_HANDLE, &start.hStdOutput);
     MakeInheritable(STD_ERROR_HANDLE, &start.hStdError);
+    // Wine on a loaded machine now and then fails to start a process at all
+    // (ERROR_INTERNAL_ERROR); nothing of the program has run then, and it is
+    // started again.
     PROCESS_INFORMATION started = {};
-    if (!CreateProcessW(args.arg[0], CommandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &start, &started)) {
+    bool running = false;
+    for (int attempt = 0; attempt < 5 && !running; attempt++) {
+        running = CreateProcessW(args.arg[0], CommandLine, nullptr, nullptr, TRUE, 0, nullptr,
+                                 nullptr, &start, &started) != 0;
+        if (!running && GetLastError() != ERROR_INTERNAL_ERROR)
+            break;
+        if (!running)
+            Sleep(200);
+    }
+    if (!running) {
         PutText("cannot start the program: ");
         PutHex(GetLastError());
         PutText("\n");
