@@ -25,7 +25,8 @@ install(PROGRAMS ${ROTLINE_DIST_DIR}/rotline DESTINATION ${CMAKE_INSTALL_BINDIR}
 install(FILES doc/rotline.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 install(FILES examples/ROTLINE.LST examples/rotline.cron examples/rotline.service
-  examples/rotline.timer DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT program)
+  examples/rotline.timer examples/rotline.cmd DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+  COMPONENT program)
 install(PROGRAMS examples/make-store.sh examples/dosbox-run.sh
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT program)
 # The other builds of the same program, to copy onto the machines they run on.
@@ -33,9 +34,9 @@ if(TARGET rotline_exe)
   install(FILES ${CMAKE_BINARY_DIR}/ROTLINE.EXE
     DESTINATION ${CMAKE_INSTALL_DATADIR}/rotline COMPONENT program)
 endif()
-# rotline.exe is linked only once the Windows host has its program entry.
-if(TARGET rotline_win64 AND EXISTS ${CMAKE_SOURCE_DIR}/src/platform/win32/main.cpp)
-  install(PROGRAMS ${ROTLINE_WIN64_DIR}/rotline.exe
+# The Windows program as it ships, without its symbols.
+if(TARGET rotline_win64)
+  install(PROGRAMS ${ROTLINE_WIN64_DIR}/dist/rotline.exe
     DESTINATION ${CMAKE_INSTALL_DATADIR}/rotline COMPONENT program)
 endif()
 
@@ -67,7 +68,8 @@ set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "\
 Each run takes the next usable line of a plain-text list and writes it into
 the text field of the first record of another application's data file. The
 position in the list is kept in the executable itself, so each copy of the
-program keeps its own. Also holds ROTLINE.EXE, the same program for MS-DOS.")
+program keeps its own. Also holds ROTLINE.EXE, the same program for MS-DOS,
+and rotline.exe, for the Windows console.")
 set(CPACK_PACKAGE_CONTACT "rotline maintainers <maintainers@rotline.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

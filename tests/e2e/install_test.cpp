@@ -71,6 +71,10 @@ TEST(Install, TheStrippedProgramTheManPageAndTheOtherBuilds) {
     EXPECT_TRUE(ReadWholeFile(prefix.file("share/man/man1/rotline.1")) ==
                 ReadWholeFile(kSource + "/doc/rotline.1"));
     EXPECT_EQ(FileExists(prefix.file("share/rotline/ROTLINE.EXE")), DosBuilt());
+#ifdef ROTLINE_WIN_EXE
+    EXPECT_TRUE(ReadWholeFile(prefix.file("share/rotline/rotline.exe")) ==
+                ReadWholeFile(ROTLINE_WIN_EXE));
+#endif
     EXPECT_TRUE(FileExists(prefix.file("share/doc/rotline/examples/make-store.sh")));
     // The DOS distribution goes into its archive only.
     EXPECT_FALSE(FileExists(prefix.file("ROTLINE.TXT")));
@@ -126,6 +130,9 @@ TEST(Packages, TheDebInstallsAndRemovesCleanlyTheZipIsADosDistribution) {
     EXPECT_FALSE(HasSymbolTable(root.file("usr/bin/rotline")));
     EXPECT_TRUE(FileExists(root.file("usr/share/man/man1/rotline.1")));
     EXPECT_EQ(FileExists(root.file("usr/share/rotline/ROTLINE.EXE")), DosBuilt());
+#ifdef ROTLINE_WIN_EXE
+    EXPECT_TRUE(FileExists(root.file("usr/share/rotline/rotline.exe")));
+#endif
     ASSERT_EQ(ShellOutput(dpkg + "-r rotline >" + out.file("dpkg.log") + " 2>&1; echo $?"), "0\n")
         << ReadWholeFile(out.file("dpkg.log"));
     EXPECT_EQ(ShellOutput(dpkg + "-s rotline 2>&1 | grep -c '^Status: install ok installed'"),

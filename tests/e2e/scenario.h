@@ -23,11 +23,21 @@ inline constexpr int kExitFatal = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNotStored = 3;
 
+// The Wine tests build the same scenarios with the Windows program under its own
+// name, and run each through both builds (tests/win/harness/twin.h).
+#if !defined(ROTLINE_PROGRAM_NAME)
+#define ROTLINE_PROGRAM_NAME "rotline"
+#endif
+class Scenario;
+#if defined(ROTLINE_SCENARIO_RUNNER)
+RunResult ROTLINE_SCENARIO_RUNNER(const Scenario& s, const RunOptions& options);
+#endif
+
 class Scenario {
   public:
     // The test build by default, whose hooks give the screen; the program as it
     // ships (ROTLINE_SHIPPED_BIN) for a test that looks at files and exit codes.
-    explicit Scenario(const std::string& program = ROTLINE_BIN) {
+    explicit Scenario(const std::string& program_ = ROTLINE_BIN) : program(program_) {
         CopyFile(program, Exe());
         chmod(Exe().c_str(), 0755);
         std::filesystem::create_directory(DataDir());
@@ -36,7 +46,7 @@ class Scenario {
     }
 
     std::string Exe() const {
-        return dir.file("rotline");
+        return dir.file(ROTLINE_PROGRAM_NAME);
     }
     std::string ListPath() const {
         return dir.file(kListFileName);
@@ -68,7 +78,11 @@ class Scenario {
         options.args = args;
         options.env = env;
         options.timeoutSeconds = timeoutSeconds;
+#if defined(ROTLINE_SCENARIO_RUNNER)
+        return ROTLINE_SCENARIO_RUNNER(*this, options);
+#else
         return RunProgram(Exe(), options);
+#endif
     }
 
     bool HasScreen() const {
@@ -78,6 +92,8 @@ class Scenario {
         return ParseScreenDump(ReadWholeFile(dir.file("screen.dump")));
     }
 
+    // The build the scenario's program is a copy of.
+    const std::string program;
     ScratchDir dir;
     // The whole environment of the run; RL and the screen dump hook to start with.
     std::map<std::string, std::string> env;

@@ -16,17 +16,22 @@ namespace {
 
 constexpr size_t kShortestRun = 6;
 
+enum class Format { kElf, kMz, kPe };
+
 struct BuiltProgram {
     std::string path;
-    bool elf;
+    Format format;
 };
 
 std::vector<BuiltProgram> BuiltPrograms() {
     // The program as it ships: the test build also holds the names of its hooks.
-    std::vector<BuiltProgram> programs{{ROTLINE_SHIPPED_BIN, true}};
+    std::vector<BuiltProgram> programs{{ROTLINE_SHIPPED_BIN, Format::kElf}};
 #ifdef ROTLINE_EXE
     if (FileExists(ROTLINE_EXE))
-        programs.push_back({ROTLINE_EXE, false});
+        programs.push_back({ROTLINE_EXE, Format::kMz});
+#endif
+#ifdef ROTLINE_WIN_EXE
+    programs.push_back({ROTLINE_WIN_EXE, Format::kPe});
 #endif
     return programs;
 }
@@ -75,6 +80,56 @@ std::vector<std::string> ShownTexts() {
     return texts;
 }
 
+uint32_t LittleEndianAt(const std::string& image, size_t at, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; i--)
+        value = value << 8 | static_cast<uint8_t>(image.at(at + static_cast<size_t>(i)));
+    return value;
+}
+
+// A PE file's DOS stub says in English that it is no DOS program, and its
+// import table names the system's functions ("GetEnvironmentStringsW"): both
+// are blanked, the stub and every name the import table points to.
+void BlankPeNameTables(std::string* image) {
+    const size_t pe = LittleEndianAt(*image, 0x3C, 4);
+    ASSERT_EQ(image->substr(pe, 4), std::string("PE\0\0", 4));
+    image->replace(0x40, pe - 0x40, pe - 0x40, '\0');
+    const uint32_t sections = LittleEndianAt(*image, pe + 6, 2);
+    const size_t optional = pe + 24, table = optional + LittleEndianAt(*image, pe + 20, 2);
+    ASSERT_EQ(LittleEndianAt(*image, optional, 2), 0x20Bu); // PE32+
+    auto fileOffset = [&](uint32_t rva) -> size_t {
+        for (uint32_t i = 0; i < sections; i++) {
+            size_t at = table + i * 40;
+            uint32_t address = LittleEndianAt(*image, at + 12, 4);
+            uint32_t rawSize = LittleEndianAt(*image, at + 16, 4);
+            if (rva >= address && rva - address < rawSize)
+                return LittleEndianAt(*image, at + 20, 4) + (rva - address);
+        }
+        ADD_FAILURE() << "no section holds " << rva;
+        return 0;
+    };
+    auto blankName = [&](size_t at) {
+        for (; at < image->size() && (*image)[at] != 0; at++)
+            (*image)[at] = '\0';
+    };
+    const uint32_t imports = LittleEndianAt(*image, optional + 112 + 8, 4);
+    if (imports == 0)
+        return;
+    for (size_t entry = fileOffset(imports); LittleEndianAt(*image, entry + 12, 4) != 0;
+         entry += 20) {
+        blankName(fileOffset(LittleEndianAt(*image, entry + 12, 4)));
+        uint32_t lookup = LittleEndianAt(*image, entry, 4);
+        for (size_t at = fileOffset(lookup != 0 ? lookup : LittleEndianAt(*image, entry + 16, 4));;
+             at += 8) {
+            uint32_t low = LittleEndianAt(*image, at, 4), high = LittleEndianAt(*image, at + 4, 4);
+            if (low == 0 && high == 0)
+                break;
+            if ((high & 0x80000000u) == 0) // by name: a hint, then the name
+                blankName(fileOffset(low) + 2);
+        }
+    }
+}
+
 TEST(StoredTexts, NoPlainTextInAnyBuiltProgram) {
 #ifdef ROTLINE_SANITIZED
     // The sanitizers add their own tables of source and variable names; the
@@ -86,8 +141,10 @@ TEST(StoredTexts, NoPlainTextInAnyBuiltProgram) {
         SCOPED_TRACE(program.path);
         ASSERT_TRUE(FileExists(program.path));
         std::string image = ReadWholeFile(program.path);
-        if (program.elf)
+        if (program.format == Format::kElf)
             BlankNameTables(&image);
+        if (program.format == Format::kPe)
+            BlankPeNameTables(&image);
         for (const std::string& text : texts)
             for (size_t at = 0; at + kShortestRun <= text.size(); at++) {
                 std::string run = text.substr(at, kShortestRun);

@@ -1,8 +1,9 @@
 // The Windows host's own calls under Wine, through the suite's host probe:
-// the command tail, the environment in the OEM code page, and replacing the
-// running image.
+// the command tail, the environment in the OEM code page, replacing the
+// running image, and breaks.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -24,13 +25,17 @@ class WindowsHost : public ::testing::Test {
     std::string program() const {
         return dir_.file("host_probe.exe");
     }
-    WinEnd Run(const std::vector<std::string>& args,
-               const std::map<std::string, std::string>& env = {}) const {
+    WinRun Options(const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env = {}) const {
         WinRun run;
         run.args = args;
         run.env = env;
         run.cwd = dir_.path();
-        return RunWindowsProgram(program(), run);
+        return run;
+    }
+    WinEnd Run(const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env = {}) const {
+        return RunWindowsProgram(program(), Options(args, env));
     }
     // The files beside the program that a replacement left.
     std::vector<std::string> LeftBeside() const {
@@ -104,6 +109,43 @@ TEST_F(WindowsHost, ReplacesTheRunningImageLeavingAtMostOneMovedAside) {
     }
     // The replaced program still runs.
     EXPECT_EQ(Run({"tail"}).exitCode, 0);
+}
+
+// Run as a user whom the folder's mode binds (root is not bound by it), the
+// copy cannot be made beside the image: nothing is replaced and nothing left.
+TEST_F(WindowsHost, AnImageInAFolderTheUserMayNotWriteIsNotReplaced) {
+    const uid_t kNobody = 65534;
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(program().c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod(dir_.path().c_str(), root ? 0755 : 0555), 0);
+    const std::string before = ReadWholeFile(program());
+    WinRun run = Options({"patch", "0x200", "0xA5"});
+    run.asNobody = true;
+    WinEnd end = RunWindowsProgram(program(), run);
+    chmod(dir_.path().c_str(), 0700);
+    EXPECT_EQ(end.exitCode, 5);
+    EXPECT_EQ(end.out, "its folder is not writable\n");
+    EXPECT_EQ(ReadWholeFile(program()), before);
+    EXPECT_TRUE(LeftBeside().empty());
+}
+
+TEST_F(WindowsHost, ABreakEndsTheRunAtOnceWithExitCode255AndNoMessage) {
+    WindowsHelper waiting(program(), Options({"wait"}));
+    ASSERT_EQ(waiting.firstLine(), "waiting");
+    waiting.Interrupt();
+    EXPECT_EQ(waiting.Stop(), 255);
+}
+
+// While the image is replaced a break waits: the program ends with 255 only
+// once the replacement is through, never half-way.
+TEST_F(WindowsHost, ABreakWhileTheImageIsReplacedWaitsForTheEndOfIt) {
+    WindowsHelper holding(program(), Options({"hold", "1500"}));
+    ASSERT_EQ(holding.firstLine(), "held");
+    holding.Interrupt();
+    EXPECT_EQ(holding.Stop(), 255);
+    EXPECT_TRUE(FileExists(dir_.file("released")));
 }
 
 TEST_F(WindowsHost, AReadOnlyImageIsNotReplaced) {

@@ -30,11 +30,14 @@ HostFile HostStandardFile(uint8_t which) {
 
 // Windows file systems already find a name without regard to case, and take
 // both separators: the DOS path is the Windows path. Only the namespaces behind
-// \\.\ and \\?\ (devices, pipes, raw volumes) are nothing a DOS path names.
+// \\.\, \\?\ and \??\ (devices, pipes, raw volumes, the system's own names)
+// are nothing a DOS path names.
 uint16_t HostFindPath(const char* dosPath, HostPath* path) {
     auto separator = [](char c) { return c == '\\' || c == '/'; };
-    if (separator(dosPath[0]) && separator(dosPath[1]) &&
-        (dosPath[2] == '.' || dosPath[2] == '?') && separator(dosPath[3]))
+    if (separator(dosPath[0]) &&
+        ((separator(dosPath[1]) && (dosPath[2] == '.' || dosPath[2] == '?')) ||
+         (dosPath[1] == '?' && dosPath[2] == '?')) &&
+        separator(dosPath[3]))
         return kDosFileNotFound;
     uint32_t length = 0;
     while (dosPath[length] != 0) {
@@ -171,9 +174,21 @@ bool HostFindLockByOther(HostFile, uint64_t, uint64_t, uint64_t*) {
     return false;
 }
 
-uint16_t HostRemoveFile(const HostPath& path) {
+#if defined(ROTLINE_TESTING)
+void HostWriteTestFile(const char* path, const void* bytes, uint32_t count, bool append) {
     static wchar_t wide[kWideMax];
-    if (!WidenPath(path, wide))
-        return kDosPathNotFound;
-    return DeleteFileW(wide) ? 0 : LastResult();
+    uint32_t length = 0;
+    while (path[length] != 0)
+        length++;
+    if (!WidenText(path, length, wide, kWideMax))
+        return;
+    HANDLE file = CreateFileW(wide, append ? FILE_APPEND_DATA : GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    uint32_t done = 0;
+    HostWrite(FileOf(file), bytes, count, &done);
+    CloseHandle(file);
 }
+#endif

@@ -1,3 +1,5 @@
+#include "platform/pc/faults.h"
+#include "platform/pc/imagefailure.h"
 #include "platform/win32/winhost.h"
 
 // A running image cannot be written, nor deleted, but it can be renamed. The
@@ -15,16 +17,9 @@ constexpr uint32_t kBesideMarkLength = sizeof kBesideMark / sizeof kBesideMark[0
 // A live run holds this byte of its copy locked, far beyond any byte of data.
 constexpr uint64_t kAliveByte = 1ull << 62;
 
-constexpr char kNotIdentified[] = "the running executable could not be identified";
-constexpr char kReadOnly[] = "it is read-only";
-constexpr char kFolderReadOnly[] = "its folder is not writable";
-constexpr char kDiskFull[] = "its disk is full";
-constexpr char kReplaced[] = "the executable was replaced during the run";
-constexpr char kRefused[] = "the system refused to write it";
-
 struct OwnImage {
     bool known;
-    HANDLE file; // read and renamed through; the copy's handle after a replacement
+    HANDLE file; // read through, and reopened to be moved; the copy's after a replacement
     HostFileId id;
     wchar_t path[kWideMax]; // its final path, as the system names it
     HostPath narrowPath;    // the same for reports; empty where it has no narrow form
@@ -44,7 +39,7 @@ uint16_t Fail(const char* reason, uint16_t result) {
 
 uint16_t FailOnError(DWORD error) {
     uint16_t result = DosResultFromWindows(error);
-    return Fail(result == kDosAccessDenied ? kFolderReadOnly : kRefused, result);
+    return Fail(result == kDosAccessDenied ? kImageFolderReadOnly : kImageRefused, result);
 }
 
 // The final path of an open file: links resolved, without the \\?\ prefix the
@@ -225,20 +220,20 @@ uint16_t CopyPatched(HANDLE copy, uint64_t size, uint32_t position, const uint8_
         uint32_t got = 0;
         uint16_t result = ReadAt(Image.file, offset, Block, block, &got);
         if (result != 0)
-            return Fail(kRefused, result);
+            return Fail(kImageRefused, result);
         // The image changed size under us: nothing consistent to patch.
         if (got != block)
-            return Fail(kRefused, kDosReadFault);
+            return Fail(kImageRefused, kDosReadFault);
         for (uint64_t at = position > offset ? position : offset; at < end && at < offset + block;
              at++)
             Block[at - offset] = bytes[at - position];
         uint32_t put = 0;
         result = HostWrite(FileOf(copy), Block, block, &put);
         if (result != 0)
-            return Fail(kRefused, result);
+            return Fail(kImageRefused, result);
         if (put != block) {
             *diskFull = true;
-            FailureReason = kDiskFull;
+            FailureReason = kImageDiskFull;
             return 0;
         }
         offset += block;
@@ -249,34 +244,63 @@ uint16_t CopyPatched(HANDLE copy, uint64_t size, uint32_t position, const uint8_
 uint16_t GiveTraits(HANDLE copy) {
     BY_HANDLE_FILE_INFORMATION about;
     if (!GetFileInformationByHandle(Image.file, &about))
-        return Fail(kRefused, DosResultFromWindows(GetLastError()));
+        return Fail(kImageRefused, DosResultFromWindows(GetLastError()));
     FILE_BASIC_INFO basic = {};
-    // Zero would leave the attributes as they are: hidden.
-    basic.FileAttributes =
-        about.dwFileAttributes != 0 ? about.dwFileAttributes : FILE_ATTRIBUTE_NORMAL;
+    // Those a program's file can be given (a read-only image is never
+    // replaced); zero would leave the copy's as they are: hidden.
+    constexpr DWORD kGiven = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    DWORD given = about.dwFileAttributes & kGiven;
+    basic.FileAttributes = given != 0 ? given : FILE_ATTRIBUTE_NORMAL;
     if (!SetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic))
-        return Fail(kRefused, DosResultFromWindows(GetLastError()));
+        return Fail(kImageRefused, DosResultFromWindows(GetLastError()));
     return 0;
+}
+
+// A step of the replacement that the test build may make fail, counted among
+// the run's file operations.
+bool Refused(const char* step, uint16_t* result) {
+    if (!CountFileOperation(step, Image.narrowPath.text, result))
+        return false;
+    Fail(kImageRefused, *result);
+    return true;
 }
 
 // Moves the image aside and the copy into its place; on failure the image
 // goes back where it was.
 uint16_t PutInPlace(HANDLE reading) {
+    uint16_t result;
     if (!FinalPath(Image.file, Scratch) || !TaggedBesideName(Image.path, L".old", Aside))
-        return Fail(kRefused, kDosPathNotFound);
-    if (!Rename(Image.file, Aside))
-        return FailOnError(GetLastError());
-    if (!MoveFileExW(CopyPath, Image.path, MOVEFILE_WRITE_THROUGH)) {
+        return Fail(kImageRefused, kDosPathNotFound);
+    if (Refused("image-aside", &result))
+        return result;
+    // The very file the image is, with the right to move it: asked for only
+    // now, so that a file whose rights allow no more is still known as the image.
+    HANDLE moving = ReOpenFile(Image.file, GENERIC_READ | DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (moving == INVALID_HANDLE_VALUE)
+        return Fail(kImageRefused, DosResultFromWindows(GetLastError()));
+    if (!Rename(moving, Aside)) {
         DWORD error = GetLastError();
-        Rename(Image.file, Scratch);
+        CloseHandle(moving);
+        return FailOnError(error);
+    }
+    bool refused = Refused("image-rename", &result);
+    if (refused || !MoveFileExW(CopyPath, Image.path, MOVEFILE_WRITE_THROUGH)) {
+        DWORD error = refused ? ERROR_SUCCESS : GetLastError();
+        Rename(moving, Scratch);
+        CloseHandle(moving);
+        if (refused)
+            return result;
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-            return Fail(kReplaced, kDosAccessDenied);
+            return Fail(kImageReplaced, kDosAccessDenied);
         return FailOnError(error);
     }
     DWORD attributes = GetFileAttributesW(Aside);
     if (attributes != INVALID_FILE_ATTRIBUTES)
         SetFileAttributesW(Aside, attributes | FILE_ATTRIBUTE_HIDDEN);
-    MarkForDeletion(Image.file);
+    MarkForDeletion(moving);
+    CloseHandle(moving);
     CloseHandle(Image.file);
     Image.file = reading;
     HostFileInfo info;
@@ -285,35 +309,66 @@ uint16_t PutInPlace(HANDLE reading) {
     return 0;
 }
 
-uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
-    HostFileInfo info;
-    uint16_t result = HostDescribeFile(FileOf(Image.file), &info);
+// The copy, hidden under a name of its own that no other file has, locked
+// alive to every other run.
+uint16_t CreateCopy(HANDLE* writing) {
+    uint16_t result;
+    if (Refused("image-create", &result))
+        return result;
+    for (int attempt = 0; attempt < 16; attempt++) {
+        if (!TaggedBesideName(Image.path, L".tmp", CopyPath))
+            return Fail(kImageRefused, kDosPathNotFound);
+        *writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (*writing != INVALID_HANDLE_VALUE) {
+            HoldAlive(*writing);
+            return 0;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return FailOnError(GetLastError());
+    }
+    return Fail(kImageBusy, kDosAccessDenied);
+}
+
+// The patched copy whole, with the image's attributes, and on the disk.
+uint16_t WriteCopy(HANDLE writing, uint64_t size, uint32_t position, const uint8_t* bytes,
+                   uint32_t count, bool* diskFull) {
+    uint16_t result;
+    if (Refused("image-write", &result))
+        return result;
+    result = CopyPatched(writing, size, position, bytes, count, diskFull);
+    if (result != 0 || *diskFull)
+        return result;
+    if (Refused("image-attributes", &result))
+        return result;
+    result = GiveTraits(writing);
     if (result != 0)
-        return Fail(kRefused, result);
+        return result;
+    if (Refused("image-sync", &result))
+        return result;
+    return FlushFileBuffers(writing) ? 0 : FailOnError(GetLastError());
+}
+
+uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
+    uint16_t result;
+    if (Refused("image-read", &result))
+        return result;
+    HostFileInfo info;
+    result = HostDescribeFile(FileOf(Image.file), &info);
+    if (result != 0)
+        return Fail(kImageRefused, result);
     // Only bytes of the image are rewritten; it never grows.
     if (static_cast<uint64_t>(position) + count > info.size)
-        return Fail(kRefused, kDosAccessDenied);
+        return Fail(kImageRefused, kDosAccessDenied);
     TidyBesideImage();
 
     HANDLE writing = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 16 && writing == INVALID_HANDLE_VALUE; attempt++) {
-        if (!TaggedBesideName(Image.path, L".tmp", CopyPath))
-            return Fail(kRefused, kDosPathNotFound);
-        writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE,
-                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_HIDDEN, nullptr);
-        if (writing == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-            return FailOnError(GetLastError());
-    }
-    if (writing == INVALID_HANDLE_VALUE)
-        return Fail(kRefused, kDosAccessDenied);
-    HoldAlive(writing);
+    result = CreateCopy(&writing);
+    if (result != 0)
+        return result;
     bool diskFull = false;
-    result = CopyPatched(writing, info.size, position, bytes, count, &diskFull);
-    if (result == 0 && !diskFull)
-        result = GiveTraits(writing);
-    if (result == 0 && !diskFull && !FlushFileBuffers(writing))
-        result = FailOnError(GetLastError());
+    result = WriteCopy(writing, info.size, position, bytes, count, &diskFull);
     // No one could start a program held open for writing: from here the copy
     // is held for reading only, still alive to other runs.
     HANDLE reading = INVALID_HANDLE_VALUE;
@@ -352,13 +407,13 @@ bool HostFindOwnImage() {
     Image.path[0] = 0;
     Image.narrowPath.text[0] = 0;
     Image.narrowPath.length = 0;
-    FailureReason = kNotIdentified;
+    FailureReason = kImageNotIdentified;
     DWORD length = GetModuleFileNameW(nullptr, Scratch, kWideMax);
     if (length == 0 || length >= kWideMax)
         return false;
-    HANDLE file = CreateFileW(Scratch, GENERIC_READ | DELETE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileW(Scratch, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     HostFileInfo info;
@@ -384,14 +439,14 @@ bool HostIsOwnImage(const HostFileId& id) {
 
 uint16_t HostCheckImageWritable() {
     if (!Image.known)
-        return Fail(kNotIdentified, kDosAccessDenied);
+        return Fail(kImageNotIdentified, kDosAccessDenied);
     FailureReason = "";
     HostFileInfo info;
     uint16_t result = HostDescribeFile(FileOf(Image.file), &info);
     if (result != 0)
-        return Fail(kRefused, result);
+        return Fail(kImageRefused, result);
     if (info.readOnly)
-        return Fail(kReadOnly, kDosAccessDenied);
+        return Fail(kImageReadOnly, kDosAccessDenied);
     // The place must still hold the image: another run may have put its copy there.
     HANDLE there = OpenForInfo(Image.path);
     HostFileInfo placed;
@@ -399,7 +454,7 @@ uint16_t HostCheckImageWritable() {
                  HostIsOwnImage(placed.id);
     if (there != INVALID_HANDLE_VALUE)
         CloseHandle(there);
-    return holds ? 0 : Fail(kReplaced, kDosAccessDenied);
+    return holds ? 0 : Fail(kImageReplaced, kDosAccessDenied);
 }
 
 uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t* done) {
@@ -412,7 +467,7 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
     *done = 0;
     if (!Image.known)
-        return Fail(kNotIdentified, kDosAccessDenied);
+        return Fail(kImageNotIdentified, kDosAccessDenied);
     FailureReason = "";
     HoldBreaks();
     uint16_t result = ReplaceImage(position, bytes, count, done);

@@ -27,6 +27,9 @@ void HostStart() {
     // does; no dialog waits for a user who may not be there.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     InitializeCriticalSection(&BreakGate);
+    // Ctrl-C ends the run even where the parent started it with Ctrl-C ignored
+    // (a new process group), as a break ends a DOS program.
+    SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 

@@ -37,9 +37,10 @@ uint16_t DosResultFromWindows(DWORD error) {
         return kDosInvalidFunction;
     case ERROR_OUTOFMEMORY:
         return kDosNotEnoughMemory;
+    // Windows' own code for it.
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
-        return kDosWriteFault;
+        return kDosBrokenPipe;
     default:
         return error <= kDosLockViolation ? static_cast<uint16_t>(error) : kDosGeneralFailure;
     }

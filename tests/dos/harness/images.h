@@ -5,13 +5,7 @@
 #include <string>
 #include <vector>
 
-struct ElfSymbol {
-    uint64_t address;    // the symbol's value
-    uint64_t fileOffset; // where its stored bytes lie in the ELF file
-};
-// A symbol with stored bytes in an ELF file (32- or 64-bit), through the
-// section that holds it. Throws when there is no such symbol.
-ElfSymbol FindElfSymbol(const std::string& elfPath, const std::string& symbol);
+#include "support/elfsymbol.h"
 
 // The offset of RotationIndex in ROTLINE.EXE: the MZ header's paragraphs at
 // offset 8, then the symbol's place in the image, which is loaded at 100h.

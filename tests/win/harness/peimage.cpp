@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/run.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -25,6 +26,13 @@ std::vector<std::string> HeaderValues(const std::string& exe, const std::string&
     return values;
 }
 
+uint32_t LittleEndianAt(const std::string& bytes, size_t at, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; i--)
+        value = value << 8 | static_cast<uint8_t>(bytes.at(at + static_cast<size_t>(i)));
+    return value;
+}
+
 } // namespace
 
 uint32_t SymbolRva(const std::string& exe, const std::string& symbol) {
@@ -42,4 +50,21 @@ uint32_t SymbolRva(const std::string& exe, const std::string& symbol) {
     if (address == 0 || base.size() != 1)
         return 0;
     return static_cast<uint32_t>(address - std::stoull(base[0], nullptr, 16));
+}
+
+uint64_t FileOffsetOfRva(const std::string& exe, uint32_t rva) {
+    std::string bytes = ReadWholeFile(exe);
+    size_t pe = LittleEndianAt(bytes, 0x3C, 4);
+    uint32_t sections = LittleEndianAt(bytes, pe + 6, 2);
+    size_t table = pe + 24 + LittleEndianAt(bytes, pe + 20, 2);
+    for (uint32_t i = 0; i < sections; i++) {
+        size_t at = table + i * 40;
+        uint32_t address = LittleEndianAt(bytes, at + 12, 4);
+        uint32_t rawSize = LittleEndianAt(bytes, at + 16, 4);
+        uint32_t rawAt = LittleEndianAt(bytes, at + 20, 4);
+        if (rawAt != 0 && rva >= address && rva - address < rawSize)
+            return rawAt + (rva - address);
+    }
+    ADD_FAILURE() << "no section of " << exe << " holds the file data of " << rva;
+    return 0;
 }

@@ -18,26 +18,58 @@
 
 namespace {
 
-const std::string kPrefix = WINE_PREFIX_DIR;
-const std::string kReadyMark = kPrefix + "/rotline-ready";
+constexpr uid_t kNobody = 65534;
+
+// A prefix and whose it is: the test's own user's, or nobody's for a run as nobody.
+struct Prefix {
+    std::string dir;
+    bool nobodys;
+    std::string home() const {
+        return dir + "-home";
+    }
+    std::string readyMark() const {
+        return dir + "/rotline-ready";
+    }
+};
+const Prefix kOwnPrefix = {WINE_PREFIX_DIR, false};
+const Prefix kNobodysPrefix = {WINE_PREFIX_DIR "-nobody", true};
+
+const Prefix& PrefixOf(const WinRun& run) {
+    return run.asNobody && geteuid() == 0 ? kNobodysPrefix : kOwnPrefix;
+}
 
 // Wine's own variables: the prefix, no debug output, no Mono or Gecko to
 // install into it, and a locale whose character set is UTF-8.
-std::map<std::string, std::string> WineEnvironment() {
-    return {{"WINEPREFIX", kPrefix},
+std::map<std::string, std::string> WineEnvironment(const Prefix& prefix) {
+    return {{"WINEPREFIX", prefix.dir},
             {"WINEDEBUG", "-all"},
             {"WINEDLLOVERRIDES", "mscoree,mshtml=d"},
-            {"HOME", kPrefix + "-home"},
+            {"HOME", prefix.home()},
             {"PATH", "/usr/local/bin:/usr/bin:/bin"},
             {"LC_ALL", "C.UTF-8"}};
 }
 
-RunOptions WineOptions(const std::string& exe, const WinRun& run) {
+// program with args, run as the prefix's user: the program to start, and
+// options->args set.
+std::string AsPrefixUser(const Prefix& prefix, const std::string& program,
+                         const std::vector<std::string>& args, RunOptions* options) {
+    options->args = args;
+    if (!prefix.nobodys)
+        return program;
+    options->args.insert(options->args.begin(),
+                         {"--reuid=" + std::to_string(kNobody),
+                          "--regid=" + std::to_string(kNobody), "--clear-groups", program});
+    return "/usr/bin/setpriv";
+}
+
+RunOptions WineOptions(const std::string& exe, const WinRun& run, std::string* program) {
+    const Prefix& prefix = PrefixOf(run);
     RunOptions options;
-    options.cwd = run.cwd.empty() ? kPrefix + "-home" : run.cwd;
-    options.args = {exe};
-    options.args.insert(options.args.end(), run.args.begin(), run.args.end());
-    options.env = WineEnvironment();
+    options.cwd = run.cwd.empty() ? prefix.home() : run.cwd;
+    std::vector<std::string> args = {exe};
+    args.insert(args.end(), run.args.begin(), run.args.end());
+    *program = AsPrefixUser(prefix, WINE_BIN, args, &options);
+    options.env = WineEnvironment(prefix);
     for (const auto& [name, value] : run.env)
         options.env[name] = value;
     options.timeoutSeconds = run.timeoutSeconds;
@@ -45,62 +77,86 @@ RunOptions WineOptions(const std::string& exe, const WinRun& run) {
 }
 
 // The prefix's wineserver ended, and with it every program still running there.
-void EndWineServer() {
+void EndWineServer(const Prefix& prefix) {
+    if (!std::filesystem::exists(prefix.dir))
+        return;
     RunOptions options;
-    options.env = WineEnvironment();
-    options.args = {"-k"};
+    options.env = WineEnvironment(prefix);
     options.timeoutSeconds = 30;
-    if (std::filesystem::exists(kPrefix))
-        RunProgram(WINESERVER_BIN, options);
+    std::string program = AsPrefixUser(prefix, WINESERVER_BIN, {"-k"}, &options);
+    RunProgram(program, options);
+}
+
+void RemovePrefix(const Prefix& prefix) {
+    EndWineServer(prefix);
+    std::error_code ignored;
+    std::filesystem::remove_all(prefix.dir, ignored);
+    std::filesystem::remove_all(prefix.home(), ignored);
+}
+
+std::string MakePrefix(const Prefix& prefix) {
+    RemovePrefix(prefix);
+    std::filesystem::create_directories(prefix.home());
+    if (prefix.nobodys) {
+        std::filesystem::create_directories(prefix.dir);
+        if (chown(prefix.dir.c_str(), kNobody, kNobody) != 0 ||
+            chown(prefix.home().c_str(), kNobody, kNobody) != 0)
+            return "cannot give " + prefix.dir + " to nobody";
+    }
+    RunOptions options;
+    options.env = WineEnvironment(prefix);
+    options.cwd = prefix.home();
+    options.timeoutSeconds = 180;
+    std::string program = AsPrefixUser(prefix, WINE_BIN, {"wineboot", "--init"}, &options);
+    RunResult boot = RunProgram(program, options);
+    if (boot.exitCode != 0)
+        return "wineboot failed (" + std::to_string(boot.exitCode) + "):\n" + boot.out;
+    // wineboot returns before everything it started has finished with the prefix.
+    program = AsPrefixUser(prefix, WINESERVER_BIN, {"-w"}, &options);
+    RunResult wait = RunProgram(program, options);
+    if (wait.exitCode != 0)
+        return "wineserver -w failed (" + std::to_string(wait.exitCode) + "):\n" + wait.out;
+    WriteWholeFile(prefix.readyMark(), "");
+    return "";
+}
+
+// Makes the prefix unless it is ready, once for all the test programs running
+// at the same time.
+std::string EnsurePrefix(const Prefix& prefix) {
+    std::filesystem::create_directories(std::filesystem::path(prefix.dir).parent_path());
+    int lock = open((prefix.dir + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0)
+        return "cannot lock " + prefix.dir + ".lock";
+    std::string problem = FileExists(prefix.readyMark()) ? "" : MakePrefix(prefix);
+    close(lock);
+    return problem;
 }
 
 } // namespace
 
 std::string MakeWinePrefix() {
-    RemoveWinePrefix();
-    std::filesystem::create_directories(kPrefix + "-home");
-    RunOptions options;
-    options.env = WineEnvironment();
-    options.cwd = kPrefix + "-home";
-    options.args = {"wineboot", "--init"};
-    options.timeoutSeconds = 180;
-    RunResult boot = RunProgram(WINE_BIN, options);
-    if (boot.exitCode != 0)
-        return "wineboot failed (" + std::to_string(boot.exitCode) + "):\n" + boot.out;
-    // wineboot returns before everything it started has finished with the prefix.
-    options.args = {"-w"};
-    RunResult wait = RunProgram(WINESERVER_BIN, options);
-    if (wait.exitCode != 0)
-        return "wineserver -w failed (" + std::to_string(wait.exitCode) + "):\n" + wait.out;
-    WriteWholeFile(kReadyMark, "");
-    return "";
+    return MakePrefix(kOwnPrefix);
 }
 
 void RemoveWinePrefix() {
-    EndWineServer();
-    std::error_code ignored;
-    std::filesystem::remove_all(kPrefix, ignored);
-    std::filesystem::remove_all(kPrefix + "-home", ignored);
+    RemovePrefix(kOwnPrefix);
+    RemovePrefix(kNobodysPrefix);
 }
 
 std::string EnsureWinePrefix() {
-    std::filesystem::create_directories(std::filesystem::path(kPrefix).parent_path());
-    int lock = open((kPrefix + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lock < 0 || flock(lock, LOCK_EX) != 0)
-        return "cannot lock " + kPrefix + ".lock";
-    std::string problem = FileExists(kReadyMark) ? "" : MakeWinePrefix();
-    close(lock);
-    return problem;
+    return EnsurePrefix(kOwnPrefix);
 }
 
 WinEnd RunWindowsProgram(const std::string& exe, const WinRun& run) {
     WinEnd end;
-    std::string problem = EnsureWinePrefix();
+    std::string problem = EnsurePrefix(PrefixOf(run));
     EXPECT_EQ(problem, "");
     if (!problem.empty())
         return end;
     auto started = std::chrono::steady_clock::now();
-    RunResult result = RunProgram(WINE_BIN, WineOptions(exe, run));
+    std::string program;
+    RunOptions options = WineOptions(exe, run, &program);
+    RunResult result = RunProgram(program, options);
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - started);
     end.exitCode = result.exitCode;
@@ -108,6 +164,18 @@ WinEnd RunWindowsProgram(const std::string& exe, const WinRun& run) {
     end.timedOut = result.exitCode == 128 + SIGKILL && seconds.count() >= run.timeoutSeconds;
     EXPECT_FALSE(end.timedOut) << exe << " did not end within " << run.timeoutSeconds << " s";
     return end;
+}
+
+std::string WineShellCommand(const std::string& exe, const WinRun& run) {
+    std::string program;
+    RunOptions options = WineOptions(exe, run, &program);
+    std::string command = "cd " + ShellQuoted(options.cwd) + " && env";
+    for (const auto& [name, value] : options.env)
+        command += " " + ShellQuoted(name + "=" + value);
+    command += " " + ShellQuoted(program);
+    for (const std::string& arg : options.args)
+        command += " " + ShellQuoted(arg);
+    return command;
 }
 
 std::string WindowsPath(const std::string& hostPath) {
@@ -118,13 +186,14 @@ std::string WindowsPath(const std::string& hostPath) {
 
 WindowsHelper::WindowsHelper(const std::string& exe, const WinRun& run)
     : timeoutSeconds_(run.timeoutSeconds) {
-    std::string problem = EnsureWinePrefix();
+    std::string problem = EnsurePrefix(PrefixOf(run));
     EXPECT_EQ(problem, "");
     int input[2], output[2];
     if (!problem.empty() || pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
         return;
-    RunOptions options = WineOptions(exe, run);
-    std::vector<std::string> args = {WINE_BIN};
+    std::string program;
+    RunOptions options = WineOptions(exe, run, &program);
+    std::vector<std::string> args = {program};
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<std::string> env;
     for (const auto& [name, value] : options.env)
@@ -166,6 +235,11 @@ WindowsHelper::WindowsHelper(const std::string& exe, const WinRun& run)
     firstLine_ = said.substr(0, said.find('\n'));
     if (!firstLine_.empty() && firstLine_.back() == '\r')
         firstLine_.pop_back();
+}
+
+void WindowsHelper::Interrupt() {
+    if (pid_ > 0)
+        kill(pid_, SIGINT);
 }
 
 WindowsHelper::~WindowsHelper() {

@@ -14,7 +14,7 @@
 // The run's prefix: made anew (whatever was there is removed) and ready once
 // Wine has finished setting it up; "" or what went wrong. ctest runs it first.
 std::string MakeWinePrefix();
-// Ends the prefix's wineserver and removes the prefix; ctest runs it last.
+// Ends the prefixes' wineservers and removes the prefixes; ctest runs it last.
 void RemoveWinePrefix();
 // Makes the prefix unless it is ready, once for all the test programs running
 // at the same time; "" or what went wrong.
@@ -25,6 +25,10 @@ struct WinRun {
     std::map<std::string, std::string> env; // beside the few variables Wine itself needs
     std::string cwd;                        // a host folder; the program sees it on drive Z:
     int timeoutSeconds = 60;
+    // Run by root, the program runs as nobody, whom file modes bind (Wine, run by
+    // root, writes into a folder without write permission), in a prefix of that
+    // user's made on first use. The files it works on must be open to nobody.
+    bool asNobody = false;
 };
 
 struct WinEnd {
@@ -35,6 +39,11 @@ struct WinEnd {
 
 // Runs exe (a host path) under Wine; fails the test when the prefix cannot be made.
 WinEnd RunWindowsProgram(const std::string& exe, const WinRun& run);
+
+// The shell command that runs exe as RunWindowsProgram would, for a terminal
+// of the tests' own (tmux): there the program has a real console. The prefix
+// must be ready (EnsureWinePrefix).
+std::string WineShellCommand(const std::string& exe, const WinRun& run);
 
 // The Windows name of a host path: Wine's drive Z: is the host's root.
 std::string WindowsPath(const std::string& hostPath);
@@ -56,6 +65,8 @@ class WindowsHelper {
     // Closes its standard input and waits for its end; the exit code, or -1
     // when it had to be killed after the timeout.
     int Stop();
+    // What Ctrl-C in the console does: Wine makes SIGINT a CTRL_C_EVENT.
+    void Interrupt();
 
   private:
     pid_t pid_ = -1;

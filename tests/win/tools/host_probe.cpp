@@ -6,7 +6,12 @@
 //   host_probe patch <offset> <byte> replaces the program's own file with a copy
 //                                    whose byte at offset is changed, as the
 //                                    self-update does; exit 0 or the DOS result
+//   host_probe wait                  prints "waiting", then waits for a break
+//   host_probe hold <ms>             holds breaks as the replacement does: prints
+//                                    "held", waits ms, makes the file "released",
+//                                    lets breaks through and waits for one
 #include "platform/pc/host.h"
+#include "platform/win32/winhost.h"
 #include "toolkit.h"
 
 namespace {
@@ -92,10 +97,29 @@ uint32_t ToolMain(const ToolArgs& args) {
         PutText("\n");
         return found > 0 ? 0 : 1;
     }
+    constexpr DWORD kLongerThanAnyTest = 120000;
+    if (args.count == 1 && SameText(args.arg[0], "wait")) {
+        PutText("waiting\n");
+        Sleep(kLongerThanAnyTest);
+        return 0;
+    }
+    uint64_t milliseconds = 0;
+    if (args.count == 2 && SameText(args.arg[0], "hold") &&
+        ParseNumber(args.arg[1], &milliseconds) && milliseconds < kLongerThanAnyTest) {
+        HoldBreaks();
+        PutText("held\n");
+        Sleep(static_cast<DWORD>(milliseconds));
+        HANDLE released = CreateFileW(L"released", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        CloseHandle(released);
+        ReleaseBreaks();
+        Sleep(kLongerThanAnyTest);
+        return 0;
+    }
     uint64_t offset = 0, value = 0;
     if (args.count == 3 && SameText(args.arg[0], "patch") && ParseNumber(args.arg[1], &offset) &&
         offset <= 0xFFFFFFFF && ParseNumber(args.arg[2], &value) && value <= 0xFF)
         return PatchOwnImage(static_cast<uint32_t>(offset), static_cast<uint8_t>(value));
-    PutText("usage: host_probe tail|env|find|patch ...\n");
+    PutText("usage: host_probe tail|env|find|patch|wait|hold ...\n");
     return 120;
 }

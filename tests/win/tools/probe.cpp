@@ -8,6 +8,7 @@
 //                                      otherwise the error (33: another holds it)
 //   probe rva                          prints the addresses of the marked constants
 //                                      relative to the loaded image
+//   probe attributes <file>            prints the file's attributes in hexadecimal
 //
 // The marked constants also let the tests find initialised data in a real PE file.
 #include "toolkit.h"
@@ -106,6 +107,14 @@ uint32_t ToolMain(const ToolArgs& args) {
         return TryLock(args.arg[1], a, b);
     if (args.count == 1 && SameText(args.arg[0], "rva"))
         return PrintPlaces();
-    PutText("usage: probe exit|env|cwd|write|lock|rva ...\n");
+    if (args.count == 2 && SameText(args.arg[0], "attributes")) {
+        DWORD attributes = GetFileAttributesW(args.arg[1]);
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return Fail();
+        PutHex(attributes);
+        PutText("\n");
+        return 0;
+    }
+    PutText("usage: probe exit|env|cwd|write|lock|rva|attributes ...\n");
     return 120;
 }

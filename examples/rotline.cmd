@@ -1,0 +1,12 @@
+@echo off
+rem rotline.exe run unattended, as Task Scheduler runs it: in this file's folder,
+rem which holds rotline.exe and ROTLINE.LST. RL names the folder of STORE.DAT
+rem (unless the task sets it). The screen goes to rotline.out, the line of a
+rem failed run to rotline.err, and the exit code is the task's last result:
+rem 0 done, 1 an error, 2 the help screen, 3 done but the position not stored.
+rem   schtasks /Create /TN rotline /SC DAILY /ST 06:00 /TR "C:\rotline\rotline.cmd"
+setlocal
+cd /d "%~dp0"
+if not defined RL set RL=D:\app\data
+rotline.exe >rotline.out 2>rotline.err
+exit /b %ERRORLEVEL%

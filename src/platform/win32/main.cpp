@@ -1,0 +1,14 @@
+// rotline.exe's entry. There is no C run-time to start the program, so the
+// system starts it here, on the emulated PC of platform/pc/ and this host.
+#include "driver/run.h"
+#include "platform/pc/ending.h"
+#include "platform/pc/endline.h"
+#include "platform/pc/startup.h"
+#include "platform/textstream.h"
+
+extern "C" [[noreturn]] void StartWindowsProgram() {
+    StartMachine();
+    SetEndReporter(ReportEndOnStandardError);
+    BindStdOutputToDos();
+    RotlineMain();
+}

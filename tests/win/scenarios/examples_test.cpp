@@ -1,0 +1,39 @@
+// The Windows example the README gives, run as Task Scheduler would run it:
+// examples/rotline.cmd through the command interpreter, beside rotline.exe.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "harness/twin.h"
+#include "harness/wine.h"
+
+namespace {
+
+WinEnd RunCmd(const Scenario& s) {
+    WinRun run;
+    run.args = {"/c", WindowsPath(s.dir.file("rotline.cmd"))};
+    run.env = {{"RL", s.DataDir()}};
+    return RunWindowsProgram("cmd", run);
+}
+
+TEST(WindowsExamples, TheCmdRunsTheProgramInItsFolderAndEndsWithItsExitCode) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    CopyFile(ROTLINE_SOURCE_DIR "/examples/rotline.cmd", s.dir.file("rotline.cmd"));
+    s.WriteList("alpha\r\nbeta\r\n");
+    s.WriteTarget(MakeTargetRecord());
+
+    WinEnd done = RunCmd(s);
+    EXPECT_EQ(done.exitCode, kExitDone) << done.out;
+    EXPECT_EQ(SlotText(s.Target()), "beta");
+    EXPECT_EQ(ReadWholeFile(s.dir.file("rotline.out")).rfind(TitleRow(), 0), 0u);
+    EXPECT_EQ(ReadWholeFile(s.dir.file("rotline.err")), "");
+
+    std::filesystem::remove(s.ListPath());
+    WinEnd failed = RunCmd(s);
+    EXPECT_EQ(failed.exitCode, kExitFatal) << failed.out;
+    EXPECT_EQ(ReadWholeFile(s.dir.file("rotline.err")),
+              "rotline: " + ErrorRow(ListFailure("MsgOpenFail")) + "\n");
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The index carried from run to run inside rotline.exe: a copy written beside
+// it takes its place, the running program moved aside hidden, and no more than
+// the one image a completed run moved aside is ever left.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness/peimage.h"
+#include "harness/twin.h"
+#include "harness/wine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kProbe = ROTLINE_WIN64_TOOLS "/probe.exe";
+constexpr int kBuiltInIndex = 2;
+constexpr unsigned kHiddenAttribute = 0x2;
+
+std::string NumberedList(int count) {
+    std::string list = "; numbered lines\r\n";
+    for (int i = 1; i <= count; i++)
+        list += "L" + std::to_string(i) + "\r\n";
+    return list;
+}
+
+uint64_t IndexOffset() {
+    static const uint64_t offset =
+        FileOffsetOfRva(ROTLINE_SHIPPED_BIN, SymbolRva(ROTLINE_SHIPPED_BIN, "RotationIndex"));
+    return offset;
+}
+
+// The program's bytes are before's, but for the index's two, which hold stored.
+testing::AssertionResult IndexStored(const std::string& before, const std::string& after,
+                                     int stored) {
+    if (after.size() != before.size())
+        return testing::AssertionFailure() << "size " << after.size() << " for " << before.size();
+    const uint64_t at = IndexOffset();
+    for (size_t i = 0; i < after.size(); i++)
+        if (after[i] != before[i] && i != at && i != at + 1)
+            return testing::AssertionFailure() << "byte " << i << " changed";
+    int index = static_cast<uint8_t>(after[at]) | static_cast<uint8_t>(after[at + 1]) << 8;
+    if (index != stored)
+        return testing::AssertionFailure() << "index " << index << ", not " << stored;
+    return testing::AssertionSuccess();
+}
+
+// What lies beside a program but the programs and the scenario's own files.
+std::vector<std::string> MovedAside(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind(".~rotline-", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+unsigned AttributesOf(const std::string& path) {
+    WinRun run;
+    run.args = {"attributes", WindowsPath(path)};
+    WinEnd end = RunWindowsProgram(kProbe, run);
+    EXPECT_EQ(end.exitCode, 0) << end.out;
+    return end.exitCode == 0 ? static_cast<unsigned>(std::stoul(end.out, nullptr, 16)) : 0;
+}
+
+// Each run writes the next line and changes the two index bytes alone. Wine
+// cannot remove the image a run moved aside while it runs: it is left hidden,
+// a whole program, until the next run removes it.
+TEST(WindowsSelfUpdate, SuccessiveRunsWalkTheListLeavingAtMostOneImageAside) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList("; three usable lines\r\nline 1\r\n\r\nline 2\r\n not this one\r\nline 3\r\n");
+    s.WriteTarget(MakeTargetRecord());
+    struct Step {
+        std::vector<std::string> args;
+        int line, stored;
+    };
+    const Step steps[] = {{{"1"}, 1, 2}, {{}, 2, 3}, {{}, 3, 4}, {{}, 1, 2}, {{}, 2, 3}};
+    const std::string pristine = s.ExeBytes();
+    std::string before = pristine, aside;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("the run writing line " + std::to_string(step.line));
+        RunResult r = RunOnWindows(s, s.Exe(), step.args);
+        EXPECT_EQ(r.exitCode, kExitDone) << r.out;
+        EXPECT_EQ(SlotText(s.Target()), "line " + std::to_string(step.line));
+        EXPECT_TRUE(IndexStored(pristine, s.ExeBytes(), step.stored));
+        std::vector<std::string> left = MovedAside(s.dir.path());
+        ASSERT_LE(left.size(), 1u);
+        if (!left.empty()) {
+            EXPECT_NE(left[0], aside) << "the image the last run moved aside is still there";
+            EXPECT_TRUE(ReadWholeFile(s.dir.file(left[0])) == before);
+            EXPECT_NE(AttributesOf(s.dir.file(left[0])) & kHiddenAttribute, 0u);
+            aside = left[0];
+        }
+        before = s.ExeBytes();
+    }
+}
+
+// A run killed while it replaced the program leaves its copy, or the image it
+// had moved aside, beside the program; no run holds them any longer, and the
+// next run that completes removes them. A live run's copy, which it holds
+// locked far beyond its data, is left alone.
+TEST(WindowsSelfUpdate, WhatAKilledRunLeftIsRemovedByTheNextRun) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    CopyFile(s.Exe(), s.dir.file(".~rotline-0badc0de.tmp"));
+    CopyFile(s.Exe(), s.dir.file(".~rotline-00c0ffee.old"));
+    const std::string live = ".~rotline-a11ce000.tmp";
+    CopyFile(s.Exe(), s.dir.file(live));
+    WinRun hold;
+    hold.args = {WindowsPath(s.dir.file(live)), "exclusive", std::to_string(1ull << 62), "1"};
+    WindowsHelper otherRun(ROTLINE_WIN64_TOOLS "/lock_holder.exe", hold);
+    ASSERT_EQ(otherRun.firstLine(), "locked");
+    const std::string before = s.ExeBytes();
+    RunResult r = RunOnWindows(s, s.Exe());
+    EXPECT_EQ(r.exitCode, kExitDone) << r.out;
+    EXPECT_EQ(otherRun.Stop(), 0);
+    EXPECT_TRUE(FileExists(s.dir.file(live)));
+    fs::remove(s.dir.file(live));
+    std::vector<std::string> left = MovedAside(s.dir.path());
+    ASSERT_LE(left.size(), 1u);
+    if (!left.empty()) {
+        EXPECT_NE(left[0], ".~rotline-0badc0de.tmp");
+        EXPECT_NE(left[0], ".~rotline-00c0ffee.old");
+        EXPECT_TRUE(ReadWholeFile(s.dir.file(left[0])) == before) << left[0];
+    }
+}
+
+TEST(WindowsSelfUpdate, EveryCopyKeepsItsOwnIndex) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    const std::string renamed = s.dir.file("other name.exe");
+    const std::string elsewhere = s.dir.file("elsewhere/rotline.exe");
+    fs::create_directory(s.dir.file("elsewhere"));
+    CopyFile(s.Exe(), renamed);
+    CopyFile(s.Exe(), elsewhere);
+    const std::string pristine = s.ExeBytes();
+
+    ASSERT_EQ(RunOnWindows(s, s.Exe()).exitCode, kExitDone);
+    ASSERT_EQ(RunOnWindows(s, s.Exe()).exitCode, kExitDone);
+    EXPECT_EQ(SlotText(s.Target()), "L3");
+    EXPECT_TRUE(IndexStored(pristine, s.ExeBytes(), 4));
+    const std::string advanced = s.ExeBytes();
+    for (const std::string& copy : {renamed, elsewhere}) {
+        SCOPED_TRACE(copy);
+        EXPECT_TRUE(ReadWholeFile(copy) == pristine);
+        ASSERT_EQ(RunOnWindows(s, copy).exitCode, kExitDone);
+        EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));
+        EXPECT_TRUE(IndexStored(pristine, ReadWholeFile(copy), kBuiltInIndex + 1));
+    }
+    EXPECT_TRUE(s.ExeBytes() == advanced);
+}
+
+// The same end as the Linux build's for a file without write bits: the line
+// is written, the program left as it was, exit code 3, every time.
+TEST(WindowsSelfUpdate, AReadOnlyProgramWritesItsLineAndEndsWith3) {
+    Scenario s;
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    ASSERT_EQ(chmod(s.Exe().c_str(), 0555), 0);
+    const std::string before = s.ExeBytes();
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run);
+        RunResult r = s.Run();
+        EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
+        EXPECT_NE(r.out.find("rotline: the line was written"), std::string::npos) << r.out;
+        EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));
+        EXPECT_TRUE(s.ExeBytes() == before);
+        EXPECT_TRUE(MovedAside(s.dir.path()).empty());
+    }
+}
+
+// A folder's mode binds an ordinary user, not root: root runs the program as
+// nobody, whom the program file is open to; only the folder stops the copy.
+TEST(WindowsSelfUpdate, AProgramInAFolderItsUserMayNotWriteStaysAsItWas) {
+    const uid_t kNobody = 65534;
+    const bool root = geteuid() == 0;
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    const std::string bin = s.dir.file("bin");
+    const std::string program = bin + "/rotline.exe";
+    fs::create_directory(bin);
+    CopyFile(s.Exe(), program);
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    ASSERT_EQ(chmod(s.dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(s.DataDir().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(s.TargetPath().c_str(), 0666), 0);
+    if (root) {
+        ASSERT_EQ(chown(program.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(bin.c_str(), root ? 0755 : 0555), 0);
+    const std::string before = ReadWholeFile(program);
+
+    RunResult r = RunOnWindows(s, program, {}, true);
+    chmod(bin.c_str(), 0755);
+    EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
+    EXPECT_NE(r.out.find("its folder is not writable"), std::string::npos) << r.out;
+    EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));
+    EXPECT_TRUE(ReadWholeFile(program) == before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(bin), fs::directory_iterator()), 1);
+}
+
+// The program's own path needs no form in the OEM code page: it is found and
+// replaced as the system names it.
+TEST(WindowsSelfUpdate, AProgramWhoseFolderTheCodePageCannotNameStoresItsIndex) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    const std::string folder = s.dir.file("\xD0\x96-\xE2\x82\xAC");
+    fs::create_directory(folder);
+    const std::string program = folder + "/rotline.exe";
+    CopyFile(s.Exe(), program);
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    const std::string before = ReadWholeFile(program);
+    for (int stored : {3, 4}) {
+        SCOPED_TRACE(stored);
+        RunResult r = RunOnWindows(s, program);
+        EXPECT_EQ(r.exitCode, kExitDone) << r.out;
+        EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(stored - 1));
+        EXPECT_TRUE(IndexStored(before, ReadWholeFile(program), stored));
+    }
+}
+
+} // namespace
