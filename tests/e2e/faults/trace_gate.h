@@ -10,6 +10,7 @@
 // chosen one done and that one not begun, whatever the timing.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
