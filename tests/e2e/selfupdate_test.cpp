@@ -226,15 +226,13 @@ TEST_F(Unwritable, AProgramDirectoryTheUserMayNotWrite) {
     std::string before = ReadWholeFile(place.Exe());
     std::set<std::string> binBefore = Entries(place.ProgramDir());
 
-    RunOptions options;
-    options.cwd = place.RunDir();
-    options.env = {{"RL", place.RunDir()}};
     std::string program = place.Exe();
+    std::vector<std::string> args;
     if (root) {
-        options.args = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+        args = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
         program = "/usr/bin/setpriv";
     }
-    RunResult run = RunProgram(program, options);
+    RunResult run = place.RunCopy(program, args);
     ExpectCompleteWithoutIndex(place, run, before, binBefore);
 }
 

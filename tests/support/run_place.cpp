@@ -78,6 +78,16 @@ RunResult RunPlace::RunWith(const std::map<std::string, std::string>& extra,
     return RunCopy(Exe(), args, extra);
 }
 
+RunResult RunPlace::RunApart(const std::vector<std::string>& args) const {
+    unlink(Aside("screen.dump").c_str());
+    RunOptions options;
+    options.cwd = runDir_;
+    options.args = args;
+    options.env = env;
+    options.separateError = true;
+    return RunProgram(Exe(), options);
+}
+
 RunResult RunPlace::RunCopy(const std::string& program, const std::vector<std::string>& args,
                             const std::map<std::string, std::string>& extra) const {
     unlink(Aside("screen.dump").c_str());

@@ -83,6 +83,8 @@ class RunPlace {
     RunResult Run(const std::vector<std::string>& args = {}, int timeoutSeconds = 20) const;
     RunResult RunWith(const std::map<std::string, std::string>& extra,
                       const std::vector<std::string>& args = {}) const;
+    // As Run, with standard output and standard error apart.
+    RunResult RunApart(const std::vector<std::string>& args = {}) const;
     // Another program, or another copy of this one, run as Run does.
     RunResult RunCopy(const std::string& program, const std::vector<std::string>& args = {},
                       const std::map<std::string, std::string>& extra = {}) const;
