@@ -27,7 +27,7 @@ cmake --build build/release -j "$jobs" >/dev/null
 out=build/bench
 mkdir -p "$out"
 strip -o "$out/rotline" build/release/rotline
-g++ -std=c++20 -O2 -Wall -Wextra -Werror bench/rotbench.cpp -o "$out/rotbench"
+cp build/release/rotbench "$out/rotbench"
 gcc -O2 -Wall -Wextra -Werror bench/durable_copy.c -o "$out/durable_copy"
 dos_exe=$(find build/release -name ROTLINE.EXE -print -quit)
 
