@@ -10,9 +10,9 @@
 #include "driver/ioresult.h"
 #include "driver/rotate.h"
 #include "driver/textfile.h"
-#include "platform/posix/testhooks.h"
 #include "support/expected_run.h"
 #include "support/rules.h"
+#include "support/testmachine.h"
 
 namespace {
 

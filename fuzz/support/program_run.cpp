@@ -17,12 +17,12 @@
 #include "driver/run.h"
 #include "driver/target.h"
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
-#include "platform/posix/video.h"
+#include "platform/pc/video.h"
 #include "platform/textstream.h"
 #include "screen/console.h"
 #include "screen/direct.h"
 #include "screen/geometry.h"
+#include "support/testmachine.h"
 
 namespace {
 

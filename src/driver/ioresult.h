@@ -4,14 +4,11 @@
 #include <stdint.h>
 
 #include "common/shortstr.h"
+#include "platform/results.h"
 
-// 0, a DOS error code, or one of the codes below. Each file operation sets it;
-// IoOk reads it and clears it.
+// 0, a DOS error code, or one of the run-time's own (kShortRead, kShortWrite,
+// kFileNotOpen). Each file operation sets it; IoOk reads it and clears it.
 extern uint16_t IoResult;
-
-inline constexpr uint16_t kShortRead = 100;
-inline constexpr uint16_t kShortWrite = 101;
-inline constexpr uint16_t kFileNotOpen = 103;
 
 // True exactly when the pending result was 0; the result is 0 afterwards.
 bool IoOk();

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "common/shortstr.h"
+#include "platform/results.h"
 
 struct RecordFile {
     uint16_t handle;
@@ -23,8 +24,8 @@ void CloseRecordFile(RecordFile* file);
 
 // Lock results that callers tell apart: another holder has the region; the
 // file system keeps no locks (DOS without file sharing support).
-inline constexpr uint16_t kLockHeldByOther = 33;
-inline constexpr uint16_t kLockingNotKept = 1;
+inline constexpr uint16_t kLockHeldByOther = kDosLockViolation;
+inline constexpr uint16_t kLockingNotKept = kDosInvalidFunction;
 
 // The DOS region lock over count records from record first. Returns 0 or the
 // DOS error code; IoResult is left as it is.

@@ -5,14 +5,14 @@
 // declaration here in files of its own; the build picks one backend. The core
 // never includes an operating-system header and never uses inline assembly.
 //
-// Result codes are the DOS ones: 0 for success, otherwise the DOS error code
-// (2 file not found, 3 path not found, 4 too many open files, 5 access denied,
-// 6 invalid handle, 33 lock violation, ...), or 150 + n for critical error n.
+// Result codes are the DOS ones, named in platform/results.h: 0 for success,
+// otherwise the DOS error code, or 150 + n for critical error n.
 #pragma once
 
 #include <stdint.h>
 
 #include "platform/config.h"
+#include "platform/results.h"
 
 // ---- DOS file services (int 21h) --------------------------------------------
 

@@ -19,11 +19,15 @@ inline constexpr uint16_t kDosReadFault = 30;
 inline constexpr uint16_t kDosGeneralFailure = 31;
 inline constexpr uint16_t kDosSharingViolation = 32;
 inline constexpr uint16_t kDosLockViolation = 33;
+// Windows' code for a pipe whose reader has gone (DOS has no pipes): a host's
+// write gives it, and the PC passes it on to DOS callers as a write fault.
+inline constexpr uint16_t kDosBrokenPipe = 109;
 
 // The run-time's own results for a file.
 inline constexpr uint16_t kShortRead = 100;
 inline constexpr uint16_t kShortWrite = 101;
 inline constexpr uint16_t kFileNotOpen = 103;
+inline constexpr uint16_t kFileNotOpenForOutput = 105;
 
 // DOS critical error n, failed rather than asked about, is 150 + n.
 inline constexpr uint16_t kCriticalErrorBase = 150;

@@ -10,7 +10,7 @@ static uint16_t DosDeviceWrite(TextStream* stream) {
     if (stream->pending != 0) {
         result = DosWrite(stream->handle, stream->buffer, stream->pending, &done);
         if (result == 0 && done != stream->pending)
-            result = 101;
+            result = kShortWrite;
     }
     stream->pending = 0;
     return result;
@@ -50,7 +50,7 @@ void OpenStreamForOutput(TextStream* stream) {
 
 void StreamWriteChar(TextStream* stream, uint8_t c) {
     if (stream->state != kStreamOutput)
-        RunError(105); // file not open for output
+        RunError(kFileNotOpenForOutput);
     stream->buffer[stream->pending] = c;
     stream->pending++;
     if (stream->pending >= stream->capacity)

@@ -1,17 +1,17 @@
 #include "platform/config.h"
+#include "platform/envblock.h"
 #include "platform/machine.h"
 #include "selfupdate/selfupdate.h"
 
 ShortStr OwnExecutablePath() {
     ShortStr path;
     StrClear(&path);
-    uint16_t environment = PeekWord(PspSegment(), kPspEnvironmentSegment);
+    uint16_t environment = ProgramEnvironmentSegment();
 
     // The closing empty string: the first two zero bytes in a row, both inside the block.
-    uint16_t end = 0;
-    while (end + 1 < kEnvironmentBlockMax &&
-           (PeekByte(environment, end) != 0 || PeekByte(environment, end + 1) != 0))
-        end++;
+    uint16_t end = EnvironmentStringEnd(environment, 0);
+    while (end + 1 < kEnvironmentBlockMax && PeekByte(environment, end + 1) != 0)
+        end = EnvironmentStringEnd(environment, static_cast<uint16_t>(end + 1));
     if (end + 1 >= kEnvironmentBlockMax)
         return path;
 

@@ -4,12 +4,10 @@
 
 #include <stdint.h>
 
+#include "platform/results.h"
+
 // handle is the executable file, open. Reads only what the format needs. On
 // success *position is the file offset of the constant's first byte. Returns 0,
-// the result of the first failed file operation, 100 for a short read, or 11
-// (invalid format) for a file in which the constant has no place.
+// the result of the first failed file operation, kShortRead for a short read,
+// or kDosInvalidFormat for a file in which the constant has no place.
 uint16_t LocateConstant(uint16_t handle, const void* constant, uint32_t* position);
-
-inline constexpr uint16_t kShortRead = 100;
-inline constexpr uint16_t kShortWrite = 101;
-inline constexpr uint16_t kInvalidFormat = 11;

@@ -16,7 +16,7 @@ uint64_t LittleEndian(const uint8_t* bytes, uint8_t count) {
 
 uint16_t ReadAt(uint16_t handle, uint64_t position, uint8_t* buffer, uint16_t count) {
     if (position > 0xFFFFFFFF)
-        return kInvalidFormat;
+        return kDosInvalidFormat;
     uint16_t result = DosSeek(handle, static_cast<uint32_t>(position));
     if (result != 0)
         return result;
@@ -40,12 +40,12 @@ uint16_t LocateConstant(uint16_t handle, const void* constant, uint32_t* positio
     if (result != 0)
         return result;
     if (!IsLittleEndianElf64(header))
-        return kInvalidFormat;
+        return kDosInvalidFormat;
     uint64_t tableOffset = LittleEndian(header + 32, 8);
     uint16_t entrySize = static_cast<uint16_t>(LittleEndian(header + 54, 2));
     uint16_t entryCount = static_cast<uint16_t>(LittleEndian(header + 56, 2));
     if (entrySize < kProgramHeaderSize || tableOffset > 0xFFFFFFFF)
-        return kInvalidFormat;
+        return kDosInvalidFormat;
 
     uint16_t segment = 0;
     uint32_t address = 0;
@@ -67,9 +67,9 @@ uint16_t LocateConstant(uint16_t handle, const void* constant, uint32_t* positio
             continue;
         uint64_t found = fileOffset + (address - loadAddress);
         if (fileOffset > 0xFFFFFFFF || found > 0xFFFFFFFF)
-            return kInvalidFormat;
+            return kDosInvalidFormat;
         *position = static_cast<uint32_t>(found);
         return 0;
     }
-    return kInvalidFormat;
+    return kDosInvalidFormat;
 }

@@ -29,7 +29,7 @@ uint16_t LocateConstant(uint16_t handle, const void* constant, uint32_t* positio
         MzConstantPosition(headerParagraphs, segment, static_cast<uint16_t>(offset), PspSegment());
     // In front of the file, the write would land wherever a negative seek goes.
     if (found < 0)
-        return kInvalidFormat;
+        return kDosInvalidFormat;
     *position = static_cast<uint32_t>(found);
     return 0;
 }

@@ -54,7 +54,7 @@ uint16_t LocateConstant(uint16_t handle, const void* constant, uint32_t* positio
     if (result != 0)
         return result;
     if (stub[0] != 'M' || stub[1] != 'Z')
-        return kInvalidFormat;
+        return kDosInvalidFormat;
     uint32_t peHeaderAt = LittleEndian(stub + kPeHeaderAtField, 4);
 
     uint8_t header[kPeHeaderSize];
@@ -62,15 +62,15 @@ uint16_t LocateConstant(uint16_t handle, const void* constant, uint32_t* positio
     if (result != 0)
         return result;
     if (!IsPeHeader(header))
-        return kInvalidFormat;
+        return kDosInvalidFormat;
     uint32_t sectionCount = LittleEndian(header + kSectionCountField, 2);
     uint32_t optionalHeaderSize = LittleEndian(header + kOptionalHeaderSizeField, 2);
     // The magic word is the optional header's first; the table lies behind all of it.
     if (optionalHeaderSize < 2)
-        return kInvalidFormat;
+        return kDosInvalidFormat;
     uint32_t tableSize = sectionCount * kSectionHeaderSize;
     if (peHeaderAt > 0xFFFFFFFF - kSectionTableAt - optionalHeaderSize - tableSize)
-        return kInvalidFormat;
+        return kDosInvalidFormat;
     result = DosSeek(handle, peHeaderAt + kSectionTableAt + optionalHeaderSize);
     if (result != 0)
         return result;
@@ -95,9 +95,9 @@ uint16_t LocateConstant(uint16_t handle, const void* constant, uint32_t* positio
             continue;
         uint32_t offset = address - sectionAddress;
         if (rawAt > 0xFFFFFFFF - offset)
-            return kInvalidFormat;
+            return kDosInvalidFormat;
         *position = rawAt + offset;
         return 0;
     }
-    return kInvalidFormat;
+    return kDosInvalidFormat;
 }

@@ -3,17 +3,11 @@
 #include "selfupdate/layout.h"
 #include "selfupdate/selfupdate.h"
 
-namespace {
-
-constexpr uint16_t kFileNotFound = 2;
-
-} // namespace
-
 uint16_t PersistConstant(const void* constant, uint16_t byteCount) {
     ShortStr path = OwnExecutablePath();
     // No path means no file of ours: nothing is opened, not even a device.
     if (path.len == 0)
-        return kFileNotFound;
+        return kDosFileNotFound;
     char name[256];
     StrToAsciiz(&path, name);
 

@@ -6,7 +6,7 @@ uint16_t DosCallResult(bool carry, uint16_t ax, uint16_t criticalError) {
     if (!carry)
         return 0;
     if (criticalError != kNoCriticalError)
-        return static_cast<uint16_t>(150 + (criticalError & 0xFF));
+        return static_cast<uint16_t>(kCriticalErrorBase + (criticalError & 0xFF));
     return ax;
 }
 

@@ -4,8 +4,9 @@
 
 #include <stdint.h>
 
+#include "platform/results.h"
+
 inline constexpr uint16_t kNoCriticalError = 0xFFFF;
-inline constexpr uint16_t kPathNotFound = 3;
 
 // The result of one int 21h call: 0 when the carry flag came back clear;
 // 150 + n when the call failed because its critical error n was failed by the

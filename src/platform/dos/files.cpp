@@ -16,7 +16,7 @@ inline void ForgetCriticalError() {
 
 uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
     if (!DosPathFits(path))
-        return kPathNotFound;
+        return kDosPathNotFound;
     uint16_t ax;
     ForgetCriticalError();
     bool carry = Int21_3D_Open(path, mode, &ax);

@@ -102,10 +102,12 @@ uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file);
 uint16_t HostClose(HostFile file);
 // Up to count bytes from the position, in one call of the system; fewer at the
 // end of a file, from a device, or where the system stopped early (the PC reads
-// a file to the full count by asking again).
+// a file to the full count by asking again). The end of a pipe whose writer has
+// gone is the end of its data, not a failure.
 uint16_t HostRead(HostFile file, void* buffer, uint32_t count, uint32_t* done);
 // All count bytes, or as many as fit on a full disk: then 0 with *done short,
-// as DOS reports it. The one write loop of the host.
+// as DOS reports it. A pipe whose reader has gone is kDosBrokenPipe, which the
+// PC tells apart from a failing device. The one write loop of the host.
 uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* done);
 // To offset from the start, or from the current position; *position is the new one.
 uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* position);
@@ -153,10 +155,12 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
 // and older Windows refuse while it runs: a later run removes it). Nothing a
 // run leaves beside the image, even a killed one, outlasts a later completed
 // run, and no live run's copy is touched. A full disk is a short write: 0 with
-// *done short.
+// *done short. In the test build each step is counted as a file operation
+// (CountFileOperation of pc/faults.h), so that a test can make it fail.
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
-// Why the last of these failed, in a few plain words, and the host path it
-// concerned; both empty when nothing failed.
+// Why the last of these failed, in a few plain words (the texts of
+// pc/imagefailure.h), and the host path it concerned; both empty when nothing
+// failed.
 const char* HostImageFailureReason();
 const char* HostImageFailurePath();
 
@@ -171,11 +175,28 @@ struct HostScreen {
 };
 
 // Whether standard output is a terminal (POSIX: not TERM=dumb) or a console
-// (Windows) that a screen can be drawn on, and its size.
+// (Windows) that a screen can be drawn on, and its size in columns and rows. The
+// size is given wherever the host knows one, also for a terminal that is not
+// drawn on (TERM=dumb), and left as it is where it knows none.
 bool HostFindTerminal(uint16_t* columns, uint16_t* rows);
 // Draws the screen there, as the host's terminal shows it: POSIX with escape
 // sequences in the terminal's colours, Windows into the console buffer with the
 // PC attribute as the console's. The cursor is left where the screen has it.
-void HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t terminalRows);
+// Returns 0, or the result of the write that failed (kShortWrite where fewer
+// bytes went out than there were).
+uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t terminalRows);
 // The terminal's or console's bell; nothing where output is neither.
 void HostRingBell();
+// Whether standard output and standard error are one terminal or console: then
+// what the screen shows needs no line on standard error as well.
+bool HostOutputAndErrorOnOneTerminal();
+
+#if defined(ROTLINE_TESTING)
+// ---- The test build's hooks -------------------------------------------------
+
+// The count bytes into the host file at path (narrow form), created where it is
+// missing, after what it holds (append) or in its place: the fault trace and the
+// screen dump. No file operation of the run: nothing made to fail reaches it.
+// Each call opens the file, writes once and closes it again.
+void HostWriteTestFile(const char* path, const void* bytes, uint32_t count, bool append);
+#endif

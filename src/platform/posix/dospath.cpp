@@ -1,6 +1,7 @@
 #include "platform/posix/dospath.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <string.h>
 
 #include "platform/posix/dosresult.h"
@@ -136,12 +137,6 @@ uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
     return 0;
 }
 
-#if defined(ROTLINE_TESTING)
-uint16_t MapDosPath(const char* dosPath, std::string* hostPath) {
-    HostPath host;
-    uint16_t result = MapDosPath(dosPath, &host);
-    if (result == 0)
-        hostPath->assign(host.text, host.length);
-    return result;
+uint16_t HostFindPath(const char* dosPath, HostPath* path) {
+    return MapDosPath(dosPath, path);
 }
-#endif

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "platform/machine.h"
+#include "platform/pc/host.h"
 
 static char** ProgramEnvironment;
 
@@ -10,10 +10,15 @@ void UseProgramEnvironment(char** envp) {
     ProgramEnvironment = envp;
 }
 
-// The whole environment, in order, as getenv searches it: the emulated block
-// holds only what fits in 32 KB, and a variable behind a large environment
-// would not be found there.
-uint8_t FindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value, uint8_t room) {
+void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_t length),
+                          void* context) {
+    for (char** e = ProgramEnvironment; e != nullptr && *e != nullptr; e++)
+        take(context, *e, static_cast<uint32_t>(strlen(*e)));
+}
+
+// In order, as getenv searches it.
+uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
+                                 uint8_t room) {
     for (char** e = ProgramEnvironment; e != nullptr && *e != nullptr; e++) {
         const char* entry = *e;
         uint8_t matched = 0;

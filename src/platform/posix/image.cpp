@@ -13,9 +13,11 @@
 #include <string.h>
 #include <time.h>
 
+#include "platform/pc/faults.h"
+#include "platform/pc/host.h"
+#include "platform/pc/numbers.h"
+#include "platform/posix/descriptorpath.h"
 #include "platform/posix/dosresult.h"
-#include "platform/posix/faults.h"
-#include "platform/posix/numbers.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
 
@@ -233,26 +235,19 @@ uint16_t ReadImageBlock(off_t offset, size_t size) {
 
 // A full disk gives *shortWrite and result 0: to DOS, a write that moved fewer bytes.
 uint16_t WriteBlock(Replacement* r, size_t size, bool* shortWrite) {
-    size_t total = 0;
-    while (total < size) {
-        ssize_t n = SysWrite(r->fd, CopyBlock + total, size - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != ENOSPC && errno != EDQUOT && errno != EFBIG)
-            return FailOnErrno(errno, Transfer::kWrite);
-        if (n <= 0) {
-            SetImageFailure(kImageDiskFull, Image.path);
-            *shortWrite = true;
-            return 0;
-        }
-        total += static_cast<size_t>(n);
+    uint32_t done = 0;
+    if (HostWrite(HostFile{r->fd}, CopyBlock, static_cast<uint32_t>(size), &done) != 0)
+        return FailOnErrno(errno, Transfer::kWrite);
+    if (done < size) {
+        SetImageFailure(kImageDiskFull, Image.path);
+        *shortWrite = true;
     }
     return 0;
 }
 
 // The image's size bytes into the copy, count bytes at position taken from bytes instead.
 uint16_t CopyPatched(off_t size, Replacement* r, uint32_t position, const uint8_t* bytes,
-                     uint16_t count, bool* shortWrite) {
+                     uint32_t count, bool* shortWrite) {
     uint16_t result;
     if (CountFileOperation("image-write", Image.path, &result))
         return Fail(kImageRefused, Image.path, result);
@@ -384,7 +379,7 @@ void Discard(Replacement* r) {
 }
 
 // From here the copy is the running image, and the handle reads it.
-void TakeCopyAsImage(Replacement* r, uint32_t position, const uint8_t* bytes, uint16_t count) {
+void TakeCopyAsImage(Replacement* r, uint32_t position, const uint8_t* bytes, uint32_t count) {
     struct stat now;
     if (SysFstat(r->readFd, &now) == 0) {
         Image.device = now.st_dev;
@@ -398,7 +393,7 @@ void TakeCopyAsImage(Replacement* r, uint32_t position, const uint8_t* bytes, ui
             Image.head[position + i] = bytes[i];
 }
 
-uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint16_t count, uint16_t* done) {
+uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
     *done = 0;
     if (!Image.known)
         return Fail(kImageNotIdentified, Image.path, kDosAccessDenied);
@@ -447,8 +442,7 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint16_t count, u
 
 // A break or termination while the copy exists would leave it behind: they wait
 // until the image is whole again, old or new, and then end the run as always.
-uint16_t ReplaceImageBytes(uint32_t position, const uint8_t* bytes, uint16_t count,
-                           uint16_t* done) {
+uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
     sigset_t held, before;
     sigemptyset(&held);
     static const int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};

@@ -3,6 +3,7 @@
 #include <link.h>
 
 #include "platform/machine.h"
+#include "platform/pc/host.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ const void* LoadedProgramHeaders(uint16_t* count, size_t* entrySize) {
     *count = Layout().programHeaderCount;
     *entrySize = sizeof(ElfW(Phdr));
     return Layout().programHeaders;
+}
+
+// From the image's first loadable byte at its link-time address.
+uint32_t HostCodeOffset(const void* code) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(code) - ImageLoadBias() -
+                                 ImageLinkStart());
 }
 
 void LinkAddressOf(const void* variable, uint16_t* segment, uint32_t* address) {

@@ -1,6 +1,6 @@
 #include "driver/run.h"
-#include "platform/posix/ending.h"
-#include "platform/posix/endline.h"
+#include "platform/pc/ending.h"
+#include "platform/pc/endline.h"
 #include "platform/posix/startup.h"
 #include "platform/textstream.h"
 

@@ -3,10 +3,11 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/pc/host.h"
+#include "platform/posix/descriptorpath.h"
 #include "platform/posix/dosresult.h"
 #include "platform/posix/image.h"
 #include "platform/posix/linkaddress.h"
-#include "platform/posix/numbers.h"
 #include "platform/posix/procmaps.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
@@ -26,11 +27,11 @@ void ClearImageFailure() {
     SetImageFailure("", "");
 }
 
-const char* ImageFailureReason() {
+const char* HostImageFailureReason() {
     return FailureReason;
 }
 
-const char* ImageFailurePath() {
+const char* HostImageFailurePath() {
     return FailurePath;
 }
 
@@ -242,20 +243,35 @@ bool IdentifyImageFile(const char* path) {
     return Image.known;
 }
 
-const char* RunningImageDosPath() {
-    return Image.known ? kRunningImageDosPath : "";
+#if defined(ROTLINE_TESTING)
+static const char* TestImagePath = nullptr;
+
+void TestUseImageFile(const char* path) {
+    ForgetRunningImage();
+    TestImagePath = path;
+}
+#endif
+
+bool HostFindOwnImage() {
+#if defined(ROTLINE_TESTING)
+    if (TestImagePath != nullptr)
+        return IdentifyImageFile(TestImagePath);
+#endif
+    IdentifyRunningImage();
+    return Image.known;
 }
 
-bool IsRunningImage(const struct stat& st) {
-    return Image.known && SameFile(st, Image.device, Image.inode);
+bool HostIsOwnImage(const HostFileId& id) {
+    return Image.known && id.volume == static_cast<uint64_t>(Image.device) && id.fileHigh == 0 &&
+           id.fileLow == static_cast<uint64_t>(Image.inode);
 }
 
-uint16_t OpenRunningImage(bool forWriting) {
-    if (!Image.known)
-        return kDosFileNotFound;
+uint16_t HostCheckImageWritable() {
+    if (!Image.known) {
+        SetImageFailure(kImageNotIdentified, Image.path);
+        return kDosAccessDenied;
+    }
     ClearImageFailure();
-    if (!forWriting)
-        return 0;
     // A file that has taken the image's place (another copy of the program,
     // a new installation, a link) is not this program's to patch.
     struct stat st;
@@ -276,15 +292,15 @@ uint16_t OpenRunningImage(bool forWriting) {
     return result;
 }
 
-uint16_t ReadRunningImage(uint32_t position, void* buffer, uint16_t count, uint16_t* done) {
+uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t* done) {
     *done = 0;
     if (!Image.known)
         return kDosInvalidHandle;
     uint8_t* p = static_cast<uint8_t*>(buffer);
-    uint16_t total = 0;
+    uint32_t total = 0;
     if (position < Image.headLength) {
         size_t inHead = Image.headLength - position;
-        total = static_cast<uint16_t>(inHead < count ? inHead : count);
+        total = static_cast<uint32_t>(inHead < count ? inHead : count);
         memcpy(p, Image.head + position, total);
     }
     while (total < count) {
@@ -298,7 +314,7 @@ uint16_t ReadRunningImage(uint32_t position, void* buffer, uint16_t count, uint1
         }
         if (n == 0)
             break;
-        total = static_cast<uint16_t>(total + n);
+        total += static_cast<uint32_t>(n);
     }
     *done = total;
     return 0;

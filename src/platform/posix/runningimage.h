@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <sys/types.h>
 
+#include "platform/pc/imagefailure.h"
+
 // The image's first bytes are read once: its headers are all a run reads of it.
 inline constexpr size_t kImageHeadSize = 4096;
 
@@ -30,16 +32,6 @@ inline const char* ImageName() {
     return Image.path + Image.nameAt;
 }
 
-// reason is one of the texts below; path the host path concerned.
+// reason is one of the texts of pc/imagefailure.h; path the host path concerned.
 void SetImageFailure(const char* reason, const char* path);
 void ClearImageFailure();
-
-inline constexpr char kImageNotIdentified[] = "the running executable could not be identified";
-inline constexpr char kImageReplaced[] = "the executable was replaced during the run";
-inline constexpr char kImageReadOnly[] = "it is read-only";
-inline constexpr char kImageFolderReadOnly[] = "its folder is not writable";
-inline constexpr char kImageOwnerLost[] = "its owner and group can't be kept";
-inline constexpr char kImageDiskFull[] = "its disk is full";
-inline constexpr char kImageBusy[] = "another run is replacing it";
-inline constexpr char kImagePlaceTaken[] = "its new copy's place is taken by another file";
-inline constexpr char kImageRefused[] = "the system refused to write it";

@@ -1,8 +1,6 @@
-// The hosted machine's start-up, before the program's own start-up runs.
+// The hosted program's start on POSIX.
 #pragma once
 
-// Builds the emulated PC and DOS for this process: memory, the video adapter
-// sized like the terminal, the handle table, the PSP with the command tail and
-// the environment, the running image, and the break handler. In the test
-// build, the test environment variables are read last.
+// Keeps the arguments and the environment for the PC, then builds it
+// (StartMachine() of pc/startup.h).
 void StartMachine(int argc, char** argv);

@@ -35,41 +35,35 @@ template <typename F> static SysFn Entry(F f) {
     return reinterpret_cast<SysFn>(f);
 }
 
-// In the order of SyscallId. The names serve the tests only; the shipped program
-// carries no such strings.
-#if defined(ROTLINE_TESTING)
-#define ROTLINE_SYSCALL(id, name, fn)                                                              \
-    { name, Entry(fn), Entry(fn) }
-#else
-#define ROTLINE_SYSCALL(id, name, fn)                                                              \
-    { "", Entry(fn), Entry(fn) }
-#endif
+#define ROTLINE_SYSCALL(id, fn)                                                                    \
+    { Entry(fn), Entry(fn) }
 
+// In the order of SyscallId.
 SyscallEntry Syscalls[kSyscallCount] = {
-    ROTLINE_SYSCALL(kSysOpen, "open", PosixOpen),
-    ROTLINE_SYSCALL(kSysClose, "close", close),
-    ROTLINE_SYSCALL(kSysRead, "read", read),
-    ROTLINE_SYSCALL(kSysWrite, "write", write),
-    ROTLINE_SYSCALL(kSysPread, "pread", pread),
-    ROTLINE_SYSCALL(kSysLseek, "lseek", lseek),
-    ROTLINE_SYSCALL(kSysFcntl, "fcntl", PosixFcntlLock),
-    ROTLINE_SYSCALL(kSysFstat, "fstat", fstat),
-    ROTLINE_SYSCALL(kSysStat, "stat", stat),
-    ROTLINE_SYSCALL(kSysLstat, "lstat", lstat),
-    ROTLINE_SYSCALL(kSysOpendir, "opendir", opendir),
-    ROTLINE_SYSCALL(kSysReaddir, "readdir", readdir),
-    ROTLINE_SYSCALL(kSysClosedir, "closedir", closedir),
-    ROTLINE_SYSCALL(kSysFchmod, "fchmod", fchmod),
-    ROTLINE_SYSCALL(kSysFchown, "fchown", fchown),
-    ROTLINE_SYSCALL(kSysFsync, "fsync", fsync),
-    ROTLINE_SYSCALL(kSysFaccessat, "faccessat", faccessat),
-    ROTLINE_SYSCALL(kSysFcntlFlags, "fcntl-flags", PosixFcntlFlags),
-    ROTLINE_SYSCALL(kSysOpenat, "openat", PosixOpenat),
-    ROTLINE_SYSCALL(kSysFstatat, "fstatat", fstatat),
-    ROTLINE_SYSCALL(kSysReadlink, "readlink", readlink),
-    ROTLINE_SYSCALL(kSysLinkat, "linkat", linkat),
-    ROTLINE_SYSCALL(kSysRenameat, "renameat", renameat),
-    ROTLINE_SYSCALL(kSysRenameat2, "renameat2", PosixRenameat2),
-    ROTLINE_SYSCALL(kSysUnlinkat, "unlinkat", unlinkat),
+    ROTLINE_SYSCALL(kSysOpen, PosixOpen),
+    ROTLINE_SYSCALL(kSysClose, close),
+    ROTLINE_SYSCALL(kSysRead, read),
+    ROTLINE_SYSCALL(kSysWrite, write),
+    ROTLINE_SYSCALL(kSysPread, pread),
+    ROTLINE_SYSCALL(kSysLseek, lseek),
+    ROTLINE_SYSCALL(kSysFcntl, PosixFcntlLock),
+    ROTLINE_SYSCALL(kSysFstat, fstat),
+    ROTLINE_SYSCALL(kSysStat, stat),
+    ROTLINE_SYSCALL(kSysLstat, lstat),
+    ROTLINE_SYSCALL(kSysOpendir, opendir),
+    ROTLINE_SYSCALL(kSysReaddir, readdir),
+    ROTLINE_SYSCALL(kSysClosedir, closedir),
+    ROTLINE_SYSCALL(kSysFchmod, fchmod),
+    ROTLINE_SYSCALL(kSysFchown, fchown),
+    ROTLINE_SYSCALL(kSysFsync, fsync),
+    ROTLINE_SYSCALL(kSysFaccessat, faccessat),
+    ROTLINE_SYSCALL(kSysFcntlFlags, PosixFcntlFlags),
+    ROTLINE_SYSCALL(kSysOpenat, PosixOpenat),
+    ROTLINE_SYSCALL(kSysFstatat, fstatat),
+    ROTLINE_SYSCALL(kSysReadlink, readlink),
+    ROTLINE_SYSCALL(kSysLinkat, linkat),
+    ROTLINE_SYSCALL(kSysRenameat, renameat),
+    ROTLINE_SYSCALL(kSysRenameat2, PosixRenameat2),
+    ROTLINE_SYSCALL(kSysUnlinkat, unlinkat),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);

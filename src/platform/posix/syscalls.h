@@ -41,7 +41,6 @@ enum SyscallId : int {
 using SysFn = void (*)();
 
 struct SyscallEntry {
-    const char* name;
     SysFn current;
     SysFn original;
 };

@@ -25,10 +25,11 @@ bool HostFindTerminal(uint16_t* columns, uint16_t* rows) {
 // buffer scrolls first where the rows do not fit below the cursor. The PC
 // attribute byte is the console's: the same bits for the same colours, and the
 // blink bit is the bright background, as on a VGA with blinking off.
-void HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t terminalRows) {
+uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns,
+                        uint16_t terminalRows) {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(Output(), &info))
-        return;
+        return 0;
     uint16_t columns = screen.columns;
     if (columns > terminalColumns)
         columns = terminalColumns;
@@ -71,6 +72,7 @@ void HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t
     if (cursor.Y >= info.dwSize.Y)
         cursor.Y = static_cast<SHORT>(info.dwSize.Y - 1);
     SetConsoleCursorPosition(Output(), cursor);
+    return 0;
 }
 
 void HostRingBell() {

@@ -95,7 +95,7 @@ uint16_t WriteAll(uint16_t handle, const void* bytes, uint16_t count) {
     uint16_t done;
     uint16_t result = DosWrite(handle, bytes, count, &done);
     if (result == 0 && done != count)
-        result = 101;
+        result = kShortWrite;
     return result;
 }
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
 #include "screen/geometry.h"
 #include "support/scratch.h"
 #include "support/shortstr_text.h"
+#include "support/testmachine.h"
 
 namespace {
 

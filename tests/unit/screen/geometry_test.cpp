@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
 #include "screen/geometry.h"
 #include "screen_fixture.h"
+#include "support/testmachine.h"
 
 namespace {
 

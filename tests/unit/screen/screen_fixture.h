@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
 #include "screen/direct.h"
 #include "screen/geometry.h"
 #include "support/shortstr_text.h"
+#include "support/testmachine.h"
 
 inline constexpr uint8_t kMark = 0xEE;
 

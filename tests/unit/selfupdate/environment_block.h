@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
 #include "selfupdate/selfupdate.h"
+#include "support/testmachine.h"
 
 inline constexpr uint32_t kBlockMax = 0x8000;
 

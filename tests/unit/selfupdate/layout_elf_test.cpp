@@ -6,9 +6,9 @@
 
 #include "driver/run.h"
 #include "platform/machine.h"
-#include "platform/posix/testhooks.h"
 #include "selfupdate/layout.h"
 #include "support/scratch.h"
+#include "support/testmachine.h"
 #include "unit/selfupdate/layout_files.h"
 
 namespace {
@@ -78,20 +78,20 @@ TEST_F(LocateConstantElf, FindsTheLoadSegmentHoldingTheConstant) {
          ElfImage({{kPT_LOAD, 0, 0, 0x1000, 0x1000}, {kPT_LOAD, 0x3000, a - 8, 0x100, 0x200}}), 0,
          0x3008},
         {"only in the zero-filled part behind the file bytes",
-         ElfImage({{kPT_LOAD, 0x1000, a - 0x10, 0x10, 0x100}}), kInvalidFormat, 0},
+         ElfImage({{kPT_LOAD, 0x1000, a - 0x10, 0x10, 0x100}}), kDosInvalidFormat, 0},
         {"in a segment that is not loaded", ElfImage({{kPT_NOTE, 0x1000, a - 8, 0x100, 0x100}}),
-         kInvalidFormat, 0},
-        {"in no segment", ElfImage({{kPT_LOAD, 0, a + 1, 0x100, 0x100}}), kInvalidFormat, 0},
-        {"no program headers at all", ElfImage({}), kInvalidFormat, 0},
+         kDosInvalidFormat, 0},
+        {"in no segment", ElfImage({{kPT_LOAD, 0, a + 1, 0x100, 0x100}}), kDosInvalidFormat, 0},
+        {"no program headers at all", ElfImage({}), kDosInvalidFormat, 0},
         {"a file offset beyond 32 bits",
-         ElfImage({{kPT_LOAD, 0x100000000ull, a - 8, 0x100, 0x100}}), kInvalidFormat, 0},
-        {"a 32-bit ELF", ElfImage({{kPT_LOAD, 0x2000, a - 0x30, 0x100, 0x100}}, 1), kInvalidFormat,
-         0},
+         ElfImage({{kPT_LOAD, 0x100000000ull, a - 8, 0x100, 0x100}}), kDosInvalidFormat, 0},
+        {"a 32-bit ELF", ElfImage({{kPT_LOAD, 0x2000, a - 0x30, 0x100, 0x100}}, 1),
+         kDosInvalidFormat, 0},
         {"a big-endian ELF", ElfImage({{kPT_LOAD, 0x2000, a - 0x30, 0x100, 0x100}}, 2, 2),
-         kInvalidFormat, 0},
+         kDosInvalidFormat, 0},
         {"program headers too small to be ELF64 ones",
-         ElfImage({{kPT_LOAD, 0x2000, a - 0x30, 0x100, 0x100}}, 2, 1, 32), kInvalidFormat, 0},
-        {"not an ELF file", std::string(200, 'M'), kInvalidFormat, 0},
+         ElfImage({{kPT_LOAD, 0x2000, a - 0x30, 0x100, 0x100}}, 2, 1, 32), kDosInvalidFormat, 0},
+        {"not an ELF file", std::string(200, 'M'), kDosInvalidFormat, 0},
         {"shorter than the ELF header", ElfImage({}).substr(0, 63), kShortRead, 0},
         {"a program header table cut short",
          ElfImage({{kPT_LOAD, 0x2000, a - 0x30, 0x100, 0x100}}).substr(0, 64 + 55), kShortRead, 0},

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/posix/linkaddress.h"
-#include "platform/posix/testhooks.h"
 #include "support/scratch.h"
+#include "support/testmachine.h"
 #include "unit/selfupdate/layout_files.h"
 #if defined(ROTLINE_WIN64_TOOLS)
 #include "win/harness/peimage.h"
@@ -91,24 +91,27 @@ TEST_F(LocateConstantPe, FindsTheSectionWhoseFileBytesHoldTheConstant) {
         {"the PE header far behind the stub",
          PeImage({{0x100, a - 0x30, 0x200, 0x400}}, {.peHeaderAt = 0x1000}), 0, 0x430},
         {"only in the zero-filled part behind the raw data",
-         PeImage({{0x100, a - 0x10, 0x10, 0x400}}), kInvalidFormat, 0},
+         PeImage({{0x100, a - 0x10, 0x10, 0x400}}), kDosInvalidFormat, 0},
         {"in the raw padding behind the size in memory", PeImage({{0x10, a - 0x10, 0x200, 0x400}}),
-         kInvalidFormat, 0},
-        {"in a section without raw data", PeImage({{0x100, a - 8, 0x100, 0}}), kInvalidFormat, 0},
-        {"in front of every section", PeImage({{0x100, a + 1, 0x200, 0x400}}), kInvalidFormat, 0},
-        {"no sections at all", PeImage({}), kInvalidFormat, 0},
+         kDosInvalidFormat, 0},
+        {"in a section without raw data", PeImage({{0x100, a - 8, 0x100, 0}}), kDosInvalidFormat,
+         0},
+        {"in front of every section", PeImage({{0x100, a + 1, 0x200, 0x400}}), kDosInvalidFormat,
+         0},
+        {"no sections at all", PeImage({}), kDosInvalidFormat, 0},
         {"a file offset beyond 32 bits", PeImage({{0x100, a - 0x30, 0x200, 0xFFFFFFE0}}),
-         kInvalidFormat, 0},
+         kDosInvalidFormat, 0},
         {"no MZ stub", PeImage({{0x100, a - 0x30, 0x200, 0x400}}, {.stubMagic = "ZM"}),
-         kInvalidFormat, 0},
+         kDosInvalidFormat, 0},
         {"no PE signature",
          PeImage({{0x100, a - 0x30, 0x200, 0x400}}, {.signature = std::string("NE\0\0", 4)}),
-         kInvalidFormat, 0},
+         kDosInvalidFormat, 0},
         {"an optional header of another kind",
-         PeImage({{0x100, a - 0x30, 0x200, 0x400}}, {.optionalMagic = 0x107}), kInvalidFormat, 0},
+         PeImage({{0x100, a - 0x30, 0x200, 0x400}}, {.optionalMagic = 0x107}), kDosInvalidFormat,
+         0},
         {"an optional header too small for its magic word",
-         PeImage({{0x100, a - 0x30, 0x200, 0x400}}, {.optionalSize = 0}), kInvalidFormat, 0},
-        {"not an executable", std::string(512, 'M'), kInvalidFormat, 0},
+         PeImage({{0x100, a - 0x30, 0x200, 0x400}}, {.optionalSize = 0}), kDosInvalidFormat, 0},
+        {"not an executable", std::string(512, 'M'), kDosInvalidFormat, 0},
         {"shorter than the stub's header", PeImage({}).substr(0, 63), kShortRead, 0},
         {"the PE header behind the end", PeImage({}, {.peHeaderAt = 0x10000}).substr(0, 0x200),
          kShortRead, 0},

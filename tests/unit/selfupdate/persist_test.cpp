@@ -113,7 +113,7 @@ TEST_F(PersistIntoCopy, AFileThatCannotTakeTheBytesStaysAsItWas) {
     const Case cases[] = {
         {"no write bit, even for root", "", 0555, 5},
         {"not an executable of this format", "#!/bin/sh\nexit 0\n" + std::string(100, '#'), 0755,
-         kInvalidFormat},
+         kDosInvalidFormat},
         {"shorter than the format's header", original_.substr(0, 40), 0755, kShortRead},
     };
     for (const Case& c : cases) {

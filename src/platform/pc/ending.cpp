@@ -1,0 +1,55 @@
+#include "platform/pc/ending.h"
+
+#include <stddef.h>
+
+#include "platform/machine.h"
+#include "platform/pc/endscreen.h"
+#include "platform/pc/files.h"
+#include "platform/pc/host.h"
+#include "platform/pc/output.h"
+#include "platform/pc/testhooks.h"
+
+static EndReporter Reporter = nullptr;
+
+void SetEndReporter(EndReporter reporter) {
+    Reporter = reporter;
+}
+
+uint8_t FinishRun(uint8_t code, const char* report) {
+    uint16_t screenResult = ShowScreenAtEnd();
+    if (report != nullptr) {
+        size_t length = 0;
+        while (report[length] != 0)
+            length++;
+        uint16_t reportResult = WriteAllBytes(HostStandardFile(1), report, length);
+        if (screenResult == 0)
+            screenResult = reportResult;
+    }
+#if defined(ROTLINE_TESTING)
+    WriteTestScreenDump();
+#endif
+    if (Reporter != nullptr)
+        code = Reporter(code, report, screenResult);
+    CloseAllFiles();
+    return code;
+}
+
+#if defined(ROTLINE_TESTING)
+static TestEndHandler EndHandler = nullptr;
+
+void TestSetEndHandler(TestEndHandler handler) {
+    EndHandler = handler;
+}
+#endif
+
+void EndProcess(uint8_t code) {
+#if defined(ROTLINE_TESTING)
+    if (EndHandler != nullptr)
+        EndHandler(code);
+#endif
+    HostExit(code);
+}
+
+void DosExit(uint8_t code) {
+    EndProcess(FinishRun(code, nullptr));
+}

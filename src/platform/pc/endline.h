@@ -1,0 +1,9 @@
+// The line on standard error with which the hosted rotline says how a run
+// ended, for a reader who does not see its screen: a cron job, a script, a log.
+#pragma once
+
+#include <stdint.h>
+
+// An EndReporter (ending.h). Exit code 0 becomes 4 when the screen could not
+// be written; every other code stays.
+uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult);

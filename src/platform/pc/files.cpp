@@ -1,0 +1,241 @@
+#include "platform/pc/files.h"
+
+#include "platform/machine.h"
+#include "platform/pc/faults.h"
+#include "platform/pc/handles.h"
+#include "platform/pc/locks.h"
+#include "platform/pc/ownimage.h"
+#include "platform/pc/readahead.h"
+
+namespace {
+
+OpenFile Files[kHandleCount];
+
+// A FIFO would block the open or the reads, a device may never end (or act on
+// being opened at all), a directory or a socket is no file of records or lines:
+// only a regular file is opened. The open itself never waits, not even for a
+// FIFO's other end; what it opened is judged by the open file, so that nothing
+// put in the path's place meanwhile slips through, and the transfers then wait
+// as they do on any file.
+uint16_t OpenHostFile(const char* dosPath, OpenFile* f) {
+    HostPath path;
+    uint16_t result = HostFindPath(dosPath, &path);
+    if (result != 0)
+        return result;
+    bool writing = f->access != HostAccess::kRead;
+    HostFileInfo info;
+    result = HostDescribePath(path, &info);
+    if (result != 0)
+        return result;
+    // Not even opened: see above.
+    if (info.kind != HostKind::kRegular)
+        return kDosAccessDenied;
+    // Held open for writing, it could not be started meanwhile.
+    if (writing && HostIsOwnImage(info.id))
+        return kDosAccessDenied;
+    HostFile file;
+    result = HostOpen(path, f->access, &file);
+    if (result != 0)
+        return result;
+    result = HostDescribeFile(file, &info);
+    if (result == 0 && info.kind != HostKind::kRegular)
+        result = kDosAccessDenied;
+    else if (result == 0 && writing && info.readOnly)
+        result = kDosAccessDenied; // read-only, even for a user the host lets write
+    else if (result == 0 && writing && HostIsOwnImage(info.id))
+        result = kDosAccessDenied; // the program's own file, by another name
+    if (result != 0) {
+        HostClose(file);
+        return result;
+    }
+    f->kind = HandleKind::kFile;
+    f->file = file;
+    f->position = 0;
+    return 0;
+}
+
+// Reads count bytes from the host's position: a file to the full count, a
+// device what it has.
+uint16_t ReadFromHost(OpenFile* f, uint8_t* buffer, uint16_t count, uint16_t* done) {
+    uint16_t total = 0;
+    while (total < count) {
+        uint32_t n = 0;
+        uint16_t result = HostRead(f->file, buffer + total, count - total, &n);
+        total = static_cast<uint16_t>(total + n);
+        if (f->kind == HandleKind::kFile)
+            f->position += n;
+        if (result != 0) {
+            *done = total;
+            return result;
+        }
+        if (n == 0 || f->kind != HandleKind::kFile)
+            break;
+    }
+    *done = total;
+    return 0;
+}
+
+} // namespace
+
+OpenFile* FileOf(uint16_t handle) {
+    if (handle >= kHandleCount || !Files[handle].open)
+        return nullptr;
+    return &Files[handle];
+}
+
+void StartFiles() {
+    for (uint16_t h = 0; h < kHandleCount; h++) {
+        Files[h] = OpenFile{};
+        StartReadAhead(h, false);
+    }
+    Files[0] = {true, HostAccess::kRead, HandleKind::kStream, HostStandardFile(0), 0, false, 0, 0};
+    Files[1] = {true, HostAccess::kWrite, HandleKind::kStream, HostStandardFile(1), 0, false, 0, 0};
+    Files[2] = {true, HostAccess::kWrite, HandleKind::kStream, HostStandardFile(2), 0, false, 0, 0};
+    Files[3] = {true, HostAccess::kReadWrite, HandleKind::kNullDevice, {}, 0, false, 0, 0};
+    Files[4] = {true, HostAccess::kWrite, HandleKind::kNullDevice, {}, 0, false, 0, 0};
+}
+
+void CloseAllFiles() {
+    for (uint16_t h = kFirstFileHandle; h < kHandleCount; h++)
+        if (Files[h].open && Files[h].kind == HandleKind::kFile)
+            HostClose(Files[h].file);
+    StartFiles();
+}
+
+uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
+    uint16_t result;
+    if (CountFileOperation("open", path, &result))
+        return result;
+    uint8_t access = mode & 0x07;
+    if (access > 2)
+        return kDosInvalidAccess;
+    uint16_t h = kFirstFileHandle;
+    while (h < kHandleCount && Files[h].open)
+        h++;
+    if (h == kHandleCount)
+        return kDosTooManyOpenFiles;
+    OpenFile f = {};
+    f.access = static_cast<HostAccess>(access);
+    // The program's own file opens by the path recorded for it, never by a
+    // host path, and only as the very file the process was started from.
+    if (IsOwnImageDosPath(path)) {
+        result = OpenOwnImage(f.access != HostAccess::kRead);
+        f.kind = HandleKind::kImage;
+    } else {
+        result = OpenHostFile(path, &f);
+    }
+    if (result != 0)
+        return result;
+    f.open = true;
+    Files[h] = f;
+    StartReadAhead(h, f.kind == HandleKind::kFile && f.access == HostAccess::kRead);
+    *handle = h;
+    return 0;
+}
+
+uint16_t DosClose(uint16_t handle) {
+    uint16_t result;
+    if (CountFileOperation("close", handle, &result))
+        return result;
+    OpenFile* f = FileOf(handle);
+    if (f == nullptr)
+        return kDosInvalidHandle;
+    result = 0;
+    // The standard streams stay open underneath: the screen is shown on them at the end.
+    if (f->kind == HandleKind::kFile)
+        result = HostClose(f->file);
+    *f = OpenFile{};
+    StartReadAhead(handle, false);
+    return result;
+}
+
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+    *done = 0;
+    uint16_t result;
+    if (CountFileOperation("read", handle, &result))
+        return result;
+    OpenFile* f = FileOf(handle);
+    if (f == nullptr)
+        return kDosInvalidHandle;
+    if (!CanRead(*f))
+        return kDosAccessDenied;
+    if (f->kind == HandleKind::kImage) {
+        uint32_t n = 0;
+        result = HostReadImage(static_cast<uint32_t>(f->position), buffer, count, &n);
+        *done = static_cast<uint16_t>(n);
+        f->position += n;
+        return result;
+    }
+    if (f->kind == HandleKind::kNullDevice || count == 0)
+        return 0;
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    if (ReadsThroughBlock(handle, count))
+        return ReadThroughBlock(handle, f, bytes, count, done);
+    // More than a block at once: read directly, from the first byte not handed out.
+    result = GiveBackReadAhead(handle, f);
+    if (result != 0)
+        return result;
+    if (f->kind == HandleKind::kFile && TransferRefused(f, f->position, count))
+        return kDosLockViolation;
+    return ReadFromHost(f, bytes, count, done);
+}
+
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
+    *done = 0;
+    uint16_t result;
+    if (CountFileOperation("write", handle, &result))
+        return result;
+    OpenFile* f = FileOf(handle);
+    if (f == nullptr)
+        return kDosInvalidHandle;
+    if (!CanWrite(*f))
+        return kDosAccessDenied;
+    // DOS would cut the file at the current position on a write of no bytes;
+    // here it writes nothing, so no caller can shorten a file by accident.
+    if (count == 0)
+        return 0;
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    uint32_t n = 0;
+    if (f->kind == HandleKind::kImage) {
+        result = HostReplaceImage(static_cast<uint32_t>(f->position), bytes, count, &n);
+        *done = static_cast<uint16_t>(n);
+        f->position += n;
+        return result;
+    }
+    if (f->kind == HandleKind::kNullDevice) {
+        *done = count;
+        return 0;
+    }
+    if (f->kind == HandleKind::kFile && TransferRefused(f, f->position, count))
+        return kDosLockViolation;
+    // A full disk is a short write to DOS, not an error.
+    result = HostWrite(f->file, bytes, count, &n);
+    *done = static_cast<uint16_t>(n);
+    if (f->kind == HandleKind::kFile)
+        f->position += n;
+    // DOS knows no pipes: a reader that has gone is a device that failed.
+    return result == kDosBrokenPipe ? kDosWriteFault : result;
+}
+
+uint16_t DosSeek(uint16_t handle, uint32_t position) {
+    uint16_t result;
+    if (CountFileOperation("seek", handle, &result))
+        return result;
+    OpenFile* f = FileOf(handle);
+    if (f == nullptr)
+        return kDosInvalidHandle;
+    if (f->kind == HandleKind::kImage)
+        f->position = position;
+    if (f->kind == HandleKind::kImage || f->kind == HandleKind::kNullDevice)
+        return 0;
+    uint64_t now = 0;
+    result = HostSeek(f->file, position, false, &now);
+    // A device has no position; DOS ignores a seek on one.
+    if (f->kind == HandleKind::kStream)
+        return 0;
+    if (result != 0)
+        return result;
+    f->position = now;
+    EmptyReadAhead(handle);
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "platform/pc/locks.h"
+
+#include "platform/machine.h"
+#include "platform/pc/faults.h"
+
+static bool MeetsRefusedRegion(const OpenFile& f, uint64_t offset, uint32_t length) {
+    uint64_t end = uint64_t{f.refusedOffset} + f.refusedLength;
+    return f.refused && f.refusedOffset < offset + length && offset < end;
+}
+
+bool FindLockedByte(const OpenFile& f, uint64_t offset, uint32_t length, uint64_t* first) {
+    bool any = false;
+    if (MeetsRefusedRegion(f, offset, length)) {
+        *first = f.refusedOffset > offset ? f.refusedOffset : offset;
+        any = true;
+    }
+    uint64_t held = 0;
+    if (HostFindLockByOther(f.file, offset, length, &held) && (!any || held < *first)) {
+        *first = held;
+        any = true;
+    }
+    return any;
+}
+
+void ForgetRefusedRegion(OpenFile* f, uint64_t offset, uint32_t count) {
+    if (MeetsRefusedRegion(*f, offset, count))
+        f->refused = false;
+}
+
+bool TransferRefused(OpenFile* f, uint64_t offset, uint32_t count) {
+    if (MeetsRefusedRegion(*f, offset, count)) {
+        f->refused = false;
+        return true;
+    }
+    uint64_t first = 0;
+    return HostFindLockByOther(f->file, offset, count, &first);
+}
+
+static uint16_t ChangeRegionLock(uint16_t handle, uint32_t offset, uint32_t length, bool lock) {
+    OpenFile* f = FileOf(handle);
+    if (f == nullptr)
+        return kDosInvalidHandle;
+    if (f->kind != HandleKind::kFile)
+        return kDosInvalidFunction;
+    if (length == 0)
+        return 0;
+    if (!lock)
+        return HostUnlockRange(f->file, offset, length);
+    // A read-only handle takes a shared lock, which still keeps every writer out.
+    uint16_t result = HostLockRange(f->file, offset, length, !CanWrite(*f));
+    if (result == kDosLockViolation) {
+        f->refused = true;
+        f->refusedOffset = offset;
+        f->refusedLength = length;
+    } else if (result == 0 && MeetsRefusedRegion(*f, offset, length)) {
+        f->refused = false;
+    }
+    return result;
+}
+
+uint16_t DosLockRegion(uint16_t handle, uint32_t offset, uint32_t length) {
+    uint16_t result;
+    if (CountFileOperation("lock", handle, &result))
+        return result;
+    return ChangeRegionLock(handle, offset, length, true);
+}
+
+uint16_t DosUnlockRegion(uint16_t handle, uint32_t offset, uint32_t length) {
+    uint16_t result;
+    if (CountFileOperation("unlock", handle, &result))
+        return result;
+    return ChangeRegionLock(handle, offset, length, false);
+}

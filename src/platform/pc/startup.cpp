@@ -1,0 +1,20 @@
+#include "platform/pc/startup.h"
+
+#include "platform/pc/files.h"
+#include "platform/pc/host.h"
+#include "platform/pc/ownimage.h"
+#include "platform/pc/programblocks.h"
+#include "platform/pc/testhooks.h"
+#include "platform/pc/video.h"
+
+void StartMachine() {
+    HostStart();
+    // The emulated memory needs no clearing: it is static storage, zero at start.
+    StartFiles();
+    FindOwnImage();
+    StartVideoFromTerminal();
+    BuildProgramBlocks(OwnImageDosPath());
+#if defined(ROTLINE_TESTING)
+    ApplyTestEnvironment();
+#endif
+}

@@ -1,9 +1,0 @@
-// The DOS handle table of the hosted machine.
-#pragma once
-
-#include <stdint.h>
-
-// Handles 0-4 (standard input, output, error, auxiliary, printer) open, the rest free.
-void StartFiles();
-// Every handle that names a host file closed, then as at start.
-void CloseAllFiles();

@@ -1,0 +1,163 @@
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/machine.h"
+#include "support/scratch.h"
+#include "support/testmachine.h"
+
+namespace {
+
+class DosFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestResetMachine();
+        WriteWholeFile(dir.file("list.txt"), "0123456789");
+    }
+    void TearDown() override {
+        TestResetMachine();
+    }
+    std::string Dos(const std::string& name) {
+        return dir.path() + "\\" + name;
+    }
+    ScratchDir dir;
+};
+
+} // namespace
+
+TEST_F(DosFilesTest, ReadSeekAndWriteMoveBytesAtTheFilePosition) {
+    uint16_t h = 0, done = 0;
+    ASSERT_EQ(DosOpen(Dos("LIST.TXT").c_str(), kOpenReadWriteDenyNone, &h), 0);
+    EXPECT_EQ(h, 5);
+    char buffer[16] = {};
+    EXPECT_EQ(DosSeek(h, 3), 0);
+    EXPECT_EQ(DosRead(h, buffer, 4, &done), 0);
+    EXPECT_EQ(done, 4);
+    EXPECT_EQ(std::string(buffer, 4), "3456");
+    EXPECT_EQ(DosSeek(h, 8), 0);
+    EXPECT_EQ(DosWrite(h, "ab", 2, &done), 0);
+    EXPECT_EQ(done, 2);
+    // Fewer bytes than asked at the end of the file is no error; the caller sees the count.
+    EXPECT_EQ(DosSeek(h, 6), 0);
+    EXPECT_EQ(DosRead(h, buffer, 16, &done), 0);
+    EXPECT_EQ(done, 4);
+    EXPECT_EQ(DosClose(h), 0);
+    EXPECT_EQ(ReadWholeFile(dir.file("list.txt")), "01234567ab");
+}
+
+TEST_F(DosFilesTest, AWriteOfNoBytesLeavesTheFileAsItIs) {
+    uint16_t h = 0, done = 7;
+    ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadWrite, &h), 0);
+    EXPECT_EQ(DosSeek(h, 2), 0);
+    EXPECT_EQ(DosWrite(h, "", 0, &done), 0);
+    EXPECT_EQ(done, 0);
+    DosClose(h);
+    EXPECT_EQ(ReadWholeFile(dir.file("list.txt")), "0123456789");
+}
+
+TEST_F(DosFilesTest, HandlesAreCheckedAndTheAccessOfTheOpenIsKept) {
+    uint16_t h = 0, done = 0;
+    char c;
+    EXPECT_EQ(DosRead(5, &c, 1, &done), 6);
+    EXPECT_EQ(DosClose(19), 6);
+    EXPECT_EQ(DosSeek(200, 0), 6);
+    EXPECT_EQ(DosOpen(Dos("list.txt").c_str(), 0x03, &h), 12);
+    ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadOnly, &h), 0);
+    EXPECT_EQ(DosWrite(h, "x", 1, &done), 5);
+    EXPECT_EQ(DosClose(h), 0);
+    EXPECT_EQ(DosClose(h), 6);
+    ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), 0x01, &h), 0);
+    EXPECT_EQ(DosRead(h, &c, 1, &done), 5);
+    EXPECT_EQ(DosClose(h), 0);
+}
+
+TEST_F(DosFilesTest, FifteenFilesAreOpenAtMost) {
+    uint16_t h = 0;
+    for (uint16_t expected = 5; expected < 20; expected++) {
+        ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadOnly, &h), 0);
+        EXPECT_EQ(h, expected);
+    }
+    EXPECT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadOnly, &h), 4);
+    EXPECT_EQ(DosClose(12), 0);
+    EXPECT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadOnly, &h), 0);
+    EXPECT_EQ(h, 12);
+}
+
+TEST_F(DosFilesTest, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {
+    chmod(dir.file("list.txt").c_str(), 0444);
+    uint16_t h = 0;
+    EXPECT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadWriteDenyNone, &h), 5);
+    EXPECT_EQ(DosOpen(Dos("list.txt").c_str(), 0x01, &h), 5);
+    ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadOnly, &h), 0);
+    DosClose(h);
+}
+
+TEST_F(DosFilesTest, OpeningWhatCannotBeAFileFails) {
+    uint16_t h = 0;
+    std::filesystem::create_directory(dir.file("folder"));
+    EXPECT_EQ(DosOpen(Dos("folder").c_str(), kOpenReadOnly, &h), 5);
+    EXPECT_EQ(DosOpen(Dos("folder").c_str(), kOpenReadWrite, &h), 5);
+    EXPECT_EQ(DosOpen(Dos("missing.txt").c_str(), kOpenReadOnly, &h), 2);
+    EXPECT_EQ(DosOpen(Dos("missing\\list.txt").c_str(), kOpenReadOnly, &h), 3);
+}
+
+TEST_F(DosFilesTest, AHostErrorBecomesADosResult) {
+    uint16_t h = 0, done = 0;
+    ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadWrite, &h), 0);
+    TestOverrideSyscall(
+        kSysRead, +[](int, void*, size_t) -> ssize_t {
+            errno = EIO;
+            return -1;
+        });
+    TestOverrideSyscall(
+        kSysWrite, +[](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+    char c;
+    EXPECT_EQ(DosRead(h, &c, 1, &done), 30);
+    // A full disk is a short write, as DOS reports it.
+    EXPECT_EQ(DosWrite(h, "ab", 2, &done), 0);
+    EXPECT_EQ(done, 0);
+    // DOS knows no pipes: one whose reader has gone is a write fault.
+    TestOverrideSyscall(
+        kSysWrite, +[](int, const void*, size_t) -> ssize_t {
+            errno = EPIPE;
+            return -1;
+        });
+    EXPECT_EQ(DosWrite(1, "ab", 2, &done), 29);
+    TestRestoreSyscalls();
+    EXPECT_EQ(DosRead(h, &c, 1, &done), 0);
+    EXPECT_EQ(done, 1);
+    DosClose(h);
+}
+
+TEST_F(DosFilesTest, ResetClosesEveryFile) {
+    uint16_t h = 0;
+    ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadOnly, &h), 0);
+    TestResetMachine();
+    EXPECT_EQ(DosClose(h), 6);
+    ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadOnly, &h), 0);
+    EXPECT_EQ(h, 5);
+}
+
+TEST_F(DosFilesTest, WhatTakesAFilesPlaceBeforeTheOpenIsRefusedWithoutWaiting) {
+    // The path looked at first is a file; the open finds a FIFO that no one
+    // writes, whose open would otherwise wait for ever.
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    static std::string file;
+    file = dir.file("list.txt");
+    TestOverrideSyscall(
+        kSysStat, +[](const char*, struct stat* st) -> int { return stat(file.c_str(), st); });
+    alarm(20);
+    uint16_t h = 0;
+    for (uint8_t mode : {kOpenReadOnly, kOpenReadWriteDenyNone})
+        EXPECT_EQ(DosOpen(Dos("fifo").c_str(), mode, &h), 5) << int(mode);
+    alarm(0);
+    // Nothing is left open.
+    ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadOnly, &h), 0);
+    EXPECT_EQ(h, 5);
+}

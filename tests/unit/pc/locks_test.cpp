@@ -1,0 +1,181 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/machine.h"
+#include "support/scratch.h"
+#include "support/testmachine.h"
+
+namespace {
+
+// Another process holding an open-file-description lock on bytes [start, start + length)
+// of a file until it is told to let go.
+class LockHolder {
+  public:
+    LockHolder(const std::string& path, off_t start, off_t length) {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        EXPECT_EQ(pipe(release_), 0);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release_[1]);
+            int fd = open(path.c_str(), O_RDWR);
+            struct flock lock = {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = start;
+            lock.l_len = length;
+            char ok = fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
+            if (write(ready[1], &ok, 1) != 1)
+                _exit(2);
+            char c;
+            while (read(release_[0], &c, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char ok = 0;
+        EXPECT_EQ(read(ready[0], &ok, 1), 1);
+        EXPECT_EQ(ok, 'y');
+        close(ready[0]);
+    }
+    ~LockHolder() {
+        Release();
+    }
+    void Release() {
+        if (pid_ <= 0)
+            return;
+        close(release_[1]);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+};
+
+class RegionLockTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestResetMachine();
+        WriteWholeFile(dir.file("target.dat"), std::string(300, 'r'));
+        ASSERT_EQ(DosOpen(dir.file("TARGET.DAT").c_str(), kOpenReadWriteDenyNone, &h), 0);
+    }
+    void TearDown() override {
+        TestResetMachine();
+    }
+    ScratchDir dir;
+    uint16_t h = 0;
+};
+
+} // namespace
+
+TEST_F(RegionLockTest, ALockHeldByAnotherProcessRefusesTheLockAndTheTransfers) {
+    LockHolder other(dir.file("target.dat"), 0, 100);
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 33);
+    EXPECT_EQ(DosLockRegion(h, 99, 1), 33);
+    char buffer[100];
+    uint16_t done = 7;
+    EXPECT_EQ(DosSeek(h, 0), 0);
+    EXPECT_EQ(DosRead(h, buffer, 100, &done), 33);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(DosSeek(h, 50), 0);
+    EXPECT_EQ(DosWrite(h, "w", 1, &done), 33);
+    EXPECT_EQ(ReadWholeFile(dir.file("target.dat")), std::string(300, 'r'));
+    // Bytes outside the locked region move as always.
+    EXPECT_EQ(DosSeek(h, 100), 0);
+    EXPECT_EQ(DosRead(h, buffer, 100, &done), 0);
+    EXPECT_EQ(done, 100);
+    EXPECT_EQ(DosLockRegion(h, 100, 100), 0);
+    other.Release();
+    EXPECT_EQ(DosSeek(h, 0), 0);
+    EXPECT_EQ(DosRead(h, buffer, 100, &done), 0);
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 0);
+}
+
+TEST_F(RegionLockTest, TheHolderOfALockTransfersFreelyAndUnlockLetsOthersIn) {
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 0);
+    uint16_t done = 0;
+    EXPECT_EQ(DosSeek(h, 10), 0);
+    EXPECT_EQ(DosWrite(h, "held", 4, &done), 0);
+    EXPECT_EQ(done, 4);
+    EXPECT_EQ(DosUnlockRegion(h, 0, 100), 0);
+    // Had the lock stayed, the other process could not have taken it.
+    LockHolder other(dir.file("target.dat"), 0, 100);
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 33);
+}
+
+TEST_F(RegionLockTest, ClosingAnotherHandleOfTheFileKeepsTheLock) {
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 0);
+    uint16_t second = 0;
+    ASSERT_EQ(DosOpen(dir.file("target.dat").c_str(), kOpenReadOnly, &second), 0);
+    EXPECT_EQ(DosClose(second), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(dir.file("target.dat").c_str(), O_RDWR);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_len = 100;
+        _exit(fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the lock went with the other handle";
+}
+
+// Where the host tells no one's locks and enforces none on reads and writes
+// (Wine), the region another holder refused is what keeps the handle off it:
+// the next transfer over it fails as DOS would fail it, one beside it goes
+// through, and a lock granted there later lets the transfers in again.
+TEST_F(RegionLockTest, ARefusedRegionFailsTheNextTransferOverItWhereTheHostTellsNoLocks) {
+    LockHolder other(dir.file("target.dat"), 0, 100);
+    TestOverrideSyscall(
+        kSysFcntl, +[](int fd, int command, struct flock* region) -> int {
+            if (command == F_OFD_GETLK) {
+                region->l_type = F_UNLCK;
+                return 0;
+            }
+            return fcntl(fd, command, region);
+        });
+    char buffer[100];
+    uint16_t done = 7;
+    EXPECT_EQ(DosRead(h, buffer, 100, &done), 0) << "nothing refused yet";
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 33);
+    EXPECT_EQ(DosSeek(h, 100), 0);
+    EXPECT_EQ(DosRead(h, buffer, 100, &done), 0);
+    EXPECT_EQ(DosSeek(h, 99), 0);
+    EXPECT_EQ(DosWrite(h, "w", 1, &done), 33);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(ReadWholeFile(dir.file("target.dat")), std::string(300, 'r'));
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 33);
+    other.Release();
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 0);
+    EXPECT_EQ(DosSeek(h, 0), 0);
+    EXPECT_EQ(DosWrite(h, "w", 1, &done), 0);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(RegionLockTest, WithoutLocksInTheFileSystemTheUpdateGoesOn) {
+    TestOverrideSyscall(
+        kSysFcntl, +[](int, int, struct flock*) -> int {
+            errno = ENOLCK;
+            return -1;
+        });
+    EXPECT_EQ(DosLockRegion(h, 0, 100), 1);
+    uint16_t done = 0;
+    EXPECT_EQ(DosWrite(h, "free", 4, &done), 0);
+    EXPECT_EQ(done, 4);
+    EXPECT_EQ(DosUnlockRegion(h, 0, 100), 1);
+}
+
+TEST_F(RegionLockTest, ADeviceHasNoRegionsToLock) {
+    EXPECT_EQ(DosLockRegion(1, 0, 10), 1);
+    EXPECT_EQ(DosLockRegion(12, 0, 10), 6);
+}

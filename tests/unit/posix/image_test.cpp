@@ -1,0 +1,499 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/machine.h"
+#include "platform/pc/ownimage.h"
+#include "support/fault_trace.h"
+#include "support/scratch.h"
+#include "support/testmachine.h"
+
+namespace {
+
+std::string Pattern(size_t size) {
+    std::string s(size, 0);
+    for (size_t i = 0; i < size; i++)
+        s[i] = static_cast<char>(i * 7 + i / 251);
+    return s;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    for (auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st = {};
+    stat(path.c_str(), &st);
+    return st;
+}
+
+mode_t Mode(const std::string& path) {
+    return StatOf(path).st_mode & 07777;
+}
+
+class ImageReplacementTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TestResetMachine();
+        image = dir.file("rotline");
+        original = Pattern(70000);
+        Start();
+    }
+    void TearDown() override {
+        TestResetMachine();
+    }
+    // A fresh image and a program started from it.
+    void Start() {
+        TestResetMachine();
+        WriteWholeFile(image, original);
+        chmod(image.c_str(), 0751);
+        TestStartProgramFrom({}, {}, image);
+    }
+    // Opens the image for writing, seeks to position and writes two bytes.
+    uint16_t PatchTwoBytes(uint32_t position, const char* bytes, uint16_t* handle) {
+        uint16_t done = 0;
+        uint16_t result = DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, handle);
+        if (result == 0)
+            result = DosSeek(*handle, position);
+        if (result == 0)
+            result = DosWrite(*handle, bytes, 2, &done);
+        if (result == 0 && done != 2)
+            result = 101;
+        return result;
+    }
+    uint16_t PatchTwoBytes(uint32_t position, const char* bytes) {
+        uint16_t h = 0;
+        uint16_t result = PatchTwoBytes(position, bytes, &h);
+        DosClose(h);
+        return result;
+    }
+    std::string Expected(uint32_t position, const char* bytes) {
+        std::string s = original;
+        s[position] = bytes[0];
+        s[position + 1] = bytes[1];
+        return s;
+    }
+    bool OnlyTheImage() {
+        return Names(dir.path()) == std::vector<std::string>{"rotline"};
+    }
+    ScratchDir dir;
+    std::string image, original;
+};
+
+} // namespace
+
+TEST_F(ImageReplacementTest, AWriteReplacesTheImageWithOneThatDiffersInThoseBytes) {
+    ino_t before = StatOf(image).st_ino;
+    uint16_t h = 0;
+    ASSERT_EQ(PatchTwoBytes(40000, "\x12\x34", &h), 0);
+    EXPECT_TRUE(ReadWholeFile(image) == Expected(40000, "\x12\x34"));
+    EXPECT_NE(StatOf(image).st_ino, before);
+    EXPECT_EQ(Mode(image), 0751u);
+    EXPECT_TRUE(OnlyTheImage());
+    EXPECT_STREQ(HostImageFailureReason(), "");
+    // The handle goes on at the new image, after the bytes written.
+    char buffer[4];
+    uint16_t done = 0;
+    EXPECT_EQ(DosRead(h, buffer, 2, &done), 0);
+    EXPECT_EQ(std::string(buffer, 2), original.substr(40002, 2));
+    EXPECT_EQ(DosSeek(h, 39999), 0);
+    EXPECT_EQ(DosRead(h, buffer, 3, &done), 0);
+    EXPECT_EQ(std::string(buffer, 3), original.substr(39999, 1) + "\x12\x34");
+    // And the new file is the image still: a second write, into its head, replaces it again.
+    EXPECT_EQ(DosSeek(h, 8), 0);
+    EXPECT_EQ(DosWrite(h, "ab", 2, &done), 0);
+    EXPECT_EQ(DosSeek(h, 7), 0);
+    EXPECT_EQ(DosRead(h, buffer, 4, &done), 0);
+    EXPECT_EQ(std::string(buffer, 4), original.substr(7, 1) + "ab" + original.substr(10, 1));
+    EXPECT_EQ(DosClose(h), 0);
+    std::string twice = Expected(40000, "\x12\x34");
+    twice.replace(8, 2, "ab");
+    EXPECT_TRUE(ReadWholeFile(image) == twice);
+    EXPECT_TRUE(OnlyTheImage());
+}
+
+TEST_F(ImageReplacementTest, StartedThroughASymbolicLinkTheLinkStaysAndItsTargetIsReplaced) {
+    std::string link = dir.file("link");
+    ASSERT_EQ(symlink("rotline", link.c_str()), 0);
+    TestStartProgramFrom({}, {}, link);
+    EXPECT_EQ(PatchTwoBytes(100, "zz"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(ReadWholeFile(image) == Expected(100, "zz"));
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"link", "rotline"}));
+}
+
+TEST_F(ImageReplacementTest, AnImageWithoutWriteBitsCannotBeOpenedForWriting) {
+    chmod(image.c_str(), 0555);
+    uint16_t h = 0;
+    EXPECT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 5);
+    EXPECT_STREQ(HostImageFailureReason(), "it is read-only");
+    EXPECT_EQ(std::string(HostImageFailurePath()), image);
+    EXPECT_EQ(DosOpen(kRunningImageDosPath, 0x01, &h), 5);
+    ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadOnly, &h), 0);
+    DosClose(h);
+    EXPECT_TRUE(ReadWholeFile(image) == original);
+}
+
+// The image opens by its recorded path alone: by any host path, also through
+// a link, it is the program's own file and no file to write.
+TEST_F(ImageReplacementTest, ByAnyOtherPathTheImageIsNeverOpenedForWriting) {
+    ASSERT_EQ(symlink("rotline", dir.file("STORE.DAT").c_str()), 0);
+    for (const std::string& path : {image, dir.file("STORE.DAT")}) {
+        SCOPED_TRACE(path);
+        uint16_t h = 0;
+        EXPECT_EQ(DosOpen(path.c_str(), kOpenReadWriteDenyNone, &h), 5);
+        EXPECT_EQ(DosOpen(path.c_str(), 0x01, &h), 5);
+        ASSERT_EQ(DosOpen(path.c_str(), kOpenReadOnly, &h), 0);
+        DosClose(h);
+    }
+    EXPECT_TRUE(ReadWholeFile(image) == original);
+}
+
+TEST_F(ImageReplacementTest, WithoutARunningImageTheRecordedPathIsNoFile) {
+    TestStartProgramFrom({}, {}, dir.file("missing"));
+    uint16_t h = 0;
+    EXPECT_EQ(DosOpen(kRunningImageDosPath, kOpenReadOnly, &h), 2);
+    EXPECT_STREQ(HostImageFailureReason(), "the running executable could not be identified");
+}
+
+TEST_F(ImageReplacementTest, OnlyBytesOfTheImageAreRewritten) {
+    uint16_t h = 0, done = 0;
+    ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 0);
+    EXPECT_EQ(DosSeek(h, 69999), 0);
+    EXPECT_EQ(DosWrite(h, "xy", 2, &done), 5);
+    DosClose(h);
+    EXPECT_TRUE(ReadWholeFile(image) == original);
+    EXPECT_TRUE(OnlyTheImage());
+}
+
+TEST_F(ImageReplacementTest, AnyOtherFileIsWrittenInPlace) {
+    std::string other = dir.file("other");
+    WriteWholeFile(other, original);
+    ino_t before = StatOf(other).st_ino;
+    uint16_t h = 0, done = 0;
+    ASSERT_EQ(DosOpen(other.c_str(), kOpenReadWriteDenyNone, &h), 0);
+    EXPECT_EQ(DosSeek(h, 5), 0);
+    EXPECT_EQ(DosWrite(h, "xy", 2, &done), 0);
+    DosClose(h);
+    EXPECT_EQ(StatOf(other).st_ino, before);
+}
+
+// Whatever has taken the image's place, before the open or between the open
+// and the write, stays as it is, and no copy is left beside it.
+TEST_F(ImageReplacementTest, AFileThatTookTheImagesPlaceIsLeftAlone) {
+    const std::string other = Pattern(5000);
+    WriteWholeFile(dir.file("elsewhere"), other);
+    const struct {
+        const char* what;
+        bool link;
+        bool afterOpen;
+    } cases[] = {
+        {"a file renamed over it", false, false},
+        {"a link put in its place", true, false},
+        {"a file renamed over it after the open", false, true},
+        {"a link put in its place after the open", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        auto replace = [&] {
+            std::string fresh = dir.file("fresh");
+            if (c.link)
+                ASSERT_EQ(symlink("elsewhere", fresh.c_str()), 0);
+            else
+                WriteWholeFile(fresh, other);
+            ASSERT_EQ(rename(fresh.c_str(), image.c_str()), 0);
+        };
+        if (!c.afterOpen)
+            replace();
+        uint16_t h = 0, done = 0;
+        uint16_t result = DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h);
+        if (c.afterOpen) {
+            ASSERT_EQ(result, 0);
+            replace();
+            ASSERT_EQ(DosSeek(h, 100), 0);
+            result = DosWrite(h, "zz", 2, &done);
+        }
+        EXPECT_EQ(result, 5);
+        EXPECT_STREQ(HostImageFailureReason(), "the executable was replaced during the run");
+        DosClose(h);
+        EXPECT_EQ(std::filesystem::is_symlink(image), c.link);
+        EXPECT_TRUE(ReadWholeFile(image) == other);
+        EXPECT_TRUE(ReadWholeFile(dir.file("elsewhere")) == other);
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"elsewhere", "rotline"}));
+        unlink(image.c_str());
+    }
+}
+
+// A file put in the image's place in the instant between the last check and
+// the swap of the names comes out of the swap, and goes back.
+TEST_F(ImageReplacementTest, AFileThatTookThePlaceAtTheSwapGoesBack) {
+    static std::string sImage, sOther;
+    static SysFn sReal;
+    sImage = image;
+    sOther = Pattern(3000);
+    sReal = TestOverrideSyscall(
+        kSysRenameat2,
+        +[](int fromDir, const char* from, int toDir, const char* to, unsigned flags) -> int {
+            if (!sOther.empty()) {
+                std::string fresh = sImage + ".fresh";
+                WriteWholeFile(fresh, sOther);
+                rename(fresh.c_str(), sImage.c_str());
+                sOther.clear();
+            }
+            return reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(sReal)(
+                fromDir, from, toDir, to, flags);
+        });
+    EXPECT_EQ(PatchTwoBytes(10, "sw"), 5);
+    TestRestoreSyscalls();
+    EXPECT_STREQ(HostImageFailureReason(), "the executable was replaced during the run");
+    EXPECT_TRUE(ReadWholeFile(image) == Pattern(3000));
+    EXPECT_TRUE(OnlyTheImage());
+}
+
+// Each traced operation as "kind what".
+std::vector<std::string> TraceSteps(const std::string& trace) {
+    std::vector<std::string> steps;
+    for (const TracedOperation& op : ReadFaultTrace(trace))
+        steps.push_back(op.kind + " " + op.what);
+    return steps;
+}
+
+TEST_F(ImageReplacementTest, AFailingStepLeavesTheWholeOldOrTheWholeNewImageAndNoCopy) {
+    ScratchDir traceDir;
+    std::string trace = traceDir.file("trace");
+    TestSetFaultTrace(trace);
+    ASSERT_EQ(PatchTwoBytes(30000, "\x55\xAA"), 0);
+    std::vector<std::string> steps = TraceSteps(trace);
+    const std::vector<std::string> kinds = {
+        "open",         "seek",          "write",       "image-read", "image-create",
+        "image-write",  "image-chown",   "image-chmod", "image-sync", "image-link",
+        "image-rename", "image-syncdir", "close"};
+    ASSERT_EQ(steps.size(), kinds.size());
+    for (size_t i = 0; i < kinds.size(); i++)
+        EXPECT_EQ(steps[i].substr(0, steps[i].find(' ')), kinds[i]);
+    EXPECT_EQ(steps[9], "image-link " + dir.file(".~rotline.new"));
+
+    for (uint32_t n = 2; n <= 12; n++) {
+        Start();
+        TestSetFault(n, 29);
+        EXPECT_EQ(PatchTwoBytes(30000, "\x55\xAA"), 29) << steps[n - 1];
+        bool renamed = steps[n - 1].substr(0, 13) == "image-syncdir";
+        EXPECT_TRUE(ReadWholeFile(image) == (renamed ? Expected(30000, "\x55\xAA") : original))
+            << steps[n - 1];
+        EXPECT_EQ(Mode(image), 0751u);
+        EXPECT_TRUE(OnlyTheImage()) << steps[n - 1];
+    }
+}
+
+// The copy goes in even where the file system lacks one of the means it
+// would use: unnamed files, swapping two names, locks.
+TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
+    static int (*realOpenat)(int, const char*, int, mode_t) = nullptr;
+    const struct {
+        const char* what;
+        SyscallId id;
+        SysFn stand;
+    } cases[] = {
+        {"no unnamed files", kSysOpenat,
+         reinterpret_cast<SysFn>(+[](int dirfd, const char* path, int flags, mode_t mode) -> int {
+             if ((flags & O_TMPFILE) == O_TMPFILE) {
+                 errno = EOPNOTSUPP;
+                 return -1;
+             }
+             return realOpenat(dirfd, path, flags, mode);
+         })},
+        {"no swapping of names", kSysRenameat2,
+         reinterpret_cast<SysFn>(+[](int, const char*, int, const char*, unsigned) -> int {
+             errno = EINVAL;
+             return -1;
+         })},
+        {"no locks", kSysFcntl, reinterpret_cast<SysFn>(+[](int, int, struct flock*) -> int {
+             errno = ENOLCK;
+             return -1;
+         })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        SysFn real = TestOverrideSyscall(c.id, c.stand);
+        if (c.id == kSysOpenat)
+            realOpenat = reinterpret_cast<int (*)(int, const char*, int, mode_t)>(real);
+        EXPECT_EQ(PatchTwoBytes(1000, "ok"), 0);
+        TestRestoreSyscalls();
+        EXPECT_TRUE(ReadWholeFile(image) == Expected(1000, "ok"));
+        EXPECT_EQ(Mode(image), 0751u);
+        EXPECT_TRUE(OnlyTheImage());
+    }
+}
+
+// What a killed run left under the copy's name is removed; a live run's copy
+// (locked) is waited for and left alone; anything else there is not touched.
+TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
+    const std::string name = dir.file(".~rotline.new");
+    WriteWholeFile(name, "a dead run's copy");
+    EXPECT_EQ(PatchTwoBytes(10, "d1"), 0);
+    EXPECT_TRUE(ReadWholeFile(image) == Expected(10, "d1"));
+    EXPECT_TRUE(OnlyTheImage());
+
+    Start();
+    WriteWholeFile(name, "a live run's copy");
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        int fd = open(name.c_str(), O_RDWR);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        fcntl(fd, F_OFD_SETLK, &lock);
+        char c = 'x';
+        ssize_t ignored = write(pipeFds[1], &c, 1);
+        (void)ignored;
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+    EXPECT_EQ(PatchTwoBytes(10, "d2"), 5);
+    EXPECT_STREQ(HostImageFailureReason(), "another run is replacing it");
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    EXPECT_TRUE(ReadWholeFile(image) == original);
+    EXPECT_EQ(ReadWholeFile(name), "a live run's copy");
+    unlink(name.c_str());
+
+    Start();
+    ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
+    EXPECT_EQ(PatchTwoBytes(10, "d3"), 5);
+    EXPECT_STREQ(HostImageFailureReason(), "its new copy's place is taken by another file");
+    EXPECT_EQ(std::string(HostImageFailurePath()), name);
+    EXPECT_TRUE(ReadWholeFile(image) == original);
+    EXPECT_TRUE(std::filesystem::is_directory(name));
+    rmdir(name.c_str());
+}
+
+TEST_F(ImageReplacementTest, ALongNameGetsACopyNameThatFits) {
+    std::string longName(250, 'n');
+    unlink(image.c_str());
+    image = dir.file(longName);
+    Start();
+    EXPECT_EQ(PatchTwoBytes(10, "ln"), 0);
+    EXPECT_TRUE(ReadWholeFile(image) == Expected(10, "ln"));
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{longName});
+}
+
+// Root may chown to anyone: the host's refusal is stood in for, for an image
+// of another owner than the one running it.
+TEST_F(ImageReplacementTest, AnOwnerThatCannotBeKeptLeavesTheImageAsItWas) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the image another owner";
+    ASSERT_EQ(chown(image.c_str(), 1234, 5678), 0);
+    TestStartProgramFrom({}, {}, image);
+    TestOverrideSyscall(
+        kSysFchown, +[](int, uid_t, gid_t) -> int {
+            errno = EPERM;
+            return -1;
+        });
+    EXPECT_EQ(PatchTwoBytes(10, "ow"), 5);
+    EXPECT_STREQ(HostImageFailureReason(), "its owner and group can't be kept");
+    EXPECT_TRUE(ReadWholeFile(image) == original);
+    EXPECT_EQ(StatOf(image).st_uid, 1234u);
+    EXPECT_TRUE(OnlyTheImage());
+}
+
+TEST_F(ImageReplacementTest, AReadOnlyDirectoryIsAccessDenied) {
+    // Root may write into any directory: the host's refusal is stood in for.
+    TestOverrideSyscall(
+        kSysOpenat, +[](int, const char*, int, mode_t) -> int {
+            errno = EACCES;
+            return -1;
+        });
+    EXPECT_EQ(PatchTwoBytes(10, "qq"), 5);
+    EXPECT_STREQ(HostImageFailureReason(), "its folder is not writable");
+    EXPECT_TRUE(ReadWholeFile(image) == original);
+    EXPECT_TRUE(OnlyTheImage());
+}
+
+TEST_F(ImageReplacementTest, AFullDiskIsAShortWriteAndLeavesNothingBehind) {
+    TestOverrideSyscall(
+        kSysWrite, +[](int, const void*, size_t count) -> ssize_t {
+            if (count < 4096)
+                return static_cast<ssize_t>(count);
+            errno = ENOSPC;
+            return -1;
+        });
+    uint16_t h = 0, done = 9;
+    ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 0);
+    EXPECT_EQ(DosWrite(h, "qq", 2, &done), 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_STREQ(HostImageFailureReason(), "its disk is full");
+    EXPECT_TRUE(ReadWholeFile(image) == original);
+    EXPECT_TRUE(OnlyTheImage());
+}
+
+TEST_F(ImageReplacementTest, ABreakDuringTheReplacementWaitsUntilTheImageIsWhole) {
+    EXPECT_EXIT(
+        {
+            signal(
+                SIGINT, +[](int) { _exit(255); });
+            TestOverrideSyscall(
+                kSysFsync, +[](int fd) -> int {
+                    raise(SIGINT);
+                    return fsync(fd);
+                });
+            PatchTwoBytes(20000, "\x01\x02");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(255), "");
+    EXPECT_TRUE(ReadWholeFile(image) == Expected(20000, "\x01\x02"));
+    EXPECT_TRUE(OnlyTheImage());
+}
+
+// The constant's bytes as the file holds them, found from its link-time address
+// through the program headers of the running executable.
+static const char kProbe[17] = "probe-8c1f3e07a2";
+
+TEST(LinkAddressTest, TheLinkTimeAddressLeadsToTheBytesInTheExecutableFile) {
+    uint16_t segment = 1;
+    uint32_t address = 0;
+    LinkAddressOf(kProbe, &segment, &address);
+    EXPECT_EQ(segment, 0);
+    std::string exe = ReadWholeFile("/proc/self/exe");
+    ASSERT_GT(exe.size(), 64u);
+    auto u16 = [&](size_t at) {
+        return static_cast<uint16_t>((uint8_t)exe[at] | (uint8_t)exe[at + 1] << 8);
+    };
+    auto u64 = [&](size_t at) {
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; i--)
+            v = v << 8 | static_cast<uint8_t>(exe[at + static_cast<size_t>(i)]);
+        return v;
+    };
+    uint64_t phoff = u64(0x20);
+    uint16_t phentsize = u16(0x36), phnum = u16(0x38);
+    bool found = false;
+    for (uint16_t i = 0; i < phnum; i++) {
+        size_t ph = static_cast<size_t>(phoff) + i * static_cast<size_t>(phentsize);
+        uint32_t type = u16(ph);
+        uint64_t offset = u64(ph + 8), vaddr = u64(ph + 16), filesz = u64(ph + 32);
+        if (type == 1 && address >= vaddr && address + sizeof kProbe <= vaddr + filesz) {
+            EXPECT_EQ(exe.substr(static_cast<size_t>(offset + (address - vaddr)), 16),
+                      std::string(kProbe, 16));
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
