@@ -150,6 +150,11 @@ int WaitForProgram(pid_t pid) {
     return ExitCodeOf(status);
 }
 
+bool WaitUntilStopped(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+}
+
 std::string ShellOutput(const std::string& command) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");

@@ -1,13 +1,14 @@
 // Runs killed outright (SIGKILL) part way: the target's record is the old one
 // or the whole new one, the program file is the whole old or the whole new
-// program, and the program left behind runs on from the index it holds.
+// program, and the program left behind runs on from the index it holds. The
+// test build's fault hook kills a run, or stops it, at the operation asked
+// for (ROTLINE_FAULT=n:kill, n:stop), before that operation begins.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <random>
 
 #include "e2e/faults/fault_place.h"
-#include "e2e/faults/trace_gate.h"
 
 namespace rotline_faults {
 namespace {
@@ -75,29 +76,19 @@ TEST(Crash, KilledBeforeEachOperation) {
     EXPECT_EQ(copyName, ".~rotline.new");
 
     for (size_t k = 1; k <= ops.size() + 1; k++) {
-        SCOPED_TRACE(k <= ops.size() ? "killed before operation " + std::to_string(k) + " " +
-                                           ops[k - 1].kind + " " + ops[k - 1].what
-                                     : std::string("not killed"));
+        const bool killed = k <= ops.size();
+        SCOPED_TRACE(killed ? "killed before operation " + std::to_string(k) + " " +
+                                  ops[k - 1].kind + " " + ops[k - 1].what
+                            : std::string("not killed"));
         FaultPlace place(kCrashList);
-        TraceGate gate(place.TracePath());
-        ASSERT_TRUE(gate.made());
-        pid_t pid = place.Start({{"ROTLINE_FAULT_TRACE", gate.path()}});
-        ASSERT_GT(pid, 0);
-        bool held = gate.HoldBefore(pid, k);
-        EXPECT_EQ(held, k <= ops.size());
-        if (held)
-            kill(pid, SIGKILL);
-        else
-            gate.Release(pid);
-        int code = WaitForProgram(pid);
-        EXPECT_EQ(code, held ? 128 + SIGKILL : 0);
-        std::string lines;
-        for (const std::string& line : gate.passed())
-            lines += line + "\n";
-        std::vector<TracedOperation> passed = ParseFaultTrace(lines);
-        ASSERT_EQ(passed.size(), std::min(k - 1, ops.size()));
-        for (size_t i = 0; i < passed.size(); i++)
-            EXPECT_EQ(passed[i].kind, ops[i].kind) << "operation " << i + 1;
+        RunResult run = place.RunWith({{"ROTLINE_FAULT", std::to_string(k) + ":kill"},
+                                       {"ROTLINE_FAULT_TRACE", place.TracePath()}});
+        EXPECT_EQ(run.exitCode, killed ? 128 + SIGKILL : 0) << run.out;
+        // Every operation up to the one it was killed at, as in a whole run.
+        std::vector<TracedOperation> reached = place.Trace();
+        ASSERT_EQ(reached.size(), std::min(k, ops.size()));
+        for (size_t i = 0; i < reached.size(); i++)
+            EXPECT_EQ(reached[i].kind, ops[i].kind) << "operation " << i + 1;
 
         bool written = k > targetWrite, stored = k > rename;
         EXPECT_TRUE(place.Target() == (written ? WithSlotText(place.OriginalTarget(), "beta")
@@ -109,7 +100,7 @@ TEST(Crash, KilledBeforeEachOperation) {
         // The new program is written without a name: only a kill after it got
         // one and before it took the old one's place leaves it behind.
         std::set<std::string> left = Leftovers(place);
-        if (held && k > link && k <= rename)
+        if (killed && k > link && k <= rename)
             EXPECT_EQ(left, std::set<std::string>{copyName});
         else
             EXPECT_EQ(left.size(), 0u);
@@ -188,10 +179,8 @@ TEST(Crash, ALiveRunsCopyIsLeftToIt) {
     const size_t rename = NumberOfFirst(ops, "image-rename");
     ASSERT_GT(rename, 0u);
     FaultPlace place(kCrashList);
-    TraceGate gate(place.TracePath());
-    ASSERT_TRUE(gate.made());
-    pid_t held = place.Start({{"ROTLINE_FAULT_TRACE", gate.path()}});
-    ASSERT_TRUE(gate.HoldBefore(held, rename));
+    pid_t held = place.Start({{"ROTLINE_FAULT", std::to_string(rename) + ":stop"}});
+    ASSERT_TRUE(WaitUntilStopped(held));
     std::string copy = ReadWholeFile(place.dir.file(".~rotline.new"));
 
     RunResult other = place.Run();
@@ -199,7 +188,7 @@ TEST(Crash, ALiveRunsCopyIsLeftToIt) {
     EXPECT_TRUE(ReadWholeFile(place.dir.file(".~rotline.new")) == copy);
     EXPECT_TRUE(place.ExeBytes() == place.OriginalExe());
 
-    gate.Release(held);
+    kill(held, SIGCONT);
     EXPECT_EQ(WaitForProgram(held), 0);
     EXPECT_EQ(Leftovers(place).size(), 0u);
     EXPECT_EQ(WordAt(place.ExeBytes(), Index().offset), 3);

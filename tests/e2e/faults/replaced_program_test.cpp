@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "e2e/faults/fault_place.h"
-#include "e2e/faults/trace_gate.h"
 
 namespace rotline_faults {
 namespace {
@@ -80,12 +79,11 @@ TEST(ReplacedProgram, TheFileNowInItsPlaceIsLeftAlone) {
             ASSERT_GT(moment.operation, 0u);
             FaultPlace place(NineLines());
             std::string linked = replacement.link ? place.Aside("elsewhere") : "";
-            TraceGate gate(place.TracePath());
-            ASSERT_TRUE(gate.made());
-            pid_t pid = place.Start({{"ROTLINE_FAULT_TRACE", gate.path()}});
-            ASSERT_TRUE(gate.HoldBefore(pid, moment.operation));
+            pid_t pid =
+                place.Start({{"ROTLINE_FAULT", std::to_string(moment.operation) + ":stop"}});
+            ASSERT_TRUE(WaitUntilStopped(pid));
             ReplaceFile(place.Exe(), replacement.bytes, linked);
-            gate.Release(pid);
+            kill(pid, SIGCONT);
             EXPECT_EQ(WaitForProgram(pid), 3);
 
             EXPECT_TRUE(place.ExeBytes() == replacement.bytes)
