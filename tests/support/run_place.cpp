@@ -63,12 +63,18 @@ RunPlace::Environment(const std::map<std::string, std::string>& extra) const {
     return all;
 }
 
-RunResult RunPlace::Run(const std::vector<std::string>& args, int timeoutSeconds) const {
+RunOptions RunPlace::NextRun(const std::vector<std::string>& args,
+                             const std::map<std::string, std::string>& extra) const {
     unlink(Aside("screen.dump").c_str());
     RunOptions options;
     options.cwd = runDir_;
     options.args = args;
-    options.env = env;
+    options.env = Environment(extra);
+    return options;
+}
+
+RunResult RunPlace::Run(const std::vector<std::string>& args, int timeoutSeconds) const {
+    RunOptions options = NextRun(args, {});
     options.timeoutSeconds = timeoutSeconds;
     return RunProgram(Exe(), options);
 }
@@ -79,32 +85,19 @@ RunResult RunPlace::RunWith(const std::map<std::string, std::string>& extra,
 }
 
 RunResult RunPlace::RunApart(const std::vector<std::string>& args) const {
-    unlink(Aside("screen.dump").c_str());
-    RunOptions options;
-    options.cwd = runDir_;
-    options.args = args;
-    options.env = env;
+    RunOptions options = NextRun(args, {});
     options.separateError = true;
     return RunProgram(Exe(), options);
 }
 
 RunResult RunPlace::RunCopy(const std::string& program, const std::vector<std::string>& args,
                             const std::map<std::string, std::string>& extra) const {
-    unlink(Aside("screen.dump").c_str());
-    RunOptions options;
-    options.cwd = runDir_;
-    options.args = args;
-    options.env = Environment(extra);
-    return RunProgram(program, options);
+    return RunProgram(program, NextRun(args, extra));
 }
 
 pid_t RunPlace::Start(const std::map<std::string, std::string>& extra,
                       const std::vector<std::string>& args) const {
-    RunOptions options;
-    options.cwd = runDir_;
-    options.args = args;
-    options.env = Environment(extra);
-    return StartProgram(Exe(), options);
+    return StartProgram(Exe(), NextRun(args, extra));
 }
 
 bool RunPlace::HasScreen() const {

@@ -107,6 +107,10 @@ class RunPlace {
     std::map<std::string, std::string> env;
 
   private:
+    // The options of the next run, its screen dump not yet made.
+    RunOptions NextRun(const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& extra) const;
+
     ScratchDir aside_;
     std::string programDir_, runDir_, dataDir_;
     std::string original_;
