@@ -1,18 +1,25 @@
 // Measures rotline against the commands it is compared with, side by side:
-// each pair runs A B A B ... in one loop, so that the machine's noise falls on
-// both alike, and each figure is the ratio of the two medians. Prints one table
-// with every ratio and its goal, and writes it as Markdown.
+// each group runs A B C A B C ... in one loop, so that the machine's noise
+// falls on all alike, and each figure is the ratio of two medians. Prints one
+// table with every ratio and its goal, and writes it as Markdown.
 //
 //   rotbench --rotline FILE --reference FILE --script FILE --shm DIR --disk DIR
-//            [--dos-exe FILE] [--rounds N] [--results FILE]
+//            [--dos-exe FILE --dos-times FILE --dos-idle FILE] [--rounds N]
+//            [--results FILE]
 //
 // --rotline is the stripped release program; every run works on a copy of it
 // in its own scratch directory, which the run rewrites as it stores the index.
+// --reference is bench/rawref.c built: the same job with raw system calls.
+// --dos-times is the test suite's TIMES.EXE and --dos-idle a DOS program that
+// does nothing but start and end, for the run of ROTLINE.EXE under DOSBox.
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -23,6 +30,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,15 +45,17 @@ constexpr int kTextSlot = 1297;
 }
 
 struct Options {
-    std::string rotline, reference, script, shm, disk, dosExe, results;
+    std::string rotline, reference, script, shm, disk, dosExe, dosTimes, dosIdle, results;
     int rounds = 41;
 };
 
 Options ParseOptions(int argc, char** argv) {
     Options o;
     std::map<std::string, std::string*> text = {
-        {"--rotline", &o.rotline}, {"--reference", &o.reference}, {"--script", &o.script},
-        {"--shm", &o.shm},         {"--disk", &o.disk},           {"--dos-exe", &o.dosExe},
+        {"--rotline", &o.rotline},    {"--reference", &o.reference},
+        {"--script", &o.script},      {"--shm", &o.shm},
+        {"--disk", &o.disk},          {"--dos-exe", &o.dosExe},
+        {"--dos-times", &o.dosTimes}, {"--dos-idle", &o.dosIdle},
         {"--results", &o.results}};
     for (int i = 1; i < argc; i++) {
         std::string key = argv[i];
@@ -150,24 +160,26 @@ struct Command {
     std::vector<std::string> argv; // argv[0] is the file run
 };
 
-struct Sample {
-    double ms;
-    long maxRssKb;
+// The argument and environment vectors of a run of c, as execve takes them:
+// a fixed environment with RL naming the directory of the run.
+struct Invocation {
+    std::vector<std::string> env;
+    std::vector<char*> argv, envp;
+    explicit Invocation(const Command& c)
+        : env{"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C", "RL=" + c.cwd} {
+        for (const std::string& a : c.argv)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
 };
 
-Sample RunOnce(const Command& c) {
-    std::vector<std::string> envStore = {"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C",
-                                         "RL=" + c.cwd};
-    std::vector<char*> argv, envp;
-    for (const std::string& a : c.argv)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (std::string& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    struct timespec start, end;
-    clock_gettime(CLOCK_MONOTONIC, &start);
+// Starts c in its directory, standard input and output on /dev/null, traced:
+// it stops at its exec and at its exit for the tracer.
+pid_t LaunchTraced(const Command& c) {
+    Invocation run(c);
     pid_t pid = fork();
     if (pid < 0)
         Die("fork failed");
@@ -178,18 +190,79 @@ Sample RunOnce(const Command& c) {
         dup2(null, 0);
         dup2(null, 1);
         close(null);
-        execve(argv[0], argv.data(), envp.data());
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(125);
+        execve(run.argv[0], run.argv.data(), run.envp.data());
         _exit(127);
     }
-    int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) != pid)
-        Die("wait4 failed");
-    clock_gettime(CLOCK_MONOTONIC, &end);
+    return pid;
+}
+
+void CheckEnd(const Command& c, int status) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         Die(c.label + " did not end with exit code 0 (status " + std::to_string(status) + ")");
-    double ms = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
-    return {ms, usage.ru_maxrss};
+}
+
+// The wall time of one run, started to reaped, in milliseconds. The run is
+// started with posix_spawn, which does not copy the harness's own address
+// space as fork would: that copy is no cost of the program measured.
+double RunOnce(const Command& c) {
+    Invocation run(c);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, c.cwd.c_str());
+
+    struct timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, run.argv[0], &actions, nullptr, run.argv.data(), run.envp.data()) != 0)
+        Die("cannot start " + c.label);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        Die("waitpid failed");
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    posix_spawn_file_actions_destroy(&actions);
+    CheckEnd(c, status);
+    return (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
+long StatusField(pid_t pid, const char* name) {
+    std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find(std::string("\n") + name + ":");
+    if (at == std::string::npos)
+        Die(std::string("no ") + name + " in /proc/" + std::to_string(pid) + "/status");
+    return atol(status.c_str() + at + strlen(name) + 2);
+}
+
+// The peak resident memory of one run in KiB: the high-water mark of the
+// program's own address space, read when it is about to exit. (A child's
+// ru_maxrss would also count the copy of the parent that the fork made.)
+long PeakKibOnce(const Command& c) {
+    pid_t pid = LaunchTraced(c);
+    int status = 0;
+    long peak = -1;
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+        Die(c.label + " did not stop at its exec");
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    for (;;) {
+        if (waitpid(pid, &status, 0) != pid)
+            Die("waitpid failed");
+        if (WIFEXITED(status) || WIFSIGNALED(status))
+            break;
+        int signal = 0;
+        if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8)))
+            peak = StatusField(pid, "VmHWM");
+        else
+            signal = WSTOPSIG(status);
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+    }
+    CheckEnd(c, status);
+    if (peak < 0)
+        Die(c.label + " ended without its exit being seen");
+    return peak;
 }
 
 double Median(std::vector<double> v) {
@@ -208,12 +281,8 @@ double Quantile(std::vector<double> v, double q) {
 
 struct Side {
     std::vector<double> ms;
-    std::vector<double> rssKb;
     double median() const {
         return Median(ms);
-    }
-    double rss() const {
-        return Median(rssKb);
     }
 };
 
@@ -234,12 +303,17 @@ std::vector<Side> RunGroup(const std::vector<Command>& commands, int rounds) {
             RunOnce(c);
     std::vector<Side> sides(commands.size());
     for (int i = 0; i < rounds; i++)
-        for (size_t c = 0; c < commands.size(); c++) {
-            Sample s = RunOnce(commands[c]);
-            sides[c].ms.push_back(s.ms);
-            sides[c].rssKb.push_back(static_cast<double>(s.maxRssKb));
-        }
+        for (size_t c = 0; c < commands.size(); c++)
+            sides[c].ms.push_back(RunOnce(commands[c]));
     return sides;
+}
+
+// The median peak of a few runs: it hardly varies.
+double PeakKib(const Command& c) {
+    std::vector<double> peaks;
+    for (int i = 0; i < 5; i++)
+        peaks.push_back(static_cast<double>(PeakKibOnce(c)));
+    return Median(peaks);
 }
 
 Pair PairOf(const std::vector<Side>& sides, size_t a, size_t b) {
@@ -301,12 +375,100 @@ std::string Machine() {
     return cpu + ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " CPUs, Linux " + u.release;
 }
 
+// ---- DOSBox ------------------------------------------------------------------
+
+// One DOSBox session at fixed cycles in drive: runs batch, within 120 seconds.
+void RunDosBox(const std::string& drive, const std::string& home, const std::string& batch) {
+    WriteFile(drive + "/TEST.BAT", batch);
+    std::string conf = home + "/bench.conf";
+    WriteFile(conf, "[sdl]\nfullscreen=false\nautolock=false\n"
+                    "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+                    "[cpu]\ncore=normal\ncputype=386\ncycles=fixed 3000\n"
+                    "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\n"
+                    "[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
+                    "[midi]\nmpu401=none\nmididevice=none\n"
+                    "[dos]\nxms=false\nems=false\numb=false\n"
+                    "[autoexec]\nmount c \"" +
+                        drive + "\"\nc:\ncall TEST.BAT\nexit\n");
+    pid_t pid = fork();
+    if (pid < 0)
+        Die("fork failed");
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        if (null < 0 || chdir(home.c_str()) != 0)
+            _exit(126);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("HOME", home.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        alarm(120); // a program that hangs keeps DOSBox alive
+        execl("/usr/bin/dosbox", "dosbox", "-conf", conf.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        Die("DOSBox failed or did not end in time");
+}
+
+// "<ticks> <count> <exit code>" as TIMES.EXE wrote it: the ticks.
+double TimesTicks(const std::string& path, int count) {
+    std::string text = ReadFile(path);
+    long ticks = -1, runs = -1;
+    if (sscanf(text.c_str(), "%ld %ld", &ticks, &runs) != 2 || runs != count)
+        Die(path + " holds \"" + text + "\"");
+    return static_cast<double>(ticks);
+}
+
+struct DosFigures {
+    double rotlineTicks, idleTicks; // medians over the sessions, for `runs` runs each
+    int runs, sessions;
+};
+
+DosFigures MeasureDos(const Options& o, const std::string& root) {
+    DosFigures f{0, 0, 20, 3};
+    std::string drive = root + "/dos", home = root + "/dos-home";
+    MakeDirectory(drive);
+    MakeDirectory(home);
+    CopyExecutable(o.dosTimes, drive + "/TIMES.EXE");
+    CopyExecutable(o.dosIdle, drive + "/IDLE.EXE");
+    WriteList(drive + "/ROTLINE.LST", 200, 1);
+    std::vector<double> rotline, idle;
+    for (int i = 0; i < f.sessions; i++) {
+        CopyExecutable(o.dosExe, drive + "/ROTLINE.EXE");
+        WriteStore(drive);
+        unlink((drive + "/R.TIM").c_str());
+        unlink((drive + "/N.TIM").c_str());
+        std::string n = std::to_string(f.runs);
+        RunDosBox(drive, home,
+                  "@ECHO OFF\r\nSET RL=C:\\\r\nTIMES R " + n + " ROTLINE.EXE 100\r\nTIMES N " + n +
+                      " IDLE.EXE\r\n");
+        rotline.push_back(TimesTicks(drive + "/R.TIM", f.runs));
+        idle.push_back(TimesTicks(drive + "/N.TIM", f.runs));
+        if (StoredText(drive) != UsableLine(100))
+            Die("ROTLINE.EXE did not write line 100 under DOSBox");
+    }
+    f.rotlineTicks = Median(rotline);
+    f.idleTicks = Median(idle);
+    return f;
+}
+
+std::string LoadAverage() {
+    std::string load = ReadFile("/proc/loadavg");
+    std::istringstream in(load);
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " / " + five + " / " + fifteen;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options o = ParseOptions(argc, argv);
     MakeDirectory(o.shm);
     MakeDirectory(o.disk);
+    std::string loadBefore = LoadAverage();
 
     // One scratch directory per kind of run, each with its own executable copy.
     struct Scratch {
@@ -329,6 +491,10 @@ int main(int argc, char** argv) {
     Scratch list1k = prepare(o.shm, "list1k", 1000, 1, "32766");
     Scratch list32k = prepare(o.shm, "list32k", 32765, 1, "32766");
     Scratch list1m = prepare(o.shm, "list1m", 1000000, 100, "32766");
+    // The reference's places: the same list, and an image of rotline's size to rewrite.
+    Scratch shmRef = prepare(o.shm, "reference", 200, 1, "100");
+    Scratch shmRange = prepare(o.shm, "reference-range", 200, 1, "100");
+    Scratch diskRef = prepare(o.disk, "reference", 200, 1, "100");
 
     std::string scriptDir = o.shm + "/script200";
     MakeDirectory(scriptDir);
@@ -336,42 +502,70 @@ int main(int argc, char** argv) {
     WriteStore(scriptDir);
     WriteFile(scriptDir + "/rotline.idx", "100\n");
 
-    std::string refDir = o.disk + "/reference";
-    MakeDirectory(refDir);
-    WriteFile(refDir + "/image", std::string(static_cast<size_t>(FileSize(o.rotline)), 'x'));
-
     auto rotline = [](const Scratch& s) {
         return Command{
             "rotline " + s.index + " (" + s.dir + ")", s.dir, {s.dir + "/rotline", s.index}};
+    };
+    // option: nullptr, --durable or --copy-range.
+    auto reference = [&](const Scratch& s, const char* option) {
+        Command c{
+            "raw reference (" + s.dir + ")", s.dir, {o.reference, s.index, s.dir + "/rotline"}};
+        if (option != nullptr)
+            c.argv.push_back(option);
+        return c;
     };
     auto wc = [](const Scratch& s) {
         return Command{"wc -l", s.dir, {"/usr/bin/wc", "-l", s.dir + "/ROTLINE.LST"}};
     };
     Command trueCmd{"/bin/true", o.shm, {"/bin/true"}};
-    Command reference{"durable copy", refDir, {o.reference, refDir + "/image", refDir}};
     // The script is given the index like rotline is: it is reset before each run.
     Command script{"sh script", scriptDir, {"/bin/sh", o.script, "100"}};
 
     int rounds = o.rounds;
     int longRounds = std::max(5, rounds / 3);
     fprintf(stderr, "rotbench: measuring\n");
-    std::vector<Side> tmpfs = RunGroup({trueCmd, rotline(shm200), script}, rounds);
-    Pair start = PairOf(tmpfs, 0, 1), scripted = PairOf(tmpfs, 1, 2);
-    Pair disk = PairOf(RunGroup({reference, rotline(disk200)}, rounds), 0, 1);
+    std::vector<Side> tmpfs = RunGroup({trueCmd, rotline(shm200), reference(shmRef, nullptr),
+                                        script, reference(shmRange, "--copy-range")},
+                                       rounds);
+    Pair start = PairOf(tmpfs, 0, 1), raw = PairOf(tmpfs, 2, 1), scripted = PairOf(tmpfs, 1, 3);
+    Pair ranged = PairOf(tmpfs, 4, 1);
+    Pair disk = PairOf(RunGroup({reference(diskRef, "--durable"), rotline(disk200)}, rounds), 0, 1);
     std::vector<Side> lists = RunGroup(
         {wc(list1k), rotline(list1k), wc(list32k), rotline(list32k), wc(list1m), rotline(list1m)},
         longRounds);
     Pair k1 = PairOf(lists, 0, 1), k32 = PairOf(lists, 2, 3), m1 = PairOf(lists, 4, 5);
 
+    fprintf(stderr, "rotbench: peak memory\n");
+    double trueKib = PeakKib(trueCmd);
+    double refKib = PeakKib(reference(shmRef, nullptr));
+    struct Memory {
+        const char* name;
+        Command command;
+        double kib;
+    } memories[] = {{"200-line list, tmpfs", rotline(shm200), 0},
+                    {"200-line list, disk", rotline(disk200), 0},
+                    {"1,000 lines", rotline(list1k), 0},
+                    {"32,765 lines", rotline(list32k), 0},
+                    {"1,000,000 lines", rotline(list1m), 0}};
+    for (Memory& m : memories)
+        m.kib = PeakKib(m.command);
+
+    DosFigures dos{};
+    bool haveDos = !o.dosExe.empty() && !o.dosTimes.empty() && !o.dosIdle.empty();
+    if (haveDos) {
+        fprintf(stderr, "rotbench: ROTLINE.EXE under DOSBox\n");
+        dos = MeasureDos(o, o.disk);
+    }
+    std::string loadAfter = LoadAverage();
+
     // Each run must have done the job, or its time means nothing.
     struct Check {
         const Scratch* s;
         std::string line;
-    } checks[] = {{&shm200, UsableLine(100)},
-                  {&disk200, UsableLine(100)},
-                  {&list1k, UsableLine(1)},
-                  {&list32k, UsableLine(1)},
-                  {&list1m, UsableLine(1)}};
+    } checks[] = {{&shm200, UsableLine(100)},   {&disk200, UsableLine(100)},
+                  {&shmRef, UsableLine(100)},   {&diskRef, UsableLine(100)},
+                  {&shmRange, UsableLine(100)}, {&list1k, UsableLine(1)},
+                  {&list32k, UsableLine(1)},    {&list1m, UsableLine(1)}};
     for (const Check& c : checks)
         if (StoredText(c.s->dir) != c.line)
             Die("the target record in " + c.s->dir + " does not hold \"" + c.line + "\"");
@@ -382,17 +576,27 @@ int main(int argc, char** argv) {
     double r = start.b.median() / start.a.median();
     rows.push_back({"one run, 200-line list, index 100, on tmpfs (" + Ms(start.b.median()) + ")",
                     "`/bin/true` (" + Ms(start.a.median()) + ")", Times(r), Spread(start, false),
-                    "at most 1.5x", true, r <= 1.5});
-    r = disk.b.median() / disk.a.median();
-    rows.push_back({"the same run on disk, durable executable update (" + Ms(disk.b.median()) + ")",
-                    "copy a file of the executable's size, fsync, rename, fsync the directory (" +
-                        Ms(disk.a.median()) + ")",
-                    Times(r), Spread(disk, false), "at most 1.5x", true, r <= 1.5});
+                    "at most 0.75x", true, r <= 0.75});
+    r = raw.b.median() / raw.a.median();
+    rows.push_back({"the same run",
+                    "the same job with raw system calls, no C library (" + Ms(raw.a.median()) + ")",
+                    Times(r), Spread(raw, false), "at most 1.5x", true, r <= 1.5});
+    r = ranged.b.median() / ranged.a.median();
+    rows.push_back({"the same run",
+                    "the raw reference, its copy made by the kernel (copy_file_range) (" +
+                        Ms(ranged.a.median()) + ")",
+                    Times(r), Spread(ranged, false), "report", false, true});
     r = scripted.b.median() / scripted.a.median();
     rows.push_back({"the same job as a POSIX sh script: awk, dd, a state file (" +
                         Ms(scripted.b.median()) + ")",
                     "rotline (" + Ms(scripted.a.median()) + ")", "rotline " + Times(r) + " faster",
                     Spread(scripted, false), "rotline at least 6x faster", true, r >= 6});
+    r = disk.b.median() / disk.a.median();
+    rows.push_back(
+        {"the same run on disk, its image replaced durably (" + Ms(disk.b.median()) + ")",
+         "the raw reference with the same two fsyncs, on the same disk (" + Ms(disk.a.median()) +
+             ")",
+         Times(r), Spread(disk, false), "at most 1.3x", true, r <= 1.3});
 
     struct Big {
         const char* name;
@@ -412,8 +616,8 @@ int main(int argc, char** argv) {
         rows.push_back({std::string("whole list read, ") + b.name + ", " + Format("%.1f MiB", mib) +
                             ", index 32766 (" + Ms(b.p->b.median()) + ")",
                         "`wc -l` on the same file (" + Ms(b.p->a.median()) + ")", Times(ratio),
-                        Spread(*b.p, false), isMillion ? "at most 2x" : "report", isMillion,
-                        ratio <= 2});
+                        Spread(*b.p, false), isMillion ? "at most 1.5x" : "report", isMillion,
+                        ratio <= 1.5});
     }
     // The time each further MiB adds, from one list to the next larger one: the
     // larger step may cost no more per MiB than the smaller one did.
@@ -425,30 +629,43 @@ int main(int argc, char** argv) {
                     Times(largeStep / smallStep), "-", "linear (at most 1.5x)", true,
                     largeStep / smallStep <= 1.5});
 
-    double trueKb = start.a.rss();
-    struct Memory {
-        const char* name;
-        const Side* side;
-    } memories[] = {{"200-line list, tmpfs", &start.b},
-                    {"200-line list, disk", &disk.b},
-                    {"1,000 lines", &k1.b},
-                    {"32,765 lines", &k32.b},
-                    {"1,000,000 lines", &m1.b}};
     for (const Memory& m : memories) {
-        rows.push_back({std::string("peak memory (max RSS), ") + m.name + ", " +
-                            Format("%.0f KiB", m.side->rss()),
-                        "`/bin/true` (" + Format("%.0f KiB", trueKb) + ")",
-                        Times(m.side->rss() / trueKb), "-", "report", false, true});
+        bool first = &m == &memories[0];
+        rows.push_back(
+            {std::string("peak memory (VmHWM), ") + m.name + ", " + Format("%.0f KiB", m.kib),
+             "`/bin/true` (" + Format("%.0f KiB", trueKib) + ")", Times(m.kib / trueKib), "-",
+             first ? "at most 0.5x" : "report", first, m.kib / trueKib <= 0.5});
     }
+    rows.push_back({"peak memory of the raw reference, " + Format("%.0f KiB", refKib), "", "-", "-",
+                    "report", false, true});
     // Flat in the list's size: the largest list against the smallest, both on
     // tmpfs (the disk run's figure differs by what the file system maps, not
     // by the list).
-    double growth = m1.b.rss() / start.b.rss();
+    double growth = memories[4].kib / memories[0].kib;
     rows.push_back({"peak memory, 1,000,000-line list against the 200-line list", "", Times(growth),
                     "-", "flat (at most 1.1x)", true, growth <= 1.1});
 
+    if (haveDos) {
+        double perRun = dos.rotlineTicks / dos.runs;
+        rows.push_back(
+            {"one `ROTLINE.EXE` run under DOSBox at 3,000 cycles/ms, 200-line list, index 100 "
+             "(median of " +
+                 std::to_string(dos.sessions) + " sessions of " + std::to_string(dos.runs) +
+                 " runs: " + Format("%.0f", dos.rotlineTicks) + " BIOS ticks)",
+             "a DOS program that does nothing (" + Format("%.0f", dos.idleTicks) + " ticks for " +
+                 std::to_string(dos.runs) + " runs)",
+             Format("%.2f ticks", perRun) + " (" + Format("%.0f ms", perRun * 54.925) + ")", "-",
+             "under 1 tick; timing the delay alone takes 1 to 2", true, perRun < 1});
+    } else {
+        rows.push_back({"one `ROTLINE.EXE` run under DOSBox", "", "not measured", "-",
+                        "under 1 tick", true, false});
+    }
+
     rows.push_back({"size of `rotline`, stripped", "",
                     Format("%.0f bytes", static_cast<double>(FileSize(o.rotline))), "-", "report",
+                    false, true});
+    rows.push_back({"size of the raw reference, stripped", "",
+                    Format("%.0f bytes", static_cast<double>(FileSize(o.reference))), "-", "report",
                     false, true});
     if (!o.dosExe.empty()) {
         double size = static_cast<double>(FileSize(o.dosExe));
@@ -463,10 +680,11 @@ int main(int argc, char** argv) {
     time_t now = time(nullptr);
     char when[32];
     strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", gmtime(&now));
-    std::string report = "Measured " + std::string(when) + " on " + Machine() + "; " +
+    std::string report = "Measured " + std::string(when) + " on " + Machine() + "; load average " +
+                         loadBefore + " before and " + loadAfter + " after; " +
                          std::to_string(rounds) + " rounds in each interleaved group (" +
                          std::to_string(longRounds) +
-                         " for the 1,000,000-line list), ratios of medians.\n\n" + table;
+                         " for the lists read whole), ratios of medians.\n\n" + table;
     printf("%s", report.c_str());
     if (!o.results.empty())
         WriteFile(o.results, report);

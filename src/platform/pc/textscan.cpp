@@ -1,6 +1,6 @@
 // The text scanning of the seam with SSE2, which every x86-64 processor has:
-// 16 bytes compared at once, and lines passed over 64 bytes at a time through
-// bit masks of where lines start, with no branch per line.
+// 16 bytes compared at once, and the usable lines passed over counted 16
+// bytes at a time, with no branch per line.
 
 #include <string.h>
 
@@ -22,91 +22,96 @@ inline uint32_t MatchMask(__m128i v, __m128i a, __m128i b) {
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b))));
 }
 
-inline uint32_t MatchMask(__m128i v, __m128i a) {
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, a)));
-}
-
-// The bits below `bits`, for 0..64.
-inline uint64_t Below(unsigned bits) {
-    return bits >= 64 ? ~0ull : (1ull << bits) - 1;
-}
-
-// The machine has no popcount instruction before SSE4.2; this is a few operations.
-inline unsigned CountBits(uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
-}
-
-// The masks of 64 bytes: CR, LF, Ctrl-Z, and the first bytes that make a
-// line skipped (CR, ";", blank).
-struct Window {
-    uint64_t cr, lf, ctrlZ, skipped;
-};
-
-// The four masks of 64 bytes whose 16-byte chunks are a, b, c, d.
-[[gnu::always_inline]] inline Window MasksOf(__m128i a, __m128i b, __m128i c, __m128i d) {
-    const __m128i cr = _mm_set1_epi8(static_cast<char>(kScanCR));
-    const __m128i lf = _mm_set1_epi8(static_cast<char>(kScanLF));
-    const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(kScanCtrlZ));
-    const __m128i semicolon = _mm_set1_epi8(static_cast<char>(kSemicolon));
-    const __m128i blank = _mm_set1_epi8(static_cast<char>(kBlank));
-    auto mask = [](__m128i a, __m128i b, __m128i c, __m128i d, __m128i x) {
-        return static_cast<uint64_t>(MatchMask(a, x)) |
-               static_cast<uint64_t>(MatchMask(b, x)) << 16 |
-               static_cast<uint64_t>(MatchMask(c, x)) << 32 |
-               static_cast<uint64_t>(MatchMask(d, x)) << 48;
-    };
-    auto mask2 = [](__m128i a, __m128i b, __m128i c, __m128i d, __m128i x, __m128i y) {
-        return static_cast<uint64_t>(MatchMask(a, x, y)) |
-               static_cast<uint64_t>(MatchMask(b, x, y)) << 16 |
-               static_cast<uint64_t>(MatchMask(c, x, y)) << 32 |
-               static_cast<uint64_t>(MatchMask(d, x, y)) << 48;
-    };
-    Window w;
-    w.cr = mask(a, b, c, d, cr);
-    w.lf = mask(a, b, c, d, lf);
-    // A Ctrl-Z is rare: its mask is made only where one of the 64 bytes is one.
-    __m128i z = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, ctrlZ), _mm_cmpeq_epi8(b, ctrlZ)),
-                             _mm_or_si128(_mm_cmpeq_epi8(c, ctrlZ), _mm_cmpeq_epi8(d, ctrlZ)));
-    w.ctrlZ = _mm_movemask_epi8(z) == 0 ? 0 : mask(a, b, c, d, ctrlZ);
-    w.skipped = mask2(a, b, c, d, semicolon, blank) | w.cr;
-    return w;
-}
-
 inline __m128i Load(const uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// The masks of the 64 bytes from base, none for bytes at or beyond count.
-// Bytes before base may be read where count allows, never bytes beyond it.
-[[gnu::always_inline]] inline Window WindowAt(const uint8_t* bytes, uint16_t count, uint32_t base) {
-    if (base + 64 <= count) {
-        const uint8_t* p = bytes + base;
-        return MasksOf(Load(p), Load(p + 16), Load(p + 32), Load(p + 48));
-    }
-    if (count >= 64) {
-        // The last 64 bytes, shifted down to where base is.
-        const uint8_t* p = bytes + count - 64;
-        Window w = MasksOf(Load(p), Load(p + 16), Load(p + 32), Load(p + 48));
-        unsigned shift = base - (count - 64u);
-        return {w.cr >> shift, w.lf >> shift, w.ctrlZ >> shift, w.skipped >> shift};
-    }
-    uint8_t copy[64] = {};
-    memcpy(copy, bytes + base, count - base);
-    return MasksOf(Load(copy), Load(copy + 16), Load(copy + 32), Load(copy + 48));
+inline __m128i Bytes(uint8_t value) {
+    return _mm_set1_epi8(static_cast<char>(value));
 }
 
-// Where a pass stands at the end of the bytes, having been at a line start
-// at `from`.
-uint8_t StateAtEnd(const uint8_t* bytes, uint16_t count, uint16_t from) {
+// Lanes of the 16 bytes at p where a usable line starts, 0xFF each: after a CR
+// that no LF follows, or after an LF that follows a CR, a byte other than CR,
+// ";" and blank. The two bytes before p are looked at too. Lanes holding a
+// Ctrl-Z are or-ed into *ctrlZ.
+inline __m128i UsableStartsAt(const uint8_t* p, __m128i* ctrlZ) {
+    __m128i v = Load(p), before = Load(p - 1), twoBefore = Load(p - 2);
+    __m128i cr = Bytes(kScanCR), lf = Bytes(kScanLF);
+    __m128i afterCr = _mm_andnot_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(before, cr));
+    __m128i afterCrLf = _mm_and_si128(_mm_cmpeq_epi8(before, lf), _mm_cmpeq_epi8(twoBefore, cr));
+    __m128i skipped =
+        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_or_si128(_mm_cmpeq_epi8(v, Bytes(kSemicolon)),
+                                                         _mm_cmpeq_epi8(v, Bytes(kBlank))));
+    *ctrlZ = _mm_or_si128(*ctrlZ, _mm_cmpeq_epi8(v, Bytes(kScanCtrlZ)));
+    return _mm_andnot_si128(skipped, _mm_or_si128(afterCr, afterCrLf));
+}
+
+// The lane counts of a (each below 256) added up.
+inline uint32_t SumOfLanes(__m128i a) {
+    __m128i sums = _mm_sad_epu8(a, _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sums) +
+                                 _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
+// The usable lines that start in bytes[0..count), for a pass that stood at
+// `state` before them, counted 16 bytes at a time; false when a Ctrl-Z lies
+// among those bytes, for the data end there and nothing after it counts.
+bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint32_t* found) {
+    // The first two bytes, whose line starts depend on what came before them.
+    uint32_t n = 0;
+    if (bytes[0] == kScanCtrlZ || (count > 1 && bytes[1] == kScanCtrlZ))
+        return false;
+    bool first = state == kPassAtLineStart || (state == kPassAfterCR && bytes[0] != kScanLF);
+    n += first && IsUsableLineStart(bytes[0]) ? 1 : 0;
+    if (count > 1) {
+        bool second = (bytes[0] == kScanCR && bytes[1] != kScanLF) ||
+                      (bytes[0] == kScanLF && state == kPassAfterCR);
+        n += second && IsUsableLineStart(bytes[1]) ? 1 : 0;
+    }
+    uint32_t p = 2;
+    __m128i ctrlZ = _mm_setzero_si128();
+    __m128i lanes = _mm_setzero_si128(); // each lane counts up by one per usable start
+    // A lane holds at most 255: the lanes are summed after every 255 steps.
+    while (p + 16 <= count) {
+        uint32_t stop = p + 255 * 16 < count ? p + 255 * 16 : count;
+        for (; p + 16 <= stop; p += 16)
+            lanes = _mm_sub_epi8(lanes, UsableStartsAt(bytes + p, &ctrlZ));
+        n += SumOfLanes(lanes);
+        lanes = _mm_setzero_si128();
+    }
+    if (p < count) {
+        if (count >= 18) {
+            // The last 16 bytes, those counted already left out.
+            static const uint8_t kKeep[32] = {0,    0,    0,    0,    0,    0,    0,    0,
+                                              0,    0,    0,    0,    0,    0,    0,    0,
+                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            uint32_t from = count - 16u;
+            __m128i keep = Load(kKeep + 16 - (p - from));
+            lanes = _mm_sub_epi8(lanes, _mm_and_si128(keep, UsableStartsAt(bytes + from, &ctrlZ)));
+        } else {
+            for (; p < count; p++) {
+                if (bytes[p] == kScanCtrlZ)
+                    return false;
+                bool starts = (bytes[p - 1] == kScanCR && bytes[p] != kScanLF) ||
+                              (bytes[p - 1] == kScanLF && bytes[p - 2] == kScanCR);
+                n += starts && IsUsableLineStart(bytes[p]) ? 1 : 0;
+            }
+        }
+    }
+    if (_mm_movemask_epi8(ctrlZ) != 0)
+        return false;
+    *found = n + SumOfLanes(lanes);
+    return true;
+}
+
+// Where a pass that stood at `state` stands after the bytes (at least one).
+uint8_t StateAtEnd(const uint8_t* bytes, uint16_t count, uint8_t state) {
     uint8_t last = bytes[count - 1];
     if (last == kScanCR)
         return kPassAfterCR;
-    if (last == kScanLF && count - 2 >= from && bytes[count - 2] == kScanCR)
-        return kPassAtLineStart;
-    return kPassInLine;
+    bool crBefore = count >= 2 ? bytes[count - 2] == kScanCR : state == kPassAfterCR;
+    return last == kScanLF && crBefore ? kPassAtLineStart : kPassInLine;
 }
 
 } // namespace
@@ -133,72 +138,21 @@ uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count) {
         at + PortableFindLineEnd(bytes + at, static_cast<uint16_t>(count - at)));
 }
 
-// After the rest of the line it is in, the pass finds line starts for 64
-// bytes at once: a line starts after a CR that no LF follows, and after an LF
-// that follows a CR. Bits carried from the window before say whether its last
-// bytes were such a CR or CR LF.
+// Nearly always the bytes hold no Ctrl-Z and fewer usable lines than may be
+// passed: then they are only counted. Otherwise they are passed line by line,
+// to the line or the Ctrl-Z where the pass stops.
 uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
                        uint16_t* passed) {
     *passed = 0;
-    uint16_t at = 0;
     if (count == 0)
         return 0;
-    if (*state == kPassInLine) {
-        at = FindLineEnd(bytes, count);
-        if (at == count)
-            return count;
-        if (bytes[at] == kScanCtrlZ) {
-            *state = kPassAtLineStart;
-            return at;
-        }
-        at++;
-        *state = kPassAfterCR;
-        if (at == count)
-            return count;
-    }
-    if (*state == kPassAfterCR && bytes[at] == kScanLF)
-        at++;
-    *state = kPassAtLineStart;
-    if (at == count)
+    uint32_t found = 0;
+    if (CountUsableStarts(bytes, count, *state, &found) && found <= usable) {
+        *passed = static_cast<uint16_t>(found);
+        *state = StateAtEnd(bytes, count, *state);
         return count;
-
-    uint16_t counted = 0;
-    uint64_t crCarry = 0, lfCarry = 0;
-    for (uint32_t base = at & ~63u; base < count; base += 64) {
-        Window w = WindowAt(bytes, count, base);
-        uint64_t afterCr = w.cr << 1 | crCarry >> 63;
-        uint64_t afterLf = w.lf << 1 | lfCarry >> 63;
-        uint64_t twoAfterCr = w.cr << 2 | crCarry >> 62;
-        uint64_t starts = (afterCr & ~w.lf) | (twoAfterCr & afterLf);
-        uint64_t inRange = Below(count - base);
-        if (base <= at) {
-            starts |= 1ull << (at - base);
-            inRange &= ~Below(at - base);
-        }
-        // Nothing from the first Ctrl-Z on is passed.
-        uint64_t ctrlZ = w.ctrlZ & inRange;
-        if (ctrlZ != 0)
-            inRange &= Below(static_cast<unsigned>(__builtin_ctzll(ctrlZ)));
-        uint64_t usableStarts = starts & ~w.skipped & inRange;
-        unsigned n = CountBits(usableStarts);
-        if (counted + n > usable) {
-            // The start of the first usable line beyond those allowed ends the pass.
-            for (unsigned skip = usable - counted; skip > 0; skip--)
-                usableStarts &= usableStarts - 1;
-            *passed = usable;
-            return static_cast<uint16_t>(base + __builtin_ctzll(usableStarts));
-        }
-        counted = static_cast<uint16_t>(counted + n);
-        if (ctrlZ != 0) {
-            *passed = counted;
-            return static_cast<uint16_t>(base + __builtin_ctzll(ctrlZ));
-        }
-        crCarry = w.cr;
-        lfCarry = w.lf;
     }
-    *passed = counted;
-    *state = StateAtEnd(bytes, count, at);
-    return count;
+    return PortablePassOverLines(bytes, count, usable, state, passed);
 }
 
 #else

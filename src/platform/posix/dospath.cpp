@@ -76,7 +76,7 @@ static bool IsDotName(const char* name, size_t length) {
 // replaced by an entry of its directory that matches it without regard to case;
 // with `lookUp` false, every component taken as named.
 static uint16_t BuildHostPath(const char* dosPath, HostPath* hostPath, bool lookUp) {
-    HostPath host;
+    HostPath& host = *hostPath;
     host.length = 0;
     host.text[0] = 0;
     const char* p = dosPath;
@@ -119,7 +119,6 @@ static uint16_t BuildHostPath(const char* dosPath, HostPath* hostPath, bool look
             break;
         p = end + 1;
     }
-    memcpy(hostPath, &host, sizeof host);
     return 0;
 }
 
@@ -128,13 +127,10 @@ uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
         return kDosPathNotFound;
     // Nearly always the path exists as named: one look at the whole of it
     // instead of one for each directory on the way.
-    HostPath named;
     struct stat st;
-    if (BuildHostPath(dosPath, &named, false) != 0 || SysLstat(named.text, &st) != 0)
-        return BuildHostPath(dosPath, hostPath, true);
-    hostPath->length = named.length;
-    memcpy(hostPath->text, named.text, named.length + 1);
-    return 0;
+    if (BuildHostPath(dosPath, hostPath, false) == 0 && SysLstat(hostPath->text, &st) == 0)
+        return 0;
+    return BuildHostPath(dosPath, hostPath, true);
 }
 
 uint16_t HostFindPath(const char* dosPath, HostPath* path) {

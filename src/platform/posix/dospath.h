@@ -10,6 +10,6 @@
 // is matched without regard to case (a-z, A-Z) against its directory's entries;
 // of several such matches the one with the lowest bytes wins. Returns 0, 2 when
 // the last component is missing, 3 when a directory on the way is or the host
-// path would not fit, or the result of what else stopped the walk.
-// HostFindPath of the host interface.
+// path would not fit, or the result of what else stopped the walk; hostPath is
+// the mapped path only when the result is 0. HostFindPath of the host interface.
 uint16_t MapDosPath(const char* dosPath, HostPath* hostPath);

@@ -14,14 +14,16 @@
 namespace rotline_faults {
 namespace {
 
-// Three list reads, each in a known place: the first block is read by the
-// end-of-data test, the second inside the long comment line, and the third by
-// the end-of-data test after "beta" (which ends on byte 255) was written.
+// Four list reads of 128 bytes, each in a known place: the first block is
+// read by the end-of-data test, the second inside the first comment line, the
+// third by the end-of-data test at the start of "beta", after the second
+// comment line (passed over, not read) ended on byte 255, and the fourth by
+// the end-of-data test after "beta" (blanks to byte 383) was written.
 std::string FaultList() {
     std::string list = ";" + std::string(141, 'x') + "\r\n"; // bytes 0-143
     list += "alpha\r\n";                                     // 144-150
-    list += ";" + std::string(96, 'y') + "\r\n";             // 151-249
-    list += "beta\r\n";                                      // 250-255
+    list += ";" + std::string(102, 'y') + "\r\n";            // 151-255
+    list += "beta" + std::string(122, ' ') + "\r\n";         // 256-383
     list += "gamma\r\n";
     return list;
 }
@@ -103,7 +105,7 @@ Outcome Expected(const Operation& op, int listRead, uint16_t code, const FaultPl
         if (k == "read" && listRead == 2)
             return Fatal(ListFailure("MsgReadFail"));
         if (k == "read")
-            return Outcome{code, "", true, listRead == 3, false};
+            return Outcome{code, "", true, listRead == 4, false};
         if (k == "close")
             return Fatal(ListFailure("MsgCloseFail"), true);
         break;
@@ -232,6 +234,7 @@ TEST(FaultTrace, ListsEveryOperationOfTheRunInOrder) {
             seen.push_back(RoleName(op.role) + " " + op.kind);
     // The program's header reads and seeks depend on its layout; the rest is fixed.
     std::vector<std::string> expected = {"list open",
+                                         "list read",
                                          "list read",
                                          "list read",
                                          "target open",

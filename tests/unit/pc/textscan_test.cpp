@@ -213,6 +213,18 @@ TEST(TextScan, BlockByBlockAsInOnePiece) {
     }
 }
 
+TEST(TextScan, CountsBeyondWhatOneLaneHolds) {
+    // 30,000 lines of two bytes: far more line starts in each 16-byte lane
+    // than a byte counts.
+    std::string text;
+    for (int i = 0; i < 30000; i++)
+        text += "a\r";
+    Pass expected = {60000, 30000, kAfterCR};
+    EXPECT_EQ(ExpectedPass(text, kStart, 65535), expected);
+    EXPECT_EQ(BackendPass(text, kStart, 65535), expected);
+    EXPECT_EQ(BackendPass(text, kStart, 29999), (Pass{59998, 29999, kStart}));
+}
+
 TEST(TextScan, ReadsNoByteBeyondTheCount) {
     // Each text alone in a buffer of its own size: under AddressSanitizer a
     // read past its end is a failure.
