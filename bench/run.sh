@@ -24,17 +24,17 @@ done
 jobs=$(nproc)
 # A tree with the test suite's DOS tools too (TIMES.EXE times the DOS runs); of
 # it only the program as it ships (the default build type, stripped),
-# ROTLINE.EXE and the tools are built.
+# ROTLINE.EXE, the DOS tools and the benchmark tool are built.
 tree=build/bench-tree
 cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROTLINE_TESTING=ON -DROTLINE_DOS=ON \
   >/dev/null
 cmake --build "$tree" -j "$jobs" --target rotline_shipped rotline_exe dos_tool_times \
-  dos_tool_probe >/dev/null
+  dos_tool_probe rotbench >/dev/null
 
 out=build/bench
 mkdir -p "$out"
 strip -o "$out/rotline" "$tree/rotline_shipped"
-g++ -std=c++20 -O2 -Wall -Wextra -Werror bench/rotbench.cpp -o "$out/rotbench"
+cp "$tree/rotbench" "$out/rotbench"
 # The reference: no C library, no start files, its own entry and system calls.
 gcc -O2 -Wall -Wextra -Werror -ffreestanding -fno-pie -no-pie -fno-stack-protector \
   -fno-asynchronous-unwind-tables -fno-tree-loop-distribute-patterns -static -nostdlib \

@@ -2,7 +2,8 @@
 # Installs what the build and the tests need, with apt-get, where it is missing.
 set -euo pipefail
 need=()
-for pkg in cmake g++ make libgtest-dev googletest tmux dosbox clang libclang-rt-14-dev valgrind \
+# libclang-rt-dev: the sanitizer and libFuzzer run-times of the default clang.
+for pkg in cmake g++ make libgtest-dev googletest tmux dosbox clang libclang-rt-dev valgrind \
   g++-mingw-w64-x86-64 wine64; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test: once plain (build/test),
-# then the libFuzzer targets for a bounded number of inputs, then under
-# AddressSanitizer and UBSan (build/asan).
+# then the README's demo (scripts/demo.sh, in a directory of its own), then the
+# libFuzzer targets for a bounded number of inputs, then under AddressSanitizer
+# and UBSan (build/asan).
 #
 # Each tree shows its progress on a line or two: a dot for each test passed,
 # an s for each skipped, an F for each failed. What failed is shown with its output; everything a
@@ -71,6 +72,19 @@ run_tree() {
 }
 
 run_tree test -DROTLINE_TESTING=ON
+
+echo "== build/demo: scripts/demo.sh"
+demo_log=build/demo/test.log
+rm -rf build/demo
+mkdir -p build/demo
+if DEMO_DIR=build/demo/run ./scripts/demo.sh >"$demo_log" 2>&1; then
+  passed=$((passed + 1))
+  summary+=("build/demo: the demo passed")
+else
+  grep -E '^demo:|error:|Error [0-9]+|CMake Error' "$demo_log" | head -20
+  failed=$((failed + 1))
+  summary+=("build/demo: the demo FAILED (log: $demo_log)")
+fi
 
 echo "== build/fuzz: the libFuzzer targets, a bounded number of inputs each"
 mkdir -p build/fuzz

@@ -5,11 +5,10 @@
 #include <optional>
 
 #include "support/rules.h"
+#include "support/target_record.h"
 
 namespace {
 
-constexpr size_t kRecordSize = 6331;
-constexpr size_t kTextSlot = 1297;
 constexpr int kExitDone = 0, kExitFatal = 1, kExitUsage = 2;
 
 std::string Printable(const std::string& bytes) {
@@ -63,9 +62,7 @@ Expected Predict(const ProgramSetup& setup, bool findsTarget) {
     if (index > static_cast<int>(usable.size()))
         index = 1;
     std::string line = rules::Clean(usable[index - 1]);
-    std::string store = setup.store;
-    store[kTextSlot] = static_cast<char>(line.size());
-    store.replace(kTextSlot + 1, line.size(), line);
+    std::string store = WithSlotText(setup.store, line);
     int next = index + 1 == 32767 ? 1 : index + 1;
     return {kExitDone, store, static_cast<int16_t>(next)};
 }
@@ -92,14 +89,10 @@ const std::vector<EnvironmentChoice>& EnvironmentChoices() {
 }
 
 std::string StoreBytes(uint16_t version, size_t size) {
-    std::string store(size, '\0');
-    for (size_t i = 0; i < size; i++)
-        store[i] = static_cast<char>(i * 13 + 5);
-    if (size > 0)
-        store[0] = static_cast<char>(version & 0xFF);
-    if (size > 1)
-        store[1] = static_cast<char>(version >> 8);
-    return store;
+    std::string store;
+    for (uint8_t seed = 5; store.size() < size; seed++)
+        store += MakeTargetRecord(version, "", seed);
+    return store.substr(0, size);
 }
 
 void CheckWholeRun(const ProgramSetup& setup, bool findsTarget, const ProgramOutcome& outcome) {
@@ -112,14 +105,16 @@ void CheckWholeRun(const ProgramSetup& setup, bool findsTarget, const ProgramOut
                std::to_string(expected.exitCode) + "; " + context);
     Expect(outcome.haveStore == setup.haveStore, "the target file appeared or vanished");
     if (setup.haveStore && outcome.store != expected.store) {
-        std::string got = outcome.store.size() > kTextSlot
-                              ? outcome.store.substr(kTextSlot + 1,
-                                                     static_cast<uint8_t>(outcome.store[kTextSlot]))
-                              : "";
-        std::string want = expected.store.size() > kTextSlot
-                               ? expected.store.substr(
-                                     kTextSlot + 1, static_cast<uint8_t>(expected.store[kTextSlot]))
-                               : "";
+        std::string got =
+            outcome.store.size() > kSlotLengthAt
+                ? outcome.store.substr(kSlotLengthAt + 1,
+                                       static_cast<uint8_t>(outcome.store[kSlotLengthAt]))
+                : "";
+        std::string want =
+            expected.store.size() > kSlotLengthAt
+                ? expected.store.substr(kSlotLengthAt + 1,
+                                        static_cast<uint8_t>(expected.store[kSlotLengthAt]))
+                : "";
         Mismatch("target file differs: text field \"" + Printable(got) + "\", expected \"" +
                  Printable(want) + "\"; " + context);
     }

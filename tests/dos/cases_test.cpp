@@ -19,7 +19,7 @@ Scenario WithArgs(const std::string& name, std::vector<std::string> args) {
     s.name = name;
     s.args = std::move(args);
     s.list = ThreeLines();
-    s.files[kStore] = TargetRecord(512, "old text here");
+    s.files[kStore] = MakeTargetRecord(512, "old text here");
     return s;
 }
 
@@ -28,7 +28,7 @@ Scenario WithList(const std::string& name, const std::string& list) {
     s.name = name;
     s.args = {"1"};
     s.list = list;
-    s.files[kStore] = TargetRecord(512, "old text here");
+    s.files[kStore] = MakeTargetRecord(512, "old text here");
     return s;
 }
 
@@ -64,7 +64,7 @@ void RunTable(const std::vector<Scenario>& scenarios, const std::vector<Expected
         auto after = d.files.find(kStore);
         if (expected[i].text) {
             ASSERT_NE(after, d.files.end());
-            EXPECT_EQ(TextSlot(after->second), *expected[i].text);
+            EXPECT_EQ(SlotText(after->second), *expected[i].text);
         } else if (before != scenarios[i].files.end()) {
             ASSERT_NE(after, d.files.end());
             EXPECT_TRUE(after->second == before->second) << "the target file changed";
@@ -155,21 +155,22 @@ TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
 
 TEST(DosCases, TargetsGiveTheSameEndsAsOnLinux) {
     std::string twoRecords =
-        TargetRecord(512, "fifteen chars!!") + std::string(kRecordSize, 'x') + "tail";
+        MakeTargetRecord(512, "fifteen chars!!") + std::string(kRecordSize, 'x') + "tail";
     std::vector<Scenario> s = {
-        WithTarget("variable absent", std::nullopt, {{kStore, TargetRecord(512, "keep")}}),
+        WithTarget("variable absent", std::nullopt, {{kStore, MakeTargetRecord(512, "keep")}}),
         WithTarget("variable names a missing folder", "NOWHERE",
-                   {{kStore, TargetRecord(512, "keep")}}),
-        WithTarget("trailing backslash", "DATA\\", {{kStore, TargetRecord(512, "keep")}}),
-        WithTarget("version 511", "DATA", {{kStore, TargetRecord(511, "keep")}}),
-        WithTarget("version 512", "DATA", {{kStore, TargetRecord(512, "keep")}}),
-        WithTarget("version 65535", "DATA", {{kStore, TargetRecord(65535, "keep")}}),
-        WithTarget("6,330 bytes", "DATA", {{kStore, TargetRecord(512, "keep").substr(0, 6330)}}),
+                   {{kStore, MakeTargetRecord(512, "keep")}}),
+        WithTarget("trailing backslash", "DATA\\", {{kStore, MakeTargetRecord(512, "keep")}}),
+        WithTarget("version 511", "DATA", {{kStore, MakeTargetRecord(511, "keep")}}),
+        WithTarget("version 512", "DATA", {{kStore, MakeTargetRecord(512, "keep")}}),
+        WithTarget("version 65535", "DATA", {{kStore, MakeTargetRecord(65535, "keep")}}),
+        WithTarget("6,330 bytes", "DATA",
+                   {{kStore, MakeTargetRecord(512, "keep").substr(0, 6330)}}),
         WithTarget("several records, shorter new text", "DATA", {{kStore, twoRecords}}),
         WithTarget("no target file", "DATA", {{"DATA\\OTHER.DAT", "x"}}),
         // 80 characters with the file's name: more than DOS takes, refused whole.
         WithTarget("a path of 80 characters", std::string(70, 'A'),
-                   {{kStore, TargetRecord(512, "keep")}}),
+                   {{kStore, MakeTargetRecord(512, "keep")}}),
     };
     const Expected failed = {1, std::nullopt, 2};
     RunTable(s, {

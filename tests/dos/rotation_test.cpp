@@ -10,7 +10,7 @@
 #include "harness/crossbuild.h"
 #include "harness/dosbox.h"
 #include "harness/images.h"
-#include "support/run.h"
+#include "support/run_place.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const std::vector<std::string> kList = {"; lines to rotate", "one", "", "two", "
 
 void PutRun(const DosBox& dos, const std::string& folder = "") {
     dos.Put(folder + kListName, DosLines(kList));
-    dos.Put(folder + "DATA\\STORE.DAT", TargetRecord(512, "before"));
+    dos.Put(folder + "DATA\\STORE.DAT", MakeTargetRecord(512, "before"));
 }
 
 } // namespace
@@ -37,11 +37,10 @@ TEST(DosRotation, SuccessiveRunsWalkTheListAndWrapAsOnLinux) {
     }
     dos.Run(batch);
 
-    ScratchDir host;
-    CopyFile(ROTLINE_BIN, host.file("rotline"));
-    WriteWholeFile(host.file(kListName), DosLines(kList));
-    std::filesystem::create_directory(host.file("DATA"));
-    WriteWholeFile(host.file("DATA/STORE.DAT"), TargetRecord(512, "before"));
+    RunPlace host(ROTLINE_BIN, {"", "", "DATA"});
+    host.env = {{"RL", "DATA"}};
+    host.WriteList(DosLines(kList));
+    host.WriteTarget(MakeTargetRecord(512, "before"));
 
     const char* lines[kRuns] = {"two", "three", "one", "two", "three"};
     const int16_t stored[kRuns] = {3, 4, 2, 3, 4};
@@ -52,7 +51,7 @@ TEST(DosRotation, SuccessiveRunsWalkTheListAndWrapAsOnLinux) {
         std::string n = std::to_string(run);
         EXPECT_EQ(dos.End("R" + n).exitCode, 0);
         std::string store = dos.Get("D" + n + ".DAT");
-        EXPECT_EQ(TextSlot(store), lines[run - 1]);
+        EXPECT_EQ(SlotText(store), lines[run - 1]);
         std::string exe = dos.Get("E" + n + ".EXE");
         EXPECT_EQ(StoredIndex(exe, dosIndex), stored[run - 1]);
         // Only the index's two bytes may differ from the run before.
@@ -60,13 +59,9 @@ TEST(DosRotation, SuccessiveRunsWalkTheListAndWrapAsOnLinux) {
             EXPECT_TRUE(offset == dosIndex || offset == dosIndex + 1) << "byte " << offset;
         previous = exe;
 
-        RunOptions options;
-        options.cwd = host.path();
-        options.env = {{"RL", "DATA"}};
-        ASSERT_EQ(RunProgram(host.file("rotline"), options).exitCode, 0);
-        EXPECT_TRUE(ReadWholeFile(host.file("DATA/STORE.DAT")) == store)
-            << "the two builds leave different target files";
-        EXPECT_EQ(StoredIndex(ReadWholeFile(host.file("rotline")), hostedIndex), stored[run - 1]);
+        ASSERT_EQ(host.Run().exitCode, 0);
+        EXPECT_TRUE(host.Target() == store) << "the two builds leave different target files";
+        EXPECT_EQ(host.StoredIndex(hostedIndex), stored[run - 1]);
     }
 }
 
@@ -79,7 +74,7 @@ TEST(DosRotation, ACopyElsewhereUnderAnotherNameKeepsItsOwnIndex) {
         {"SET RL=DATA", "CD SUB", "\\RUN.EXE \\R1 OTHER.EXE", "\\RUN.EXE \\R2 OTHER.EXE", "CD \\"});
     EXPECT_EQ(dos.End("R1").exitCode, 0);
     EXPECT_EQ(dos.End("R2").exitCode, 0);
-    EXPECT_EQ(TextSlot(dos.Get("SUB\\DATA\\STORE.DAT")), "three");
+    EXPECT_EQ(SlotText(dos.Get("SUB\\DATA\\STORE.DAT")), "three");
     EXPECT_EQ(StoredIndex(dos.Get("SUB\\OTHER.EXE"), DosIndexOffset()), 4);
     EXPECT_TRUE(dos.Get("ROTLINE.EXE") == ReadWholeFile(ROTLINE_EXE))
         << "the file it was copied from changed";
@@ -97,7 +92,7 @@ TEST(DosRotation, AnExecutableThatCannotBeWrittenLeavesTheRunCompleteWithCode3) 
     DosEnd end = dos.End("R1");
     EXPECT_EQ(end.exitCode, 3);
     EXPECT_EQ(end.screen.cursorRow, 5) << "the completion screen";
-    EXPECT_EQ(TextSlot(dos.Get("DATA\\STORE.DAT")), "two");
+    EXPECT_EQ(SlotText(dos.Get("DATA\\STORE.DAT")), "two");
     EXPECT_TRUE(dos.Get("ROTLINE.EXE") == ReadWholeFile(ROTLINE_EXE)) << "the executable changed";
 }
 
@@ -108,5 +103,5 @@ TEST(DosRotation, WithoutShareEveryLockFailsAndTheUpdateGoesOn) {
     dos.Run({"SET RL=DATA", "RUN L PREP.EXE LOCK DATA\\STORE.DAT", "RUN R1 ROTLINE.EXE"});
     EXPECT_EQ(dos.End("L").exitCode, 1) << "DOSBox answers a region lock with invalid function";
     EXPECT_EQ(dos.End("R1").exitCode, 0);
-    EXPECT_EQ(TextSlot(dos.Get("DATA\\STORE.DAT")), "two");
+    EXPECT_EQ(SlotText(dos.Get("DATA\\STORE.DAT")), "two");
 }

@@ -16,7 +16,7 @@ Scenario Completion() {
     Scenario s;
     s.name = "completion";
     s.list = DosLines({"alpha", "beta"});
-    s.files["DATA\\STORE.DAT"] = TargetRecord(512, "old");
+    s.files["DATA\\STORE.DAT"] = MakeTargetRecord(512, "old");
     return s;
 }
 
@@ -26,7 +26,7 @@ TEST(DosScreens, EachScreenIsDrawnCellByCellOverWhatWasThere) {
     DosBox dos;
     dos.PutRotline();
     dos.Put(kListName, DosLines({"alpha", "beta"}));
-    dos.Put("DATA\\STORE.DAT", TargetRecord(512, "old"));
+    dos.Put("DATA\\STORE.DAT", MakeTargetRecord(512, "old"));
     dos.PutRotline("EMPTY\\ROTLINE.EXE");
     // Every cell filled and the cursor somewhere else before each run.
     dos.Run({"SET RL=DATA", "PREP FILL CURSOR 10 11", "RUN DONE ROTLINE.EXE",

@@ -25,7 +25,7 @@ std::string NotStoredLine(const Scenario& s) {
 // A shell command in the scenario's directory, with its RL; what the command
 // writes on descriptor 3 comes back.
 std::string InScenarioShell(const Scenario& s, const std::string& command) {
-    return ShellOutput("exec 3>&1 >/dev/null 2>&1; cd " + ShellQuoted(s.dir.path()) +
+    return ShellOutput("exec 3>&1 >/dev/null 2>&1; cd " + ShellQuoted(s.RunDir()) +
                        " && export RL=" + ShellQuoted(s.env.at("RL")) + "; " + command);
 }
 
@@ -37,16 +37,6 @@ testing::AssertionResult FillPlace(Scenario* s, const char* list, bool readOnlyP
     if (readOnlyProgram && chmod(s->Exe().c_str(), 0555) != 0)
         return testing::AssertionFailure() << "chmod failed";
     return testing::AssertionSuccess();
-}
-
-// The run with standard output and standard error apart, each into a pipe.
-RunResult RunApart(const Scenario& s, const std::vector<std::string>& args = {}) {
-    RunOptions options;
-    options.cwd = s.dir.path();
-    options.args = args;
-    options.env = s.env;
-    options.separateError = true;
-    return RunProgram(s.Exe(), options);
 }
 
 } // namespace
@@ -98,7 +88,7 @@ TEST(ErrorLine, EveryEndButSuccessSaysWhatHappened) {
         SCOPED_TRACE(c.what);
         Scenario s;
         ASSERT_TRUE(FillPlace(&s, c.list, c.readOnlyProgram));
-        RunResult r = RunApart(s, c.args);
+        RunResult r = s.RunApart(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_FALSE(r.out.empty());
         EXPECT_EQ(r.err, c.line == "stored" ? NotStoredLine(s) : c.line);
@@ -109,7 +99,7 @@ TEST(ErrorLine, ARunTimeErrorRepeatsItsReport) {
     Scenario s;
     ASSERT_TRUE(FillPlace(&s, "alpha\r\n", false));
     s.env["ROTLINE_FAULT"] = "2:30"; // the first test for the list's end
-    RunResult r = RunApart(s);
+    RunResult r = s.RunApart();
     EXPECT_EQ(r.exitCode, 30);
     const std::string head = "Runtime error 030 at ";
     ASSERT_EQ(r.err.rfind("rotline: " + head, 0), 0u) << r.err;
@@ -155,7 +145,7 @@ TEST(ErrorLine, OnOneTerminalOnlyWhatTheScreenDoesNotSay) {
         Scenario s;
         ASSERT_TRUE(FillPlace(&s, c.list, c.readOnlyProgram));
         TmuxPane pane(200, 40,
-                      "cd " + ShellQuoted(s.dir.path()) + " && " + c.before + " RL=" +
+                      "cd " + ShellQuoted(s.RunDir()) + " && " + c.before + " RL=" +
                           ShellQuoted(s.env.at("RL")) + " ./rotline " + c.after + "; echo rc=$?");
         ASSERT_TRUE(pane.done());
         std::vector<std::string> rows = pane.Rows();

@@ -1,6 +1,7 @@
 // The examples the README gives, run as it gives them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "scenario.h"

@@ -85,10 +85,7 @@ TEST(Install, TheStrippedProgramTheManPageAndTheOtherBuilds) {
     s.WriteList("alpha\r\nbeta\r\n");
     s.WriteTarget(MakeTargetRecord());
     std::string installed = ReadWholeFile(program);
-    RunOptions options;
-    options.cwd = s.dir.path();
-    options.env = s.env;
-    EXPECT_EQ(RunProgram(program, options).exitCode, kExitNotStored);
+    EXPECT_EQ(s.RunCopy(program).exitCode, kExitNotStored);
     EXPECT_TRUE(ReadWholeFile(program) == installed);
     ASSERT_EQ(ShellOutput("install -m 755 " + ShellQuoted(program) + " " + ShellQuoted(s.Exe()) +
                           "; echo $?"),

@@ -1,22 +1,14 @@
-// One run of the built rotline as a user makes it: its own copy of the program
-// (it rewrites itself), the list in the current directory, the target file in
-// the directory that RL names, and the screen it leaves behind.
+// One run of the built rotline as a user makes it, and the ends it may come to.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "catalogue_texts.h"
 #include "support/golden.h"
-#include "support/run.h"
-#include "support/scratch.h"
-#include "support/screendump.h"
-#include "target_file.h"
+#include "support/run_place.h"
+#include "support/target_record.h"
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFatal = 1;
@@ -24,7 +16,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNotStored = 3;
 
 // The Wine tests build the same scenarios with the Windows program under its own
-// name, and run each through both builds (tests/win/harness/twin.h).
+// name, and run each through both builds (tests/win/harness/twin.h), which
+// compare what each left in the scenario's folder, the screen dump included.
 #if !defined(ROTLINE_PROGRAM_NAME)
 #define ROTLINE_PROGRAM_NAME "rotline"
 #endif
@@ -33,74 +26,40 @@ class Scenario;
 RunResult ROTLINE_SCENARIO_RUNNER(const Scenario& s, const RunOptions& options);
 #endif
 
-class Scenario {
+// The shared run place under the name the end-to-end tests know it by: the
+// target in a directory of its own that RL names.
+class Scenario : public RunPlace {
   public:
     // The test build by default, whose hooks give the screen; the program as it
     // ships (ROTLINE_SHIPPED_BIN) for a test that looks at files and exit codes.
-    explicit Scenario(const std::string& program_ = ROTLINE_BIN) : program(program_) {
-        CopyFile(program, Exe());
-        chmod(Exe().c_str(), 0755);
-        std::filesystem::create_directory(DataDir());
-        env["RL"] = DataDir();
-        env["ROTLINE_SCREEN_DUMP"] = dir.file("screen.dump");
-    }
-
-    std::string Exe() const {
-        return dir.file(ROTLINE_PROGRAM_NAME);
-    }
-    std::string ListPath() const {
-        return dir.file(kListFileName);
-    }
-    std::string DataDir() const {
-        return dir.file("data");
-    }
-    std::string TargetPath() const {
-        return DataDir() + "/" + kTargetFileName;
-    }
-
-    void WriteList(const std::string& bytes) const {
-        WriteWholeFile(ListPath(), bytes);
-    }
-    void WriteTarget(const std::string& bytes) const {
-        WriteWholeFile(TargetPath(), bytes);
-    }
-    std::string Target() const {
-        return ReadWholeFile(TargetPath());
-    }
-    std::string ExeBytes() const {
-        return ReadWholeFile(Exe());
-    }
-
-    RunResult Run(const std::vector<std::string>& args = {}, int timeoutSeconds = 20) {
-        std::filesystem::remove(dir.file("screen.dump"));
-        RunOptions options;
-        options.cwd = dir.path();
-        options.args = args;
-        options.env = env;
-        options.timeoutSeconds = timeoutSeconds;
+    explicit Scenario(const std::string& program_ = ROTLINE_BIN)
+        : RunPlace(program_, ScenarioLayout()), program(program_) {
 #if defined(ROTLINE_SCENARIO_RUNNER)
-        return ROTLINE_SCENARIO_RUNNER(*this, options);
-#else
-        return RunProgram(Exe(), options);
+        PutScreenDumpAt(dir.file("screen.dump"));
 #endif
     }
 
-    bool HasScreen() const {
-        return FileExists(dir.file("screen.dump"));
+#if defined(ROTLINE_SCENARIO_RUNNER)
+    RunResult Run(const std::vector<std::string>& args = {}, int timeoutSeconds = 20) const {
+        RunOptions options = NextRun(args, {});
+        options.timeoutSeconds = timeoutSeconds;
+        return ROTLINE_SCENARIO_RUNNER(*this, options);
     }
-    ScreenDump Screen() const {
-        return ParseScreenDump(ReadWholeFile(dir.file("screen.dump")));
-    }
+#endif
 
     // The build the scenario's program is a copy of.
     const std::string program;
-    ScratchDir dir;
-    // The whole environment of the run; RL and the screen dump hook to start with.
-    std::map<std::string, std::string> env;
+
+  private:
+    static PlaceLayout ScenarioLayout() {
+        PlaceLayout layout;
+        layout.exeName = ROTLINE_PROGRAM_NAME;
+        return layout;
+    }
 };
 
 // The run ended with this exit code on this screen, cell for cell.
-inline testing::AssertionResult EndsOn(const Scenario& s, const RunResult& r, int exitCode,
+inline testing::AssertionResult EndsOn(const RunPlace& s, const RunResult& r, int exitCode,
                                        const ScreenDump& screen) {
     if (r.exitCode != exitCode)
         return testing::AssertionFailure() << "exit code " << r.exitCode << ", output " << r.out;
@@ -110,18 +69,18 @@ inline testing::AssertionResult EndsOn(const Scenario& s, const RunResult& r, in
 }
 
 // The run ended on the error screen with exactly this message on row 2.
-inline testing::AssertionResult ShowsError(const Scenario& s, const RunResult& r,
+inline testing::AssertionResult ShowsError(const RunPlace& s, const RunResult& r,
                                            const std::string& message) {
     return EndsOn(s, r, kExitFatal, ErrorScreen(message));
 }
 
 // The run ended on the help screen.
-inline testing::AssertionResult ShowsUsage(const Scenario& s, const RunResult& r) {
+inline testing::AssertionResult ShowsUsage(const RunPlace& s, const RunResult& r) {
     return EndsOn(s, r, kExitUsage, GoldenScreen("usage"));
 }
 
 // The run ended on the completion screen with the index stored.
-inline testing::AssertionResult ShowsCompletion(const Scenario& s, const RunResult& r) {
+inline testing::AssertionResult ShowsCompletion(const RunPlace& s, const RunResult& r) {
     return EndsOn(s, r, kExitDone, GoldenScreen("completion"));
 }
 

@@ -230,7 +230,9 @@ TEST(SeamDemoHooks, AMalformedSettingStopsTheProgramAtStartUp) {
                                                           {"ROTLINE_TEST_VIDEO", "cursor=3"},
                                                           {"ROTLINE_FAULT", "0:5"},
                                                           {"ROTLINE_FAULT", "3:0"},
-                                                          {"ROTLINE_FAULT", "three"}}) {
+                                                          {"ROTLINE_FAULT", "three"},
+                                                          {"ROTLINE_FAULT", "3:kil"},
+                                                          {"ROTLINE_FAULT", "3:stopped"}}) {
         RunResult r = RunDemo(kDemo, "draw", {{name, value}});
         EXPECT_EQ(r.exitCode, 125) << name << "=" << value;
         EXPECT_NE(r.out.find(name), std::string::npos);

@@ -11,31 +11,14 @@
 #include <vector>
 
 #include "catalogue_texts.h"
-#include "support/run.h"
-#include "support/scratch.h"
+#include "support/run_place.h"
+#include "support/target_record.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kRecordSize = 6331;
-constexpr size_t kSlotLength = 1297;
 constexpr uint16_t kBuiltInIndex = 2;
-
-std::string TargetRecord(const std::string& text) {
-    std::string record(kRecordSize, '\0');
-    record[0] = 0x00; // version 512, little-endian
-    record[1] = 0x02;
-    record[kSlotLength] = static_cast<char>(text.size());
-    record.replace(kSlotLength + 1, text.size(), text);
-    return record;
-}
-
-std::string TextSlot(const std::string& targetFile) {
-    std::string record = ReadWholeFile(targetFile);
-    size_t length = static_cast<uint8_t>(record.at(kSlotLength));
-    return record.substr(kSlotLength + 1, length);
-}
 
 std::string DosLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -48,22 +31,10 @@ std::string LineName(int n) {
     return "line " + std::to_string(n);
 }
 
-std::set<std::string> Entries(const std::string& dir) {
-    std::set<std::string> names;
-    for (auto& entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename());
-    return names;
-}
-
 struct stat StatOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
     return st;
-}
-
-uint16_t WordAt(const std::string& bytes, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(at)) |
-                                 static_cast<uint8_t>(bytes.at(at + 1)) << 8);
 }
 
 std::vector<size_t> Differences(const std::string& a, const std::string& b) {
@@ -74,46 +45,16 @@ std::vector<size_t> Differences(const std::string& a, const std::string& b) {
     return at;
 }
 
-// One place to run the program: a directory with the list (the current
-// directory of every run) and the target file, and the program's own directory.
-class Place {
+// The shipped program in a directory of its own; the list and the target in
+// another, current and named by RL for every run.
+class Place : public RunPlace {
   public:
-    explicit Place(const std::vector<std::string>& lines) {
-        fs::create_directory(work());
-        fs::create_directory(bin());
-        WriteWholeFile(work() + "/ROTLINE.LST", DosLines(lines));
-        WriteWholeFile(target(), TargetRecord("old text"));
-        CopyFile(ROTLINE_SHIPPED_BIN, exe());
+    explicit Place(const std::vector<std::string>& lines)
+        : RunPlace(ROTLINE_SHIPPED_BIN, {"bin", "work", "work"}) {
+        env = {{"RL", RunDir()}};
+        WriteList(DosLines(lines));
+        WriteTarget(MakeTargetRecord(512, "old text"));
     }
-    std::string work() const {
-        return scratch_.file("work");
-    }
-    std::string bin() const {
-        return scratch_.file("bin");
-    }
-    std::string exe() const {
-        return bin() + "/rotline";
-    }
-    std::string target() const {
-        return work() + "/STORE.DAT";
-    }
-    const ScratchDir& scratch() const {
-        return scratch_;
-    }
-
-    RunResult RunCopy(const std::string& program, std::vector<std::string> args = {}) const {
-        RunOptions options;
-        options.cwd = work();
-        options.args = std::move(args);
-        options.env = {{"RL", work()}};
-        return RunProgram(program, options);
-    }
-    RunResult Run(std::vector<std::string> args = {}) const {
-        return RunCopy(exe(), std::move(args));
-    }
-
-  private:
-    ScratchDir scratch_;
 };
 
 std::vector<std::string> NumberedLines(int count) {
@@ -127,20 +68,11 @@ std::vector<std::string> NumberedLines(int count) {
 // its bytes (2 becomes 256). Every test then checks its runs against it.
 size_t IndexPosition() {
     static size_t position = [] {
-        Place place(NumberedLines(300));
-        std::string before = ReadWholeFile(place.exe());
-        RunResult run = place.Run({"255"});
-        EXPECT_EQ(run.exitCode, 0) << run.out;
-        std::string after = ReadWholeFile(place.exe());
-        EXPECT_EQ(after.size(), before.size());
-        std::vector<size_t> changed = Differences(before, after);
-        if (changed.size() != 2 || changed[1] != changed[0] + 1) {
-            ADD_FAILURE() << "the first run changed " << changed.size() << " bytes";
+        IndexPlace index = FindIndexPlace(ROTLINE_SHIPPED_BIN);
+        if (!index.found)
             return size_t{0};
-        }
-        EXPECT_EQ(WordAt(before, changed[0]), kBuiltInIndex);
-        EXPECT_EQ(WordAt(after, changed[0]), 256);
-        return changed[0];
+        EXPECT_EQ(WordAt(ReadWholeFile(ROTLINE_SHIPPED_BIN), index.offset), kBuiltInIndex);
+        return index.offset;
     }();
     return position;
 }
@@ -161,13 +93,13 @@ TEST(SelfUpdate, AFirstRunChangesExactlyTheIndexBytes) {
 
 TEST(SelfUpdate, SuccessiveRunsWalkTheListAndWrapAround) {
     Place place({"; three usable lines", "line 1", "", "line 2", " not this one", "line 3"});
-    ASSERT_EQ(chmod(place.exe().c_str(), 0751), 0);
+    ASSERT_EQ(chmod(place.Exe().c_str(), 0751), 0);
     const bool root = geteuid() == 0;
     if (root) {
-        ASSERT_EQ(chown(place.exe().c_str(), 1234, 5678), 0);
+        ASSERT_EQ(chown(place.Exe().c_str(), 1234, 5678), 0);
     }
-    std::set<std::string> binEntries = Entries(place.bin());
-    std::set<std::string> workEntries = Entries(place.work());
+    std::set<std::string> binEntries = Entries(place.ProgramDir());
+    std::set<std::string> workEntries = Entries(place.RunDir());
 
     struct Step {
         std::vector<std::string> args;
@@ -176,68 +108,68 @@ TEST(SelfUpdate, SuccessiveRunsWalkTheListAndWrapAround) {
     };
     // The first run starts the walk at line 1; the built-in index would start it at 2.
     const Step steps[] = {{{"1"}, 1, 2}, {{}, 2, 3}, {{}, 3, 4}, {{}, 1, 2}, {{}, 2, 3}};
-    std::string before = ReadWholeFile(place.exe());
+    std::string before = ReadWholeFile(place.Exe());
     for (const Step& step : steps) {
         SCOPED_TRACE("run writing " + LineName(step.line));
         RunResult run = place.Run(step.args);
         EXPECT_EQ(run.exitCode, 0) << run.out;
-        EXPECT_EQ(TextSlot(place.target()), LineName(step.line));
-        std::string after = ReadWholeFile(place.exe());
+        EXPECT_EQ(SlotText(place.Target()), LineName(step.line));
+        std::string after = ReadWholeFile(place.Exe());
         ExpectIndexStored(before, after, step.stored);
-        struct stat st = StatOf(place.exe());
+        struct stat st = StatOf(place.Exe());
         EXPECT_EQ(st.st_mode & 07777, 0751u);
         if (root) {
             EXPECT_EQ(st.st_uid, 1234u);
             EXPECT_EQ(st.st_gid, 5678u);
         }
-        EXPECT_EQ(Entries(place.bin()), binEntries);
-        EXPECT_EQ(Entries(place.work()), workEntries);
+        EXPECT_EQ(Entries(place.ProgramDir()), binEntries);
+        EXPECT_EQ(Entries(place.RunDir()), workEntries);
         before = after;
     }
 }
 
 TEST(SelfUpdate, EveryCopyKeepsItsOwnIndex) {
     Place place(NumberedLines(5));
-    std::string renamed = place.bin() + "/other-name";
-    std::string elsewhere = place.scratch().file("elsewhere/rotline");
-    fs::create_directory(place.scratch().file("elsewhere"));
-    CopyFile(place.exe(), renamed);
-    CopyFile(place.exe(), elsewhere);
-    std::string pristine = ReadWholeFile(place.exe());
+    std::string renamed = place.ProgramDir() + "/other-name";
+    std::string elsewhere = place.dir.file("elsewhere/rotline");
+    fs::create_directory(place.dir.file("elsewhere"));
+    CopyFile(place.Exe(), renamed);
+    CopyFile(place.Exe(), elsewhere);
+    std::string pristine = ReadWholeFile(place.Exe());
 
     ASSERT_EQ(place.Run().exitCode, 0);
-    EXPECT_EQ(TextSlot(place.target()), LineName(kBuiltInIndex));
+    EXPECT_EQ(SlotText(place.Target()), LineName(kBuiltInIndex));
     ASSERT_EQ(place.Run().exitCode, 0);
-    EXPECT_EQ(TextSlot(place.target()), LineName(3));
-    ExpectIndexStored(pristine, ReadWholeFile(place.exe()), 4);
+    EXPECT_EQ(SlotText(place.Target()), LineName(3));
+    ExpectIndexStored(pristine, ReadWholeFile(place.Exe()), 4);
     EXPECT_TRUE(ReadWholeFile(renamed) == pristine);
     EXPECT_TRUE(ReadWholeFile(elsewhere) == pristine);
 
     // Each copy starts from the value it holds itself, and changes only itself.
-    std::string advanced = ReadWholeFile(place.exe());
+    std::string advanced = ReadWholeFile(place.Exe());
     for (const std::string& copy : {renamed, elsewhere}) {
         SCOPED_TRACE(copy);
         ASSERT_EQ(place.RunCopy(copy).exitCode, 0);
-        EXPECT_EQ(TextSlot(place.target()), LineName(kBuiltInIndex));
+        EXPECT_EQ(SlotText(place.Target()), LineName(kBuiltInIndex));
         ExpectIndexStored(pristine, ReadWholeFile(copy), 3);
     }
-    EXPECT_TRUE(ReadWholeFile(place.exe()) == advanced);
+    EXPECT_TRUE(ReadWholeFile(place.Exe()) == advanced);
 }
 
 TEST(SelfUpdate, ALinkToTheProgramStaysALink) {
     Place place(NumberedLines(5));
-    std::string link = place.scratch().file("link");
+    std::string link = place.dir.file("link");
     fs::create_symlink("bin/rotline", link);
-    std::string pristine = ReadWholeFile(place.exe());
-    std::set<std::string> scratchEntries = Entries(place.scratch().path());
+    std::string pristine = ReadWholeFile(place.Exe());
+    std::set<std::string> scratchEntries = Entries(place.dir.path());
 
     RunResult run = place.RunCopy(link);
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), "bin/rotline");
-    ExpectIndexStored(pristine, ReadWholeFile(place.exe()), 3);
-    EXPECT_EQ(Entries(place.scratch().path()), scratchEntries);
-    EXPECT_EQ(Entries(place.bin()), std::set<std::string>{"rotline"});
+    ExpectIndexStored(pristine, ReadWholeFile(place.Exe()), 3);
+    EXPECT_EQ(Entries(place.dir.path()), scratchEntries);
+    EXPECT_EQ(Entries(place.ProgramDir()), std::set<std::string>{"rotline"});
 }
 
 // A run that cannot store its index still writes its line and shows the same
@@ -248,9 +180,9 @@ class Unwritable : public ::testing::Test {
                                     const std::string& exeBefore,
                                     const std::set<std::string>& binBefore) {
         EXPECT_EQ(run.exitCode, 3) << run.out;
-        EXPECT_EQ(TextSlot(place.target()), LineName(kBuiltInIndex));
-        EXPECT_TRUE(ReadWholeFile(place.exe()) == exeBefore);
-        EXPECT_EQ(Entries(place.bin()), binBefore);
+        EXPECT_EQ(SlotText(place.Target()), LineName(kBuiltInIndex));
+        EXPECT_TRUE(ReadWholeFile(place.Exe()) == exeBefore);
+        EXPECT_EQ(Entries(place.ProgramDir()), binBefore);
 
         Place twin(NumberedLines(5));
         RunResult success = twin.Run();
@@ -265,16 +197,16 @@ class Unwritable : public ::testing::Test {
 
 TEST_F(Unwritable, AProgramFileWithoutWriteBitsEvenForRoot) {
     Place place(NumberedLines(5));
-    ASSERT_EQ(chmod(place.exe().c_str(), 0555), 0);
-    std::string before = ReadWholeFile(place.exe());
-    std::set<std::string> binBefore = Entries(place.bin());
+    ASSERT_EQ(chmod(place.Exe().c_str(), 0555), 0);
+    std::string before = ReadWholeFile(place.Exe());
+    std::set<std::string> binBefore = Entries(place.ProgramDir());
 
     RunResult run = place.Run();
     ExpectCompleteWithoutIndex(place, run, before, binBefore);
-    EXPECT_EQ(StatOf(place.exe()).st_mode & 07777, 0555u);
+    EXPECT_EQ(StatOf(place.Exe()).st_mode & 07777, 0555u);
     // The next run finds the same index and writes the same line again.
     ASSERT_EQ(place.Run().exitCode, 3);
-    EXPECT_EQ(TextSlot(place.target()), LineName(kBuiltInIndex));
+    EXPECT_EQ(SlotText(place.Target()), LineName(kBuiltInIndex));
 }
 
 // A directory's mode binds an ordinary user, not root: root runs the program as
@@ -283,26 +215,24 @@ TEST_F(Unwritable, AProgramDirectoryTheUserMayNotWrite) {
     const uid_t kNobody = 65534;
     const bool root = geteuid() == 0;
     Place place(NumberedLines(5));
-    ASSERT_EQ(chmod(place.scratch().path().c_str(), 0755), 0);
-    ASSERT_EQ(chmod(place.work().c_str(), 0755), 0);
-    ASSERT_EQ(chmod(place.target().c_str(), 0666), 0);
+    ASSERT_EQ(chmod(place.dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(place.RunDir().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(place.TargetPath().c_str(), 0666), 0);
     if (root) {
-        ASSERT_EQ(chown(place.exe().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(place.Exe().c_str(), kNobody, kNobody), 0);
     }
-    ASSERT_EQ(chmod(place.exe().c_str(), 0755), 0);
-    ASSERT_EQ(chmod(place.bin().c_str(), root ? 0755 : 0555), 0);
-    std::string before = ReadWholeFile(place.exe());
-    std::set<std::string> binBefore = Entries(place.bin());
+    ASSERT_EQ(chmod(place.Exe().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(place.ProgramDir().c_str(), root ? 0755 : 0555), 0);
+    std::string before = ReadWholeFile(place.Exe());
+    std::set<std::string> binBefore = Entries(place.ProgramDir());
 
-    RunOptions options;
-    options.cwd = place.work();
-    options.env = {{"RL", place.work()}};
-    std::string program = place.exe();
+    std::string program = place.Exe();
+    std::vector<std::string> args;
     if (root) {
-        options.args = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+        args = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
         program = "/usr/bin/setpriv";
     }
-    RunResult run = RunProgram(program, options);
+    RunResult run = place.RunCopy(program, args);
     ExpectCompleteWithoutIndex(place, run, before, binBefore);
 }
 
@@ -324,56 +254,17 @@ bool StoredOnce(const std::string& before, const std::string& after, std::string
 
 // The shipped program in a directory of its own making, with the list and the
 // target beside it; that directory is current and named by RL for every run.
-class ShippedPlace {
+class ShippedPlace : public RunPlace {
   public:
-    explicit ShippedPlace(const std::string& relativeDir) {
-        dir_ = scratch_.path();
-        // One component at a time: any bytes but "/" and NUL, each within NAME_MAX.
-        size_t start = 0;
-        while (start < relativeDir.size()) {
-            size_t slash = relativeDir.find('/', start);
-            if (slash == std::string::npos)
-                slash = relativeDir.size();
-            dir_ += "/" + relativeDir.substr(start, slash - start);
-            mkdir(dir_.c_str(), 0755);
-            start = slash + 1;
-        }
-        WriteWholeFile(file("ROTLINE.LST"), DosLines(NumberedLines(5)));
-        WriteWholeFile(file("STORE.DAT"), TargetRecord("old text"));
-        CopyFile(ROTLINE_SHIPPED_BIN, exe());
-        chmod(exe().c_str(), 0755);
-        program_ = ReadWholeFile(exe());
-    }
-    const std::string& dir() const {
-        return dir_;
+    explicit ShippedPlace(const std::string& relativeDir)
+        : RunPlace(ROTLINE_SHIPPED_BIN, {relativeDir, relativeDir, relativeDir}) {
+        env = {{"RL", "."}};
+        WriteList(DosLines(NumberedLines(5)));
+        WriteTarget(MakeTargetRecord(512, "old text"));
     }
     std::string file(const std::string& name) const {
-        return dir_ + "/" + name;
+        return RunDir() + "/" + name;
     }
-    std::string exe() const {
-        return file("rotline");
-    }
-    const ScratchDir& scratch() const {
-        return scratch_;
-    }
-    const std::string& program() const {
-        return program_;
-    }
-    RunResult Run(const std::string& program, const std::vector<std::string>& args = {},
-                  const std::map<std::string, std::string>& extraEnv = {}) const {
-        RunOptions options;
-        options.cwd = dir_;
-        options.args = args;
-        options.env = {{"RL", "."}};
-        for (auto& [name, value] : extraEnv)
-            options.env[name] = value;
-        return RunProgram(program, options);
-    }
-
-  private:
-    ScratchDir scratch_;
-    std::string dir_;
-    std::string program_;
 };
 
 // A long directory path made of components of 200 characters.
@@ -406,7 +297,7 @@ TEST(SelfUpdateStart, TheIndexGoesIntoTheFileTheRunWasStartedFrom) {
         std::map<std::string, std::string> env;
         int exitCode;
     };
-    auto direct = [](const ShippedPlace& p) { return std::vector<std::string>{p.exe()}; };
+    auto direct = [](const ShippedPlace& p) { return std::vector<std::string>{p.Exe()}; };
     auto throughLoader = [&](const ShippedPlace& p) {
         CopyFile(loader, p.file("ld.so"));
         chmod(p.file("ld.so").c_str(), 0755);
@@ -416,8 +307,8 @@ TEST(SelfUpdateStart, TheIndexGoesIntoTheFileTheRunWasStartedFrom) {
         {"through a symbolic link elsewhere",
          "bin",
          [](const ShippedPlace& p) {
-             fs::create_symlink(p.exe(), p.scratch().file("rotline-link"));
-             return std::vector<std::string>{p.scratch().file("rotline-link")};
+             fs::create_symlink(p.Exe(), p.dir.file("rotline-link"));
+             return std::vector<std::string>{p.dir.file("rotline-link")};
          },
          {},
          0},
@@ -447,9 +338,9 @@ TEST(SelfUpdateStart, TheIndexGoesIntoTheFileTheRunWasStartedFrom) {
         {"from a directory named with a backslash, a decoy where it would lead",
          "a\\b",
          [](const ShippedPlace& p) {
-             fs::create_directories(p.scratch().file("a/b"));
-             CopyFile("/bin/true", p.scratch().file("a/b/rotline"));
-             return std::vector<std::string>{p.exe()};
+             fs::create_directories(p.dir.file("a/b"));
+             CopyFile("/bin/true", p.dir.file("a/b/rotline"));
+             return std::vector<std::string>{p.Exe()};
          },
          {},
          0},
@@ -464,27 +355,27 @@ TEST(SelfUpdateStart, TheIndexGoesIntoTheFileTheRunWasStartedFrom) {
         std::map<std::string, std::string> env = c.env;
         for (auto& [name, value] : env)
             if (value == "<dir>")
-                value = place.dir();
-        std::set<std::string> around = Entries(place.dir());
-        std::set<std::string> scratch = Entries(place.scratch().path());
+                value = place.RunDir();
+        std::set<std::string> around = Entries(place.RunDir());
+        std::set<std::string> scratch = Entries(place.dir.path());
         std::map<std::string, std::string> others;
         for (std::string name : {"ld.so", "../a/b/rotline"})
             if (FileExists(place.file(name)))
                 others[name] = ReadWholeFile(place.file(name));
 
-        RunResult run = place.Run(command[0], {command.begin() + 1, command.end()}, env);
+        RunResult run = place.RunCopy(command[0], {command.begin() + 1, command.end()}, env);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
         std::string why;
-        std::string after = ReadWholeFile(place.exe());
+        std::string after = ReadWholeFile(place.Exe());
         if (c.exitCode == 0)
-            EXPECT_TRUE(StoredOnce(place.program(), after, &why)) << why;
+            EXPECT_TRUE(StoredOnce(place.OriginalExe(), after, &why)) << why;
         else
-            EXPECT_TRUE(after == place.program()) << "the program file changed";
-        EXPECT_EQ(TextSlot(place.file("STORE.DAT")), LineName(kBuiltInIndex));
+            EXPECT_TRUE(after == place.OriginalExe()) << "the program file changed";
+        EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
         for (auto& [name, bytes] : others)
             EXPECT_TRUE(ReadWholeFile(place.file(name)) == bytes) << name << " changed";
-        EXPECT_EQ(Entries(place.dir()), around);
-        EXPECT_EQ(Entries(place.scratch().path()), scratch);
+        EXPECT_EQ(Entries(place.RunDir()), around);
+        EXPECT_EQ(Entries(place.dir.path()), scratch);
     }
 }
 
@@ -498,13 +389,13 @@ TEST(SelfUpdateStart, ATargetThatIsTheProgramItselfIsRefused) {
         if (symbolic)
             fs::create_symlink("rotline", place.file("STORE.DAT"));
         else
-            fs::create_hard_link(place.exe(), place.file("STORE.DAT"));
+            fs::create_hard_link(place.Exe(), place.file("STORE.DAT"));
         for (int run = 0; run < 2; run++) {
-            RunResult r = place.Run(place.exe());
+            RunResult r = place.RunCopy(place.Exe());
             EXPECT_EQ(r.exitCode, 1) << r.out;
             EXPECT_NE(r.out.find(ErrorRow(FirstOpenMessage(".\\STORE.DAT"))), std::string::npos)
                 << r.out;
-            EXPECT_TRUE(ReadWholeFile(place.exe()) == place.program());
+            EXPECT_TRUE(ReadWholeFile(place.Exe()) == place.OriginalExe());
         }
     }
 }
@@ -515,21 +406,21 @@ TEST(SelfUpdateStart, AnOwnerThatCannotBeKeptLeavesTheProgramAsItWas) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run the program as nobody";
     ShippedPlace place("bin");
-    ASSERT_EQ(chmod(place.scratch().path().c_str(), 0755), 0);
-    for (const std::string& path : {place.dir(), place.exe(), place.file("STORE.DAT")})
+    ASSERT_EQ(chmod(place.dir.path().c_str(), 0755), 0);
+    for (const std::string& path : {place.RunDir(), place.Exe(), place.file("STORE.DAT")})
         ASSERT_EQ(chmod(path.c_str(), 0777), 0);
-    std::set<std::string> around = Entries(place.dir());
+    std::set<std::string> around = Entries(place.RunDir());
 
-    RunResult run = place.Run("/usr/bin/setpriv",
-                              {"--reuid=65534", "--regid=65534", "--clear-groups", place.exe()});
+    RunResult run = place.RunCopy(
+        "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", place.Exe()});
     EXPECT_EQ(run.exitCode, 3) << run.out;
-    EXPECT_EQ(TextSlot(place.file("STORE.DAT")), LineName(kBuiltInIndex));
-    EXPECT_TRUE(ReadWholeFile(place.exe()) == place.program());
-    struct stat st = StatOf(place.exe());
+    EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
+    EXPECT_TRUE(ReadWholeFile(place.Exe()) == place.OriginalExe());
+    struct stat st = StatOf(place.Exe());
     EXPECT_EQ(st.st_uid, 0u);
     EXPECT_EQ(st.st_gid, 0u);
     EXPECT_EQ(st.st_mode & 07777, 0777u);
-    EXPECT_EQ(Entries(place.dir()), around);
+    EXPECT_EQ(Entries(place.RunDir()), around);
 }
 
 } // namespace

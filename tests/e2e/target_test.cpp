@@ -12,6 +12,7 @@
 #include <string>
 
 #include "scenario.h"
+#include "support/lock_holder.h"
 
 namespace {
 
@@ -235,40 +236,14 @@ TEST(Target, RLIsFoundBehindAnyEnvironmentTheKernelTakes) {
     }
 }
 
-// Holds a write lock on bytes [offset, offset + length) of path through its own
-// open file description, as another program on the same machine would.
-class LockHolder {
-  public:
-    LockHolder(const std::string& path, off_t offset, off_t length) {
-        fd_ = open(path.c_str(), O_RDWR);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = offset;
-        lock.l_len = length;
-        locked_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
-    }
-    ~LockHolder() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    bool locked() const {
-        return locked_;
-    }
-
-  private:
-    int fd_ = -1;
-    bool locked_ = false;
-};
-
 TEST(Target, RecordLockedByAnotherProgramIsNotOverwritten) {
     Scenario s;
     s.WriteList("line\r\n");
     std::string before = MakeTargetRecord(512, "theirs") + MakeTargetRecord(512, "rec1");
     s.WriteTarget(before);
     std::string exe = s.ExeBytes();
-    LockHolder other(s.TargetPath(), 1000, 10);
-    ASSERT_TRUE(other.locked());
+    LockHolder other(s.TargetPath(), "ofd", "write", 1000, 10);
+    ASSERT_TRUE(other.holding());
     RunResult r = s.Run();
     EXPECT_TRUE(ShowsError(s, r, TargetFailure("MsgReadFail")));
     EXPECT_TRUE(SameBytes(s.Target(), before));
@@ -280,8 +255,8 @@ TEST(Target, LockOnAnotherRecordDoesNotStandInTheWay) {
     s.WriteList("line\r\n");
     std::string before = MakeTargetRecord(512, "theirs") + MakeTargetRecord(512, "rec1");
     s.WriteTarget(before);
-    LockHolder other(s.TargetPath(), kRecordSize, kRecordSize);
-    ASSERT_TRUE(other.locked());
+    LockHolder other(s.TargetPath(), "ofd", "write", kRecordSize, kRecordSize);
+    ASSERT_TRUE(other.holding());
     RunResult r = s.Run();
     ASSERT_TRUE(ShowsCompletion(s, r));
     EXPECT_TRUE(SameBytes(s.Target(), WithSlotText(before, "line")));

@@ -22,7 +22,7 @@ std::string ShellRun(const Scenario& s, const std::string& args) {
     std::string above;
     for (const std::string& row : kTextAbove)
         above += row + "\\n";
-    return "printf " + ShellQuoted(above) + "; cd " + ShellQuoted(s.dir.path()) +
+    return "printf " + ShellQuoted(above) + "; cd " + ShellQuoted(s.RunDir()) +
            " && RL=" + ShellQuoted(s.env.at("RL")) + " ./rotline " + args + "; echo rc=$?";
 }
 
@@ -36,12 +36,9 @@ std::vector<std::string> PlainRows(const std::string& list, const std::string& r
     twin.env["RL"] = rl.empty() ? twin.DataDir() : rl;
     twin.env["ROTLINE_TEST_VIDEO"] =
         "cols=" + std::to_string(columns) + ",rows=" + std::to_string(rows);
-    RunOptions options;
-    options.cwd = twin.dir.path();
-    options.args = args.empty() ? std::vector<std::string>{} : std::vector<std::string>{args};
-    options.env = twin.env;
-    options.separateError = true;
-    std::istringstream out(RunProgram(twin.Exe(), options).out);
+    std::istringstream out(
+        twin.RunApart(args.empty() ? std::vector<std::string>{} : std::vector<std::string>{args})
+            .out);
     std::vector<std::string> plain;
     for (std::string row; std::getline(out, row);)
         plain.push_back(row);

@@ -150,6 +150,24 @@ int WaitForProgram(pid_t pid) {
     return ExitCodeOf(status);
 }
 
+bool WaitUntilStopped(pid_t pid, int timeoutSeconds) {
+    time_t deadline = time(nullptr) + timeoutSeconds;
+    int status = 0;
+    for (;;) {
+        pid_t w = waitpid(pid, &status, WNOHANG | WUNTRACED);
+        if (w == pid)
+            return WIFSTOPPED(status);
+        if (w < 0)
+            return false;
+        if (time(nullptr) > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        usleep(1000);
+    }
+}
+
 std::string ShellOutput(const std::string& command) {
     std::string out;
     FILE* p = popen(command.c_str(), "r");

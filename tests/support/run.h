@@ -30,6 +30,10 @@ RunResult RunProgram(const std::string& program, const RunOptions& options);
 // is not used); WaitForProgram gives its exit code as RunProgram would.
 pid_t StartProgram(const std::string& program, const RunOptions& options);
 int WaitForProgram(pid_t pid);
+// Waits until the started program stops itself (SIGSTOP); false when it ended
+// instead (its exit code then lost), or when it was killed for not stopping
+// in time. SIGCONT lets it go on.
+bool WaitUntilStopped(pid_t pid, int timeoutSeconds = 20);
 
 // What a shell command prints on standard output (popen), for tools such as tmux.
 std::string ShellOutput(const std::string& command);

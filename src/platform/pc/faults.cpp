@@ -11,11 +11,19 @@
 static uint32_t OperationCount;
 static uint32_t FaultOperation;
 static uint16_t FaultResult;
+static FaultAction FaultTaken;
 static char TracePath[kHostPathMax];
 
 void TestSetFault(uint32_t operation, uint16_t result) {
     FaultOperation = operation;
     FaultResult = result;
+    FaultTaken = FaultAction::kFail;
+}
+
+void TestSetCrash(uint32_t operation, FaultAction action) {
+    FaultOperation = operation;
+    FaultResult = 0;
+    FaultTaken = action;
 }
 
 // A path too long to keep is none: cut short, it would name another file.
@@ -34,11 +42,12 @@ void ResetFileOperations() {
     OperationCount = 0;
     FaultOperation = 0;
     FaultResult = 0;
+    FaultTaken = FaultAction::kFail;
     TracePath[0] = 0;
 }
 
-// "<n> <kind> <detail>\n", in one write: a test may hold the run inside the
-// trace's open, before the operation.
+// "<n> <kind> <detail>\n", in one write, before the operation: a run killed or
+// stopped at it leaves whole lines, the last one that operation's.
 static void Trace(const char* kind, const char* detail) {
     if (TracePath[0] == 0)
         return;
@@ -61,6 +70,14 @@ bool CountFileOperation(const char* kind, const char* detail, uint16_t* result) 
     Trace(kind, detail);
     if (OperationCount != FaultOperation)
         return false;
+    // Before the operation, its trace line written: a crash leaves it undone, a
+    // paused run does it once it goes on.
+    if (FaultTaken == FaultAction::kKill)
+        HostKillRun();
+    if (FaultTaken == FaultAction::kPause) {
+        HostPauseRun();
+        return false;
+    }
     *result = FaultResult;
     return true;
 }

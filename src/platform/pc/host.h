@@ -199,4 +199,10 @@ bool HostOutputAndErrorOnOneTerminal();
 // screen dump. No file operation of the run: nothing made to fail reaches it.
 // Each call opens the file, writes once and closes it again.
 void HostWriteTestFile(const char* path, const void* bytes, uint32_t count, bool append);
+// The run ends at once, as a crash or a power cut would end it: nothing closed,
+// flushed or written after, no exit code of its own (POSIX: SIGKILL).
+[[noreturn]] void HostKillRun();
+// The run halts where it is until the test lets it go on (POSIX: SIGSTOP,
+// then SIGCONT).
+void HostPauseRun();
 #endif

@@ -191,10 +191,15 @@ void ApplyTestVideo(Text setting) {
 void ApplyTestFault(Text setting) {
     Text operation, code;
     unsigned long n = 0, result = 0;
-    if (!Split(setting, ':', &operation, &code) || !ParseNumber(operation, 1, 0xFFFFFFFFul, &n) ||
-        !ParseNumber(code, 1, 0xFFFF, &result))
+    if (!Split(setting, ':', &operation, &code) || !ParseNumber(operation, 1, 0xFFFFFFFFul, &n))
         RefuseSetting("ROTLINE_FAULT", setting);
-    TestSetFault(static_cast<uint32_t>(n), static_cast<uint16_t>(result));
+    if (Is(code, "kill") || Is(code, "stop"))
+        TestSetCrash(static_cast<uint32_t>(n),
+                     Is(code, "kill") ? FaultAction::kKill : FaultAction::kPause);
+    else if (ParseNumber(code, 1, 0xFFFF, &result))
+        TestSetFault(static_cast<uint32_t>(n), static_cast<uint16_t>(result));
+    else
+        RefuseSetting("ROTLINE_FAULT", setting);
 }
 
 // A setting as getenv finds it: the first string of the host's environment

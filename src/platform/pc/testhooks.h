@@ -29,13 +29,14 @@
 //       video segment (B000h in mode 7, B800h otherwise) little-endian, then
 //       columns x rows x 2 bytes from offset 0 of that segment.
 //
-//   ROTLINE_FAULT=<n>:<code>
+//   ROTLINE_FAULT=<n>:<code>|kill|stop
 //       The n-th file operation of the run (counted from 1) fails with the DOS
-//       result code (1-65535) and does nothing. Each DosOpen, DosClose, DosRead,
-//       DosWrite, DosSeek, DosLockRegion and DosUnlockRegion counts as one, and
-//       a write into the running image also counts each step of its
-//       replacement that the host takes (POSIX: image-read, image-create,
-//       image-write, image-chown, image-chmod, image-sync, image-link,
+//       result code (1-65535) and does nothing; or, before it begins, the run
+//       is killed as a crash would end it (kill), or halts until the test lets
+//       it go on and then does the operation (stop), through the host. Each DosOpen, DosClose,
+//       DosRead, DosWrite, DosSeek, DosLockRegion and DosUnlockRegion counts as one, and a write
+//       into the running image also counts each step of its replacement that the host takes (POSIX:
+//       image-read, image-create, image-write, image-chown, image-chmod, image-sync, image-link,
 //       image-rename, image-syncdir).
 //
 //   ROTLINE_FAULT_TRACE=<path>
@@ -86,6 +87,9 @@ void TestStartProgramFromImage();
 
 // Operation n (from 1, counted since the last reset) fails with result; 0 for none.
 void TestSetFault(uint32_t operation, uint16_t result);
+// Before operation n the run is killed, or paused, instead.
+enum class FaultAction : uint8_t { kFail, kKill, kPause };
+void TestSetCrash(uint32_t operation, FaultAction action);
 // Appends the trace lines described above to path; nullptr or empty for none.
 void TestSetFaultTrace(const char* path);
 uint32_t TestFileOperationCount();

@@ -44,7 +44,7 @@ std::map<std::string, std::string> FolderFiles(const std::string& dir, const std
         if (!entry.is_regular_file())
             continue;
         std::string name = fs::relative(entry.path(), dir).string();
-        if (name == skip || name == "T.EXT" || name == "OUT.TXT" || name == "screen.dump" ||
+        if (name == skip || name == "T.EXT" || name == "OUT.TXT" ||
             entry.path().extension() == ".DMP")
             continue;
         for (char& c : name)
@@ -76,20 +76,6 @@ std::string Describe(const std::string& bytes) {
 }
 
 } // namespace
-
-std::string TargetRecord(uint16_t version, const std::string& text) {
-    std::string record(kRecordSize, '\0');
-    record[0] = static_cast<char>(version & 0xFF);
-    record[1] = static_cast<char>(version >> 8);
-    record[kSlotLength] = static_cast<char>(text.size());
-    record.replace(kSlotLength + 1, text.size(), text);
-    return record;
-}
-
-std::string TextSlot(const std::string& bytes) {
-    size_t length = static_cast<uint8_t>(bytes.at(kSlotLength));
-    return bytes.substr(kSlotLength + 1, length);
-}
 
 std::vector<BothEnds> RunBothBuilds(const std::vector<Scenario>& scenarios,
                                     const std::string& machine) {
@@ -129,25 +115,21 @@ std::vector<BothEnds> RunBothBuilds(const std::vector<Scenario>& scenarios,
             if (entry.path().extension() == ".DMP" && entry.path().filename() != "T.DMP")
                 d.dosDumps[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
 
-        ScratchDir host;
-        std::string program = host.file("rotline");
-        CopyFile(ROTLINE_BIN, program);
-        PutScenarioFiles(s, host.path());
+        RunPlace host(ROTLINE_BIN, kSideBySide);
+        PutScenarioFiles(s, host.dir.path());
         if (s.index != 0)
-            SetIndex(program, hostedIndex, s.index);
-        RunOptions options;
-        options.cwd = host.path();
-        options.args = s.args;
-        options.env = {{"ROTLINE_SCREEN_DUMP", host.file("screen.dump")},
-                       {"ROTLINE_TEST_VIDEO", s.hostedVideo}};
+            host.StoreIndex(hostedIndex, static_cast<uint16_t>(s.index));
+        host.env["ROTLINE_TEST_VIDEO"] = s.hostedVideo;
         if (s.targetDir)
-            options.env["RL"] = *s.targetDir;
-        RunResult result = RunProgram(program, options);
+            host.env["RL"] = *s.targetDir;
+        else
+            host.env.erase("RL");
+        RunResult result = host.Run(s.args);
         ScenarioEnd& h = ends[i].hosted;
         h.exitCode = result.exitCode;
-        h.screen = ParseScreenDump(ReadWholeFile(host.file("screen.dump")));
-        h.files = FolderFiles(host.path(), "rotline");
-        h.storedIndex = StoredIndex(ReadWholeFile(program), hostedIndex);
+        h.screen = host.Screen();
+        h.files = FolderFiles(host.dir.path(), kExeName);
+        h.storedIndex = static_cast<int16_t>(host.StoredIndex(hostedIndex));
         h.output = result.out;
     }
     return ends;

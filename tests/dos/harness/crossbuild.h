@@ -9,17 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/run_place.h"
 #include "support/screendump.h"
-
-inline constexpr size_t kRecordSize = 6331;
-inline constexpr size_t kSlotLength = 1297;
-inline constexpr const char* kListName = "ROTLINE.LST";
-inline constexpr const char* kTargetName = "STORE.DAT";
-
-// A record 0 of the target file with the version and the text field given.
-std::string TargetRecord(uint16_t version, const std::string& text);
-// The text field of the record at the start of bytes.
-std::string TextSlot(const std::string& bytes);
+#include "support/target_record.h"
 
 struct Scenario {
     std::string name;

@@ -1,55 +1,22 @@
 // Runs killed outright (SIGKILL) part way: the target's record is the old one
 // or the whole new one, the program file is the whole old or the whole new
-// program, and the program left behind runs on from the index it holds.
+// program, and the program left behind runs on from the index it holds. The
+// test build's fault hook kills a run, or stops it, at the operation asked
+// for (ROTLINE_FAULT=n:kill, n:stop), before that operation begins.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <random>
 
-#include "e2e/faults/run_place.h"
-#include "e2e/faults/trace_gate.h"
+#include "e2e/faults/fault_place.h"
 
 namespace rotline_faults {
 namespace {
 
 const char* const kCrashList = "alpha\r\nbeta\r\ngamma\r\n";
 
-struct TraceLine {
-    std::string kind, what;
-};
-
-std::vector<TraceLine> ReadTraceLines(const std::vector<std::string>& lines) {
-    std::vector<TraceLine> ops;
-    for (const std::string& line : lines) {
-        std::istringstream fields(line);
-        int number = 0;
-        TraceLine op;
-        fields >> number >> op.kind;
-        std::getline(fields >> std::ws, op.what);
-        ops.push_back(op);
-    }
-    return ops;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
-// The 1-based number of the first operation of `kind`; 0 when there is none.
-size_t NumberOf(const std::vector<TraceLine>& ops, const std::string& kind) {
-    for (size_t i = 0; i < ops.size(); i++)
-        if (ops[i].kind == kind)
-            return i + 1;
-    return 0;
-}
-
 const IndexPlace& Index() {
-    static IndexPlace index = FindIndexPlace();
+    static IndexPlace index = FindIndexPlace(ROTLINE_BIN);
     return index;
 }
 
@@ -61,8 +28,8 @@ std::string WithIndex(const std::string& program, uint16_t value) {
 }
 
 // The names in dir other than the run's own three files.
-std::set<std::string> Leftovers(const std::string& dir) {
-    std::set<std::string> names = Entries(dir);
+std::set<std::string> Leftovers(const RunPlace& place) {
+    std::set<std::string> names = place.Entries();
     for (const char* own : {kListName, kTargetName, kExeName})
         names.erase(own);
     return names;
@@ -78,9 +45,9 @@ bool OnlyTheNewCopy(const std::set<std::string>& names) {
 long WholeRunMicroseconds(const std::string& program) {
     long whole = 0;
     for (int i = 0; i < 3; i++) {
-        RunPlace timing(kCrashList, program);
+        FaultPlace timing(kCrashList, program);
         auto started = std::chrono::steady_clock::now();
-        pid_t pid = StartProgram(timing.exe(), timing.dir(), timing.Environment());
+        pid_t pid = timing.Start();
         EXPECT_EQ(WaitForProgram(pid), 0);
         long took = std::chrono::duration_cast<std::chrono::microseconds>(
                         std::chrono::steady_clock::now() - started)
@@ -92,66 +59,57 @@ long WholeRunMicroseconds(const std::string& program) {
 
 TEST(Crash, KilledBeforeEachOperation) {
     ASSERT_TRUE(Index().found);
-    std::vector<TraceLine> ops;
+    std::vector<TracedOperation> ops;
     {
-        RunPlace reference(kCrashList);
-        RunResult run = reference.Run({{"ROTLINE_FAULT_TRACE", reference.outside("trace")}});
+        FaultPlace reference(kCrashList);
+        RunResult run = reference.RunWith({{"ROTLINE_FAULT_TRACE", reference.TracePath()}});
         ASSERT_EQ(run.exitCode, 0) << run.out;
-        ops = ReadTraceLines(SplitLines(ReadWholeFile(reference.outside("trace"))));
+        ops = reference.Trace();
     }
     // The target's one write comes before any write of the program.
-    const size_t targetWrite = NumberOf(ops, "write");
-    const size_t create = NumberOf(ops, "image-create");
-    const size_t link = NumberOf(ops, "image-link");
-    const size_t rename = NumberOf(ops, "image-rename");
+    const size_t targetWrite = NumberOfFirst(ops, "write");
+    const size_t create = NumberOfFirst(ops, "image-create");
+    const size_t link = NumberOfFirst(ops, "image-link");
+    const size_t rename = NumberOfFirst(ops, "image-rename");
     ASSERT_TRUE(targetWrite > 0 && create > targetWrite && link > create && rename == link + 1);
     const std::string copyName = std::filesystem::path(ops[link - 1].what).filename();
     EXPECT_EQ(copyName, ".~rotline.new");
 
     for (size_t k = 1; k <= ops.size() + 1; k++) {
-        SCOPED_TRACE(k <= ops.size() ? "killed before operation " + std::to_string(k) + " " +
-                                           ops[k - 1].kind + " " + ops[k - 1].what
-                                     : std::string("not killed"));
-        RunPlace place(kCrashList);
-        TraceGate gate(place.outside("trace"));
-        ASSERT_TRUE(gate.made());
-        pid_t pid = StartProgram(place.exe(), place.dir(),
-                                 place.Environment({{"ROTLINE_FAULT_TRACE", gate.path()}}));
-        ASSERT_GT(pid, 0);
-        bool held = gate.HoldBefore(pid, k);
-        EXPECT_EQ(held, k <= ops.size());
-        if (held)
-            kill(pid, SIGKILL);
-        else
-            gate.Release(pid);
-        int code = WaitForProgram(pid);
-        EXPECT_EQ(code, held ? 128 + SIGKILL : 0);
-        std::vector<TraceLine> passed = ReadTraceLines(gate.passed());
-        ASSERT_EQ(passed.size(), std::min(k - 1, ops.size()));
-        for (size_t i = 0; i < passed.size(); i++)
-            EXPECT_EQ(passed[i].kind, ops[i].kind) << "operation " << i + 1;
+        const bool killed = k <= ops.size();
+        SCOPED_TRACE(killed ? "killed before operation " + std::to_string(k) + " " +
+                                  ops[k - 1].kind + " " + ops[k - 1].what
+                            : std::string("not killed"));
+        FaultPlace place(kCrashList);
+        RunResult run = place.RunWith({{"ROTLINE_FAULT", std::to_string(k) + ":kill"},
+                                       {"ROTLINE_FAULT_TRACE", place.TracePath()}});
+        EXPECT_EQ(run.exitCode, killed ? 128 + SIGKILL : 0) << run.out;
+        // Every operation up to the one it was killed at, as in a whole run.
+        std::vector<TracedOperation> reached = place.Trace();
+        ASSERT_EQ(reached.size(), std::min(k, ops.size()));
+        for (size_t i = 0; i < reached.size(); i++)
+            EXPECT_EQ(reached[i].kind, ops[i].kind) << "operation " << i + 1;
 
         bool written = k > targetWrite, stored = k > rename;
-        EXPECT_TRUE(place.target() ==
-                    (written ? TargetWith(place.originalTarget(), "beta") : place.originalTarget()))
-            << "slot holds \"" << TextSlot(place.target()) << "\"";
-        std::string program = place.program();
-        EXPECT_TRUE(program ==
-                    (stored ? WithIndex(place.originalProgram(), 3) : place.originalProgram()))
+        EXPECT_TRUE(place.Target() == (written ? WithSlotText(place.OriginalTarget(), "beta")
+                                               : place.OriginalTarget()))
+            << "slot holds \"" << SlotText(place.Target()) << "\"";
+        std::string program = place.ExeBytes();
+        EXPECT_TRUE(program == (stored ? WithIndex(place.OriginalExe(), 3) : place.OriginalExe()))
             << "index " << WordAt(program, Index().offset) << ", size " << program.size();
         // The new program is written without a name: only a kill after it got
         // one and before it took the old one's place leaves it behind.
-        std::set<std::string> left = Leftovers(place.dir());
-        if (held && k > link && k <= rename)
+        std::set<std::string> left = Leftovers(place);
+        if (killed && k > link && k <= rename)
             EXPECT_EQ(left, std::set<std::string>{copyName});
         else
             EXPECT_EQ(left.size(), 0u);
 
         RunResult next = place.Run();
         EXPECT_EQ(next.exitCode, 0) << next.out;
-        EXPECT_EQ(TextSlot(place.target()), stored ? "gamma" : "beta");
-        EXPECT_EQ(WordAt(place.program(), Index().offset), stored ? 4 : 3);
-        EXPECT_EQ(Leftovers(place.dir()).size(), 0u) << "the next run left a file behind";
+        EXPECT_EQ(SlotText(place.Target()), stored ? "gamma" : "beta");
+        EXPECT_EQ(WordAt(place.ExeBytes(), Index().offset), stored ? 4 : 3);
+        EXPECT_EQ(Leftovers(place).size(), 0u) << "the next run left a file behind";
     }
 }
 
@@ -169,25 +127,25 @@ TEST(Crash, KilledAtRandomMoments) {
         long wait = delay(random);
         SCOPED_TRACE("run " + std::to_string(run) + ": " + strsignal(signal) + " after " +
                      std::to_string(wait) + " us");
-        RunPlace place(kCrashList);
-        pid_t pid = StartProgram(place.exe(), place.dir(), place.Environment());
+        FaultPlace place(kCrashList);
+        pid_t pid = place.Start();
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(wait));
         kill(pid, signal);
         int code = WaitForProgram(pid);
         EXPECT_TRUE(code == 128 + signal || code == 0) << code;
 
-        std::string target = place.target(), program = place.program();
-        std::string newTarget = TargetWith(place.originalTarget(), "beta");
-        std::string newProgram = WithIndex(place.originalProgram(), 3);
+        std::string target = place.Target(), program = place.ExeBytes();
+        std::string newTarget = WithSlotText(place.OriginalTarget(), "beta");
+        std::string newProgram = WithIndex(place.OriginalExe(), 3);
         bool written = target == newTarget, stored = program == newProgram;
-        EXPECT_TRUE(written || target == place.originalTarget())
-            << "slot holds \"" << TextSlot(target) << "\"";
-        EXPECT_TRUE(stored || program == place.originalProgram())
+        EXPECT_TRUE(written || target == place.OriginalTarget())
+            << "slot holds \"" << SlotText(target) << "\"";
+        EXPECT_TRUE(stored || program == place.OriginalExe())
             << "index " << WordAt(program, Index().offset) << ", size " << program.size();
         // The index moves on only after the line is in the target.
         EXPECT_TRUE(written || !stored);
-        std::set<std::string> left = Leftovers(place.dir());
+        std::set<std::string> left = Leftovers(place);
         if (signal == SIGKILL)
             EXPECT_TRUE(OnlyTheNewCopy(left)) << left.size() << " files left";
         else
@@ -197,8 +155,8 @@ TEST(Crash, KilledAtRandomMoments) {
 
         RunResult next = place.Run();
         EXPECT_EQ(next.exitCode, 0) << next.out;
-        EXPECT_EQ(TextSlot(place.target()), stored ? "gamma" : "beta");
-        EXPECT_EQ(Leftovers(place.dir()).size(), 0u) << "the next run left a file behind";
+        EXPECT_EQ(SlotText(place.Target()), stored ? "gamma" : "beta");
+        EXPECT_EQ(Leftovers(place).size(), 0u) << "the next run left a file behind";
     }
     std::string summary;
     for (auto& [state, count] : seen)
@@ -212,31 +170,28 @@ TEST(Crash, KilledAtRandomMoments) {
 // the held run then goes on to its end.
 TEST(Crash, ALiveRunsCopyIsLeftToIt) {
     ASSERT_TRUE(Index().found);
-    std::vector<TraceLine> ops;
+    std::vector<TracedOperation> ops;
     {
-        RunPlace reference(kCrashList);
-        reference.Run({{"ROTLINE_FAULT_TRACE", reference.outside("trace")}});
-        ops = ReadTraceLines(SplitLines(ReadWholeFile(reference.outside("trace"))));
+        FaultPlace reference(kCrashList);
+        reference.RunWith({{"ROTLINE_FAULT_TRACE", reference.TracePath()}});
+        ops = reference.Trace();
     }
-    const size_t rename = NumberOf(ops, "image-rename");
+    const size_t rename = NumberOfFirst(ops, "image-rename");
     ASSERT_GT(rename, 0u);
-    RunPlace place(kCrashList);
-    TraceGate gate(place.outside("trace"));
-    ASSERT_TRUE(gate.made());
-    pid_t held = StartProgram(place.exe(), place.dir(),
-                              place.Environment({{"ROTLINE_FAULT_TRACE", gate.path()}}));
-    ASSERT_TRUE(gate.HoldBefore(held, rename));
-    std::string copy = ReadWholeFile(place.file(".~rotline.new"));
+    FaultPlace place(kCrashList);
+    pid_t held = place.Start({{"ROTLINE_FAULT", std::to_string(rename) + ":stop"}});
+    ASSERT_TRUE(WaitUntilStopped(held));
+    std::string copy = ReadWholeFile(place.dir.file(".~rotline.new"));
 
     RunResult other = place.Run();
     EXPECT_EQ(other.exitCode, 3) << other.out;
-    EXPECT_TRUE(ReadWholeFile(place.file(".~rotline.new")) == copy);
-    EXPECT_TRUE(place.program() == place.originalProgram());
+    EXPECT_TRUE(ReadWholeFile(place.dir.file(".~rotline.new")) == copy);
+    EXPECT_TRUE(place.ExeBytes() == place.OriginalExe());
 
-    gate.Release(held);
+    kill(held, SIGCONT);
     EXPECT_EQ(WaitForProgram(held), 0);
-    EXPECT_EQ(Leftovers(place.dir()).size(), 0u);
-    EXPECT_EQ(WordAt(place.program(), Index().offset), 3);
+    EXPECT_EQ(Leftovers(place).size(), 0u);
+    EXPECT_EQ(WordAt(place.ExeBytes(), Index().offset), 3);
 }
 
 // The program as it ships, killed again and again at random moments in one
@@ -248,10 +203,10 @@ TEST(Crash, ManyKilledRunsThenOneCompleteLeaveNothingBehind) {
     long whole = WholeRunMicroseconds(ROTLINE_SHIPPED_BIN);
     std::mt19937 random(20251224);
     std::uniform_int_distribution<long> delay(0, whole);
-    RunPlace place(kCrashList, ROTLINE_SHIPPED_BIN);
+    FaultPlace place(kCrashList, ROTLINE_SHIPPED_BIN);
     int killed = 0;
     for (int run = 0; run < 150; run++) {
-        pid_t pid = StartProgram(place.exe(), place.dir(), place.Environment());
+        pid_t pid = place.Start();
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         kill(pid, SIGKILL);
@@ -259,13 +214,13 @@ TEST(Crash, ManyKilledRunsThenOneCompleteLeaveNothingBehind) {
     }
     RunResult last = place.Run();
     EXPECT_EQ(last.exitCode, 0) << last.out;
-    EXPECT_EQ(Entries(place.dir()), (std::set<std::string>{kListName, kTargetName, kExeName}));
+    EXPECT_EQ(place.Entries(), (std::set<std::string>{kListName, kTargetName, kExeName}));
     uint16_t value = 0;
     std::string why;
-    EXPECT_TRUE(IsProgramWithIndex(place.originalProgram(), place.program(), index, &value, &why))
+    EXPECT_TRUE(IsProgramWithIndex(place.OriginalExe(), place.ExeBytes(), index, &value, &why))
         << why;
     EXPECT_TRUE(
-        HoldsOneOf(place.originalTarget(), place.target(), {"alpha", "beta", "gamma"}, &why))
+        HoldsOneOf(place.OriginalTarget(), place.Target(), {"alpha", "beta", "gamma"}, &why))
         << why;
     std::cout << killed << " of 150 runs killed before their end\n";
 }

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "e2e/catalogue_texts.h"
-#include "e2e/faults/run_place.h"
+#include "e2e/faults/fault_place.h"
 
 namespace rotline_faults {
 namespace {
@@ -30,10 +30,7 @@ std::string FaultList() {
 
 enum class Role { kList, kTarget, kProgram, kUnknown };
 
-struct Operation {
-    int number = 0;
-    std::string kind;
-    std::string what;
+struct Operation : TracedOperation {
     Role role = Role::kUnknown;
 };
 
@@ -60,13 +57,9 @@ std::vector<Operation> ReadTrace(const std::string& path) {
     std::vector<Operation> ops;
     std::map<std::string, Role> handles;
     Role lastOpened = Role::kUnknown;
-    std::istringstream in(ReadWholeFile(path));
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const TracedOperation& traced : ReadFaultTrace(path)) {
         Operation op;
-        std::istringstream fields(line);
-        fields >> op.number >> op.kind;
-        std::getline(fields >> std::ws, op.what);
+        static_cast<TracedOperation&>(op) = traced;
         if (op.kind == "open") {
             op.role = op.what == kListName                                 ? Role::kList
                       : EndsWith(op.what, std::string("\\") + kTargetName) ? Role::kTarget
@@ -103,7 +96,7 @@ Outcome Completed(int exitCode, bool indexStored) {
 }
 
 // What the program must do when op fails with code; listRead counts the list's reads from 1.
-Outcome Expected(const Operation& op, int listRead, uint16_t code, const RunPlace& place) {
+Outcome Expected(const Operation& op, int listRead, uint16_t code, const FaultPlace& place) {
     const std::string& k = op.kind;
     switch (op.role) {
     case Role::kList:
@@ -118,7 +111,7 @@ Outcome Expected(const Operation& op, int listRead, uint16_t code, const RunPlac
         break;
     case Role::kTarget:
         if (k == "open")
-            return Fatal(FirstOpenMessage(place.dir() + "\\" + kTargetName));
+            return Fatal(FirstOpenMessage(place.dir.path() + "\\" + kTargetName));
         // A lock not had is a record not written; the unlock comes after the write.
         if (k == "lock" || k == "read")
             return Fatal(TargetFailure("MsgReadFail"));
@@ -169,7 +162,7 @@ std::string WithIndex(const std::string& program, const IndexPlace& index, uint1
 }
 
 const IndexPlace& Index() {
-    static IndexPlace index = FindIndexPlace();
+    static IndexPlace index = FindIndexPlace(ROTLINE_BIN);
     return index;
 }
 
@@ -195,7 +188,7 @@ testing::AssertionResult UnlockedAfterLastTransfer(const std::vector<Operation>&
 // The run of place ended as expected when an operation failed with code: its
 // exit code and screen, the target and the program as they must be, their
 // directory holding nothing else. A run writes "beta" and stores 3.
-void ExpectEnd(const RunPlace& place, const RunResult& run, const Outcome& expected,
+void ExpectEnd(const FaultPlace& place, const RunResult& run, const Outcome& expected,
                uint16_t code) {
     EXPECT_EQ(run.exitCode, expected.exitCode) << run.out;
     ScreenDump screen = place.Screen();
@@ -209,27 +202,27 @@ void ExpectEnd(const RunPlace& place, const RunResult& run, const Outcome& expec
         EXPECT_EQ(run.out.find("Runtime error"), std::string::npos) << run.out;
     }
 
-    std::string written = TargetWith(place.originalTarget(), "beta");
-    EXPECT_TRUE(place.target() == (expected.targetWritten ? written : place.originalTarget()))
-        << "the target's slot holds \"" << TextSlot(place.target()) << "\"";
-    std::string stored = WithIndex(place.originalProgram(), Index(), 3);
-    std::string program = place.program();
-    EXPECT_TRUE(program == (expected.indexStored ? stored : place.originalProgram()))
+    std::string written = WithSlotText(place.OriginalTarget(), "beta");
+    EXPECT_TRUE(place.Target() == (expected.targetWritten ? written : place.OriginalTarget()))
+        << "the target's slot holds \"" << SlotText(place.Target()) << "\"";
+    std::string stored = WithIndex(place.OriginalExe(), Index(), 3);
+    std::string program = place.ExeBytes();
+    EXPECT_TRUE(program == (expected.indexStored ? stored : place.OriginalExe()))
         << "the program's index is " << WordAt(program, Index().offset) << ", its size "
         << program.size();
     struct stat st {};
-    ASSERT_EQ(stat(place.exe().c_str(), &st), 0);
+    ASSERT_EQ(stat(place.Exe().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0755u);
-    EXPECT_EQ(Entries(place.dir()), (std::set<std::string>{kListName, kTargetName, kExeName}));
+    EXPECT_EQ(place.Entries(), (std::set<std::string>{kListName, kTargetName, kExeName}));
 }
 
 // The operations of a run that completes, as the trace lists them.
 std::vector<Operation> TracedRun() {
-    RunPlace place(FaultList());
-    RunResult run = place.Run({{"ROTLINE_FAULT_TRACE", place.outside("trace")}});
+    FaultPlace place(FaultList());
+    RunResult run = place.RunWith({{"ROTLINE_FAULT_TRACE", place.TracePath()}});
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_EQ(TextSlot(place.target()), "beta");
-    return ReadTrace(place.outside("trace"));
+    EXPECT_EQ(SlotText(place.Target()), "beta");
+    return ReadTrace(place.TracePath());
 }
 
 TEST(FaultTrace, ListsEveryOperationOfTheRunInOrder) {
@@ -291,14 +284,14 @@ TEST_P(FaultInjection, EveryOperationFailsOnItsOwnEnd) {
              << " fails with " << code;
         SCOPED_TRACE(name.str());
 
-        RunPlace place(FaultList());
+        FaultPlace place(FaultList());
         Outcome expected = Expected(op, listRead, code, place);
-        RunResult run =
-            place.Run({{"ROTLINE_FAULT", std::to_string(op.number) + ":" + std::to_string(code)},
-                       {"ROTLINE_FAULT_TRACE", place.outside("trace")}});
+        RunResult run = place.RunWith(
+            {{"ROTLINE_FAULT", std::to_string(op.number) + ":" + std::to_string(code)},
+             {"ROTLINE_FAULT_TRACE", place.TracePath()}});
 
         // The same run up to the failing operation.
-        std::vector<Operation> faulted = ReadTrace(place.outside("trace"));
+        std::vector<Operation> faulted = ReadTrace(place.TracePath());
         ASSERT_GE(faulted.size(), static_cast<size_t>(op.number));
         EXPECT_EQ(faulted[op.number - 1].kind, op.kind);
         EXPECT_EQ(faulted[op.number - 1].role, op.role);
@@ -308,9 +301,9 @@ TEST_P(FaultInjection, EveryOperationFailsOnItsOwnEnd) {
         // The program left behind still runs, and carries on from the index it holds.
         RunResult next = place.Run();
         EXPECT_EQ(next.exitCode, 0) << next.out;
-        EXPECT_EQ(TextSlot(place.target()), expected.indexStored ? "gamma" : "beta");
-        EXPECT_EQ(WordAt(place.program(), Index().offset), expected.indexStored ? 4 : 3);
-        EXPECT_EQ(Entries(place.dir()), (std::set<std::string>{kListName, kTargetName, kExeName}));
+        EXPECT_EQ(SlotText(place.Target()), expected.indexStored ? "gamma" : "beta");
+        EXPECT_EQ(WordAt(place.ExeBytes(), Index().offset), expected.indexStored ? 4 : 3);
+        EXPECT_EQ(place.Entries(), (std::set<std::string>{kListName, kTargetName, kExeName}));
     }
 }
 
@@ -354,41 +347,41 @@ TEST(FaultCases, EachEndsAsItsCodeOrItsPlaceInTheRunCallsFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The operation's number, from a run of the same arguments that completes.
-        RunPlace dry(FaultList());
-        RunResult done = dry.Run({{"ROTLINE_FAULT_TRACE", dry.outside("trace")}}, c.args);
+        FaultPlace dry(FaultList());
+        RunResult done = dry.RunWith({{"ROTLINE_FAULT_TRACE", dry.TracePath()}}, c.args);
         ASSERT_EQ(done.exitCode, 0) << done.out;
         int number = 0;
-        for (const Operation& op : ReadTrace(dry.outside("trace")))
+        for (const Operation& op : ReadTrace(dry.TracePath()))
             if (number == 0 && op.role == c.role && op.kind == c.kind)
                 number = op.number;
         ASSERT_NE(number, 0);
 
-        RunPlace place(FaultList());
+        FaultPlace place(FaultList());
         RunResult run =
-            place.Run({{"ROTLINE_FAULT", std::to_string(number) + ":" + std::to_string(c.code)},
-                       {"ROTLINE_FAULT_TRACE", place.outside("trace")}},
-                      c.args);
+            place.RunWith({{"ROTLINE_FAULT", std::to_string(number) + ":" + std::to_string(c.code)},
+                           {"ROTLINE_FAULT_TRACE", place.TracePath()}},
+                          c.args);
         ExpectEnd(place, run, c.expected, c.code);
-        EXPECT_TRUE(UnlockedAfterLastTransfer(ReadTrace(place.outside("trace"))));
+        EXPECT_TRUE(UnlockedAfterLastTransfer(ReadTrace(place.TracePath())));
     }
 }
 
 TEST(FaultTrace, AnOldRecordIsUnlockedAndNotWritten) {
-    RunPlace place(FaultList());
-    std::string old = place.originalTarget();
+    FaultPlace place(FaultList());
+    std::string old = place.OriginalTarget();
     old[0] = static_cast<char>(0xFF); // version 511
     old[1] = 0x01;
-    WriteWholeFile(place.file(kTargetName), old);
-    RunResult run = place.Run({{"ROTLINE_FAULT_TRACE", place.outside("trace")}});
+    WriteWholeFile(place.dir.file(kTargetName), old);
+    RunResult run = place.RunWith({{"ROTLINE_FAULT_TRACE", place.TracePath()}});
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_TRUE(SameScreen(place.Screen(), ErrorScreen(OldFormatMessage())));
     std::vector<std::string> onTarget;
-    for (const Operation& op : ReadTrace(place.outside("trace")))
+    for (const Operation& op : ReadTrace(place.TracePath()))
         if (op.role == Role::kTarget && op.kind != "open")
             onTarget.push_back(op.kind);
     EXPECT_EQ(onTarget, (std::vector<std::string>{"lock", "read", "unlock"}));
-    EXPECT_TRUE(place.target() == old);
-    EXPECT_TRUE(place.program() == place.originalProgram());
+    EXPECT_TRUE(place.Target() == old);
+    EXPECT_TRUE(place.ExeBytes() == place.OriginalExe());
 }
 
 } // namespace

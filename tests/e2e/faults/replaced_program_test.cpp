@@ -6,8 +6,7 @@
 // reports the index as not stored.
 #include <gtest/gtest.h>
 
-#include "e2e/faults/run_place.h"
-#include "e2e/faults/trace_gate.h"
+#include "e2e/faults/fault_place.h"
 
 namespace rotline_faults {
 namespace {
@@ -34,16 +33,16 @@ void ReplaceFile(const std::string& path, const std::string& bytes, const std::s
     ASSERT_EQ(rename(fresh.c_str(), path.c_str()), 0);
 }
 
-// The number of the first traced operation of a run that holds `text`.
-size_t OperationWith(const std::vector<std::string>& trace, const std::string& text) {
+// The number of the first traced operation of a run that opens path.
+size_t OpenOf(const std::vector<TracedOperation>& trace, const std::string& path) {
     for (size_t i = 0; i < trace.size(); i++)
-        if (trace[i].find(text) != std::string::npos)
+        if (trace[i].kind == "open" && trace[i].what == path)
             return i + 1;
     return 0;
 }
 
 TEST(ReplacedProgram, TheFileNowInItsPlaceIsLeftAlone) {
-    IndexPlace index = FindIndexPlace();
+    IndexPlace index = FindIndexPlace(ROTLINE_BIN);
     ASSERT_TRUE(index.found);
     std::string copy = ReadWholeFile(ROTLINE_BIN);
     copy[index.offset] = 7; // another copy's run stored index 7
@@ -60,48 +59,43 @@ TEST(ReplacedProgram, TheFileNowInItsPlaceIsLeftAlone) {
     };
     // The run is held before it opens the program file, after the line went
     // in; or after it wrote the new program, before putting it in place.
-    std::vector<std::string> trace;
+    std::vector<TracedOperation> trace;
     {
-        RunPlace reference(NineLines());
-        reference.Run({{"ROTLINE_FAULT_TRACE", reference.outside("trace")}});
-        std::istringstream in(ReadWholeFile(reference.outside("trace")));
-        for (std::string line; std::getline(in, line);)
-            trace.push_back(line);
+        FaultPlace reference(NineLines());
+        reference.RunWith({{"ROTLINE_FAULT_TRACE", reference.TracePath()}});
+        trace = reference.Trace();
     }
     const struct {
         const char* name;
         size_t operation;
     } kMoments[] = {
-        {"before the open", OperationWith(trace, std::string(" open ") + kProgramDosPath)},
-        {"before the new program takes its place", OperationWith(trace, " image-rename ")},
+        {"before the open", OpenOf(trace, kProgramDosPath)},
+        {"before the new program takes its place", NumberOfFirst(trace, "image-rename")},
     };
 
     for (const auto& moment : kMoments)
         for (const auto& replacement : kReplacements) {
             SCOPED_TRACE(std::string(replacement.name) + ", " + moment.name);
             ASSERT_GT(moment.operation, 0u);
-            RunPlace place(NineLines());
-            std::string linked = replacement.link ? place.outside("elsewhere") : "";
-            TraceGate gate(place.outside("trace"));
-            ASSERT_TRUE(gate.made());
-            pid_t pid = StartProgram(place.exe(), place.dir(),
-                                     place.Environment({{"ROTLINE_FAULT_TRACE", gate.path()}}));
-            ASSERT_TRUE(gate.HoldBefore(pid, moment.operation));
-            ReplaceFile(place.exe(), replacement.bytes, linked);
-            gate.Release(pid);
+            FaultPlace place(NineLines());
+            std::string linked = replacement.link ? place.Aside("elsewhere") : "";
+            pid_t pid =
+                place.Start({{"ROTLINE_FAULT", std::to_string(moment.operation) + ":stop"}});
+            ASSERT_TRUE(WaitUntilStopped(pid));
+            ReplaceFile(place.Exe(), replacement.bytes, linked);
+            kill(pid, SIGCONT);
             EXPECT_EQ(WaitForProgram(pid), 3);
 
-            EXPECT_TRUE(place.program() == replacement.bytes)
+            EXPECT_TRUE(place.ExeBytes() == replacement.bytes)
                 << "the file in its place was changed";
-            EXPECT_EQ(std::filesystem::is_symlink(place.exe()), replacement.link);
-            EXPECT_EQ(TextSlot(place.target()), "line 2");
-            EXPECT_EQ(Entries(place.dir()),
-                      (std::set<std::string>{kListName, kTargetName, kExeName}));
+            EXPECT_EQ(std::filesystem::is_symlink(place.Exe()), replacement.link);
+            EXPECT_EQ(SlotText(place.Target()), "line 2");
+            EXPECT_EQ(place.Entries(), (std::set<std::string>{kListName, kTargetName, kExeName}));
             if (replacement.runs) {
                 RunResult next = place.Run();
                 EXPECT_EQ(next.exitCode, 0) << next.out;
-                EXPECT_EQ(TextSlot(place.target()), "line 7");
-                EXPECT_EQ(WordAt(place.program(), index.offset), 8);
+                EXPECT_EQ(SlotText(place.Target()), "line 7");
+                EXPECT_EQ(WordAt(place.ExeBytes(), index.offset), 8);
             }
         }
 }

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "e2e/faults/run_place.h"
+#include "e2e/faults/fault_place.h"
 
 namespace rotline_faults {
 namespace {
@@ -72,12 +72,12 @@ using Judge = std::function<std::string(const RunResult& result, const std::stri
 
 // Loops running at once, each in a thread of its own, each runsEach runs of
 // programOf(loop) in the place, one after the other; every problem is reported.
-void RunLoops(const RunPlace& place, int loops, int runsEach,
+void RunLoops(const FaultPlace& place, int loops, int runsEach,
               const std::function<std::string(int)>& programOf, const Judge& judge, Tally* tally) {
     auto loop = [&](int id) {
-        std::string dump = place.outside("screen-" + std::to_string(id));
+        std::string dump = place.Aside("screen-" + std::to_string(id));
         RunOptions options;
-        options.cwd = place.dir();
+        options.cwd = place.dir.path();
         options.env = place.Environment({{"ROTLINE_SCREEN_DUMP", dump}});
         for (int run = 0; run < runsEach; run++) {
             unlink(dump.c_str());
@@ -107,12 +107,12 @@ std::string EndProblem(const RunResult& result, const std::string& row) {
 }
 
 TEST(Stress, CopiesRunningAtOnceKeepTheFilesWhole) {
-    IndexPlace index = FindIndexPlace();
+    IndexPlace index = FindIndexPlace(ROTLINE_BIN);
     ASSERT_TRUE(index.found);
-    RunPlace place(StressList());
+    FaultPlace place(StressList());
     Tally tally;
     RunLoops(
-        place, kWorkers, kRunsEach, [&](int) { return place.exe(); },
+        place, kWorkers, kRunsEach, [&](int) { return place.Exe(); },
         [&](const RunResult& result, const std::string& row) -> std::string {
             // A lock another run holds is waited for; the program file may
             // have been replaced by another run meanwhile.
@@ -120,9 +120,9 @@ TEST(Stress, CopiesRunningAtOnceKeepTheFilesWhole) {
                 return EndProblem(result, row);
             uint16_t value = 0;
             std::string why;
-            if (!IsProgramWithIndex(place.originalProgram(), place.program(), index, &value, &why))
+            if (!IsProgramWithIndex(place.OriginalExe(), place.ExeBytes(), index, &value, &why))
                 return "the program file: " + why;
-            if (!HoldsOneOf(place.originalTarget(), ReadTargetLocked(place.file(kTargetName)),
+            if (!HoldsOneOf(place.OriginalTarget(), ReadTargetLocked(place.dir.file(kTargetName)),
                             kCleanedLines, &why))
                 return "the target: " + why;
             return "";
@@ -139,16 +139,16 @@ TEST(Stress, CopiesRunningAtOnceKeepTheFilesWhole) {
     // Alone again, the program carries on from whatever index the last replacement left.
     uint16_t before = 0, after = 0;
     std::string why;
-    ASSERT_TRUE(IsProgramWithIndex(place.originalProgram(), place.program(), index, &before, &why))
+    ASSERT_TRUE(IsProgramWithIndex(place.OriginalExe(), place.ExeBytes(), index, &before, &why))
         << why;
     RunResult last = place.Run();
     EXPECT_EQ(last.exitCode, 0) << last.out;
-    ASSERT_TRUE(IsProgramWithIndex(place.originalProgram(), place.program(), index, &after, &why))
+    ASSERT_TRUE(IsProgramWithIndex(place.OriginalExe(), place.ExeBytes(), index, &after, &why))
         << why;
     uint16_t used = before > kCleanedLines.size() ? 1 : before;
-    EXPECT_EQ(TextSlot(place.target()), kCleanedLines[used - 1]);
+    EXPECT_EQ(SlotText(place.Target()), kCleanedLines[used - 1]);
     EXPECT_EQ(after, used + 1);
-    EXPECT_EQ(Entries(place.dir()), (std::set<std::string>{kListName, kTargetName, kExeName}));
+    EXPECT_EQ(place.Entries(), (std::set<std::string>{kListName, kTargetName, kExeName}));
 }
 
 // The counter the other application keeps in record 0, outside the text field.
@@ -221,16 +221,16 @@ constexpr int kRunsPerLoop = 200;
 
 TEST(Stress, SeparateCopiesBesideAnotherUpdaterLoseNothing) {
     constexpr int kLoops = 16;
-    RunPlace place(StressList());
-    const std::string original = place.originalTarget();
+    FaultPlace place(StressList());
+    const std::string original = place.OriginalTarget();
     std::vector<std::string> copies;
     for (int id = 0; id < kLoops; id++) {
-        copies.push_back(place.outside("copy-" + std::to_string(id)));
+        copies.push_back(place.Aside("copy-" + std::to_string(id)));
         CopyFile(ROTLINE_BIN, copies.back());
         chmod(copies.back().c_str(), 0755);
     }
     Tally tally;
-    CounterUpdater first(place.file(kTargetName)), second(place.file(kTargetName));
+    CounterUpdater first(place.dir.file(kTargetName)), second(place.dir.file(kTargetName));
     RunLoops(
         place, kLoops, kRunsPerLoop, [&](int id) { return copies[id]; },
         [&](const RunResult& result, const std::string& row) -> std::string {
@@ -238,7 +238,7 @@ TEST(Stress, SeparateCopiesBesideAnotherUpdaterLoseNothing) {
                 return EndProblem(result, row);
             std::string why;
             if (!HoldsOneOf(original,
-                            WithoutCounter(ReadTargetLocked(place.file(kTargetName)), original),
+                            WithoutCounter(ReadTargetLocked(place.dir.file(kTargetName)), original),
                             kCleanedLines, &why))
                 return "the target: " + why;
             return "";
@@ -250,7 +250,7 @@ TEST(Stress, SeparateCopiesBesideAnotherUpdaterLoseNothing) {
     ASSERT_GE(updates, 0);
     ASSERT_GE(more, 0);
     std::cout << "updates of the other application: " << updates + more << "\n";
-    std::string target = place.target();
+    std::string target = place.Target();
     EXPECT_EQ(CounterOf(target), CounterOf(original) + static_cast<uint32_t>(updates + more))
         << "updates lost";
     std::string why;

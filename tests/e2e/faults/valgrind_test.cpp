@@ -2,7 +2,7 @@
 // or write, no use of an uninitialised value, no leak.
 #include <gtest/gtest.h>
 
-#include "e2e/faults/run_place.h"
+#include "e2e/faults/fault_place.h"
 
 namespace rotline_faults {
 namespace {
@@ -29,14 +29,14 @@ TEST(Valgrind, WholeRunsAreMemcheckClean) {
     };
     for (const ValgrindCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        RunPlace place("alpha\r\nbeta\r\n");
+        FaultPlace place("alpha\r\nbeta\r\n");
         if (c.shortTarget)
-            WriteWholeFile(place.file(kTargetName), place.originalTarget().substr(0, 100));
-        unlink(place.outside("screen").c_str());
+            WriteWholeFile(place.dir.file(kTargetName), place.OriginalTarget().substr(0, 100));
+        unlink(place.Aside("screen.dump").c_str());
         RunOptions options;
-        options.cwd = place.dir();
+        options.cwd = place.dir.path();
         options.args = {"--quiet", "--error-exitcode=" + std::to_string(kMemcheckFound),
-                        "--leak-check=full", "--track-origins=yes", place.exe()};
+                        "--leak-check=full", "--track-origins=yes", place.Exe()};
         options.env = place.Environment();
         options.timeoutSeconds = 120;
         RunResult run = RunProgram(kValgrind, options);
@@ -47,8 +47,8 @@ TEST(Valgrind, WholeRunsAreMemcheckClean) {
         ASSERT_GT(screen.rows, 3);
         EXPECT_EQ(TrimRight(screen.Row(2)), c.row);
         if (!c.shortTarget) {
-            EXPECT_EQ(TextSlot(place.target()), "beta");
-            EXPECT_FALSE(place.program() == place.originalProgram()) << "the index was not stored";
+            EXPECT_EQ(SlotText(place.Target()), "beta");
+            EXPECT_FALSE(place.ExeBytes() == place.OriginalExe()) << "the index was not stored";
         }
     }
 }

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "platform/machine.h"
 #include "platform/pc/ownimage.h"
+#include "support/fault_trace.h"
 #include "support/scratch.h"
 #include "support/testmachine.h"
 
@@ -261,11 +261,11 @@ TEST_F(ImageReplacementTest, AFileThatTookThePlaceAtTheSwapGoesBack) {
     EXPECT_TRUE(OnlyTheImage());
 }
 
+// Each traced operation as "kind what".
 std::vector<std::string> TraceSteps(const std::string& trace) {
     std::vector<std::string> steps;
-    std::istringstream lines(ReadWholeFile(trace));
-    for (std::string line; std::getline(lines, line);)
-        steps.push_back(line.substr(line.find(' ') + 1));
+    for (const TracedOperation& op : ReadFaultTrace(trace))
+        steps.push_back(op.kind + " " + op.what);
     return steps;
 }
 

@@ -5,13 +5,13 @@
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/openmode.h"
 #include "selfupdate/layout.h"
 #include "selfupdate/selfupdate.h"
+#include "support/fault_trace.h"
 #include "support/scratch.h"
 #include "unit/selfupdate/environment_block.h"
 
@@ -161,12 +161,8 @@ TEST_F(PersistIntoCopy, AShortWriteIs101) {
 
 std::vector<std::string> TracedKinds(const std::string& path) {
     std::vector<std::string> kinds;
-    if (!FileExists(path))
-        return kinds;
-    std::istringstream lines(ReadWholeFile(path));
-    std::string number, kind, rest;
-    while (lines >> number >> kind && std::getline(lines, rest))
-        kinds.push_back(kind);
+    for (const TracedOperation& op : ReadFaultTrace(path))
+        kinds.push_back(op.kind);
     return kinds;
 }
 

@@ -1,6 +1,6 @@
 // Target files as the other application keeps them: records of 6,331 bytes,
 // the version word at 0, the text field's length at 1,297 and its characters
-// at 1,298..1,357.
+// at 1,298..1,357. The one way the tests and the fuzz targets make and read them.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,8 @@ inline constexpr size_t kSlotLengthAt = 1297;
 inline constexpr size_t kSlotTextAt = 1298;
 inline constexpr size_t kSlotCapacity = 60;
 
-// One record whose other bytes carry a pattern, so that a test sees any of
-// them change; the text field holds text.
+// One record whose other bytes carry a pattern, each unlike its neighbours, so
+// that a test sees any of them change; the text field holds text.
 inline std::string MakeTargetRecord(uint16_t version = 512, const std::string& text = "OLD",
                                     uint8_t seed = 1) {
     std::string r(kRecordSize, '\0');
@@ -26,11 +26,14 @@ inline std::string MakeTargetRecord(uint16_t version = 512, const std::string& t
     return r;
 }
 
-// The text field of record 0 as its length byte gives it.
+// The text field of record 0 as its length byte gives it; a short file or a
+// length beyond the field is named instead.
 inline std::string SlotText(const std::string& file) {
     if (file.size() < kSlotTextAt + kSlotCapacity)
         return "<short file>";
     size_t n = static_cast<uint8_t>(file[kSlotLengthAt]);
+    if (n > kSlotCapacity)
+        return "<length " + std::to_string(n) + ">";
     return file.substr(kSlotTextAt, n);
 }
 
@@ -39,7 +42,8 @@ inline std::string SlotBytes(const std::string& file) {
     return file.substr(kSlotTextAt, kSlotCapacity);
 }
 
-// record with its text field changed as the program writes it.
+// record with its text field changed as the program writes it: the length
+// byte and the first characters, the bytes behind the text left as they were.
 inline std::string WithSlotText(std::string record, const std::string& text) {
     record[kSlotLengthAt] = static_cast<char>(text.size());
     record.replace(kSlotTextAt, text.size(), text);
