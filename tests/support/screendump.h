@@ -14,8 +14,12 @@ struct ScreenDump {
     uint16_t segment = 0;
     std::vector<uint8_t> cells; // character, attribute, ...
 
-    uint8_t Char(int column, int row) const { return cells[2 * (row * columns + column)]; }
-    uint8_t Attr(int column, int row) const { return cells[2 * (row * columns + column) + 1]; }
+    uint8_t Char(int column, int row) const {
+        return cells[2 * (row * columns + column)];
+    }
+    uint8_t Attr(int column, int row) const {
+        return cells[2 * (row * columns + column) + 1];
+    }
     // The characters of one row, trailing blanks kept.
     std::string Row(int row) const;
 };
