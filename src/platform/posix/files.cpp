@@ -59,8 +59,9 @@ uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file) {
                      kFlags[static_cast<uint8_t>(access)] | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (fd < 0)
         return DosResultFromErrno(errno);
-    int status = SysFcntlFlags(fd, F_GETFL, 0);
-    if (status < 0 || SysFcntlFlags(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    // Of the flags F_SETFL changes, the open set only O_NONBLOCK: no need to ask
+    // for the others first.
+    if (SysFcntlFlags(fd, F_SETFL, 0) != 0) {
         uint16_t result = DosResultFromErrno(errno);
         SysClose(fd);
         return result;
