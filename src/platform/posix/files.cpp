@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include "platform/pc/host.h"
+#include "platform/posix/dospath.h"
 #include "platform/posix/dosresult.h"
 #include "platform/posix/syscalls.h"
 
@@ -37,8 +38,9 @@ HostFile HostStandardFile(uint8_t which) {
 }
 
 uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info) {
+    // Where the path was just found as it is, what was found then is its status.
     struct stat st;
-    if (SysStat(path.text, &st) != 0)
+    if (!TakeMappedPathStatus(path, &st) && SysStat(path.text, &st) != 0)
         return DosResultFromErrno(errno);
     Describe(st, info);
     return 0;
