@@ -88,11 +88,19 @@ void StartFiles() {
         Files[h] = OpenFile{};
         StartReadAhead(h, false);
     }
-    Files[0] = {true, HostAccess::kRead, HandleKind::kStream, HostStandardFile(0), 0, false, 0, 0};
-    Files[1] = {true, HostAccess::kWrite, HandleKind::kStream, HostStandardFile(1), 0, false, 0, 0};
-    Files[2] = {true, HostAccess::kWrite, HandleKind::kStream, HostStandardFile(2), 0, false, 0, 0};
-    Files[3] = {true, HostAccess::kReadWrite, HandleKind::kNullDevice, {}, 0, false, 0, 0};
-    Files[4] = {true, HostAccess::kWrite, HandleKind::kNullDevice, {}, 0, false, 0, 0};
+    auto device = [](HostAccess access, HandleKind kind, HostFile file) {
+        OpenFile f = {};
+        f.open = true;
+        f.access = access;
+        f.kind = kind;
+        f.file = file;
+        return f;
+    };
+    Files[0] = device(HostAccess::kRead, HandleKind::kStream, HostStandardFile(0));
+    Files[1] = device(HostAccess::kWrite, HandleKind::kStream, HostStandardFile(1));
+    Files[2] = device(HostAccess::kWrite, HandleKind::kStream, HostStandardFile(2));
+    Files[3] = device(HostAccess::kReadWrite, HandleKind::kNullDevice, {});
+    Files[4] = device(HostAccess::kWrite, HandleKind::kNullDevice, {});
 }
 
 void CloseAllFiles() {

@@ -22,6 +22,10 @@ struct OpenFile {
     // kFile: the last region lock that another holder refused this handle.
     bool refused;
     uint32_t refusedOffset, refusedLength;
+    // kFile: the last exclusive region lock this handle took and still holds.
+    // No one else can hold a byte of it, so no transfer inside it asks the host.
+    bool holdsExclusive;
+    uint32_t heldOffset, heldLength;
 };
 
 // DOS gives a process 20 handles, five of them taken by its standard devices.

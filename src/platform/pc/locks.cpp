@@ -8,6 +8,11 @@ static bool MeetsRefusedRegion(const OpenFile& f, uint64_t offset, uint32_t leng
     return f.refused && f.refusedOffset < offset + length && offset < end;
 }
 
+static bool InsideHeldRegion(const OpenFile& f, uint64_t offset, uint32_t length) {
+    return f.holdsExclusive && f.heldOffset <= offset &&
+           offset + length <= uint64_t{f.heldOffset} + f.heldLength;
+}
+
 bool FindLockedByte(const OpenFile& f, uint64_t offset, uint32_t length, uint64_t* first) {
     bool any = false;
     if (MeetsRefusedRegion(f, offset, length)) {
@@ -15,7 +20,8 @@ bool FindLockedByte(const OpenFile& f, uint64_t offset, uint32_t length, uint64_
         any = true;
     }
     uint64_t held = 0;
-    if (HostFindLockByOther(f.file, offset, length, &held) && (!any || held < *first)) {
+    if (!InsideHeldRegion(f, offset, length) &&
+        HostFindLockByOther(f.file, offset, length, &held) && (!any || held < *first)) {
         *first = held;
         any = true;
     }
@@ -32,6 +38,8 @@ bool TransferRefused(OpenFile* f, uint64_t offset, uint32_t count) {
         f->refused = false;
         return true;
     }
+    if (InsideHeldRegion(*f, offset, count))
+        return false;
     uint64_t first = 0;
     return HostFindLockByOther(f->file, offset, count, &first);
 }
@@ -44,10 +52,20 @@ static uint16_t ChangeRegionLock(uint16_t handle, uint32_t offset, uint32_t leng
         return kDosInvalidFunction;
     if (length == 0)
         return 0;
+    uint64_t end = uint64_t{offset} + length;
+    if (f->holdsExclusive && offset < uint64_t{f->heldOffset} + f->heldLength &&
+        f->heldOffset < end)
+        f->holdsExclusive = false; // whatever the host does with it, no longer known held
     if (!lock)
         return HostUnlockRange(f->file, offset, length);
     // A read-only handle takes a shared lock, which still keeps every writer out.
-    uint16_t result = HostLockRange(f->file, offset, length, !CanWrite(*f));
+    bool shared = !CanWrite(*f);
+    uint16_t result = HostLockRange(f->file, offset, length, shared);
+    if (result == 0 && !shared) {
+        f->holdsExclusive = true;
+        f->heldOffset = offset;
+        f->heldLength = length;
+    }
     if (result == kDosLockViolation) {
         f->refused = true;
         f->refusedOffset = offset;

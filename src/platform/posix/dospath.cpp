@@ -122,15 +122,45 @@ static uint16_t BuildHostPath(const char* dosPath, HostPath* hostPath, bool look
     return 0;
 }
 
+namespace {
+
+struct MappedPathStatus {
+    bool known;
+    struct stat st;
+    uint16_t length;
+    char text[kHostPathMax];
+};
+
+MappedPathStatus Mapped;
+
+} // namespace
+
 uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
+    Mapped.known = false;
     if (*dosPath == 0)
         return kDosPathNotFound;
     // Nearly always the path exists as named: one look at the whole of it
     // instead of one for each directory on the way.
     struct stat st;
-    if (BuildHostPath(dosPath, hostPath, false) == 0 && SysLstat(hostPath->text, &st) == 0)
+    if (BuildHostPath(dosPath, hostPath, false) == 0 && SysLstat(hostPath->text, &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            Mapped.known = true;
+            Mapped.st = st;
+            Mapped.length = hostPath->length;
+            memcpy(Mapped.text, hostPath->text, hostPath->length + 1u);
+        }
         return 0;
+    }
     return BuildHostPath(dosPath, hostPath, true);
+}
+
+bool TakeMappedPathStatus(const HostPath& hostPath, struct stat* st) {
+    bool same = Mapped.known && Mapped.length == hostPath.length &&
+                memcmp(Mapped.text, hostPath.text, hostPath.length) == 0;
+    Mapped.known = false;
+    if (same)
+        *st = Mapped.st;
+    return same;
 }
 
 uint16_t HostFindPath(const char* dosPath, HostPath* path) {

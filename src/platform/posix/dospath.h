@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <sys/stat.h>
 
 #include "platform/pc/host.h"
 
@@ -13,3 +14,8 @@
 // path would not fit, or the result of what else stopped the walk; hostPath is
 // the mapped path only when the result is 0. HostFindPath of the host interface.
 uint16_t MapDosPath(const char* dosPath, HostPath* hostPath);
+
+// What the last mapping found at hostPath, where it found the very path (no
+// symbolic link at its end, so that following links changes nothing), taken
+// once: true with *st filled in, else false. Saves looking at the path again.
+bool TakeMappedPathStatus(const HostPath& hostPath, struct stat* st);

@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include "platform/pc/host.h"
+#include "platform/posix/dospath.h"
 #include "platform/posix/dosresult.h"
 #include "platform/posix/syscalls.h"
 
@@ -37,8 +38,9 @@ HostFile HostStandardFile(uint8_t which) {
 }
 
 uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info) {
+    // Where the path was just found as it is, what was found then is its status.
     struct stat st;
-    if (SysStat(path.text, &st) != 0)
+    if (!TakeMappedPathStatus(path, &st) && SysStat(path.text, &st) != 0)
         return DosResultFromErrno(errno);
     Describe(st, info);
     return 0;
@@ -59,8 +61,9 @@ uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file) {
                      kFlags[static_cast<uint8_t>(access)] | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (fd < 0)
         return DosResultFromErrno(errno);
-    int status = SysFcntlFlags(fd, F_GETFL, 0);
-    if (status < 0 || SysFcntlFlags(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    // Of the flags F_SETFL changes, the open set only O_NONBLOCK: no need to ask
+    // for the others first.
+    if (SysFcntlFlags(fd, F_SETFL, 0) != 0) {
         uint16_t result = DosResultFromErrno(errno);
         SysClose(fd);
         return result;

@@ -30,7 +30,7 @@ constexpr unsigned kRenameExchange = 2;
 // long, a millisecond at a time: a run holds the name for a few system calls.
 constexpr int kBusyWaits = 1000;
 
-// The image is copied through this block, the patched bytes changed on the way.
+// Where the kernel cannot copy the image, it is copied through this block.
 constexpr size_t kCopyBlockSize = 65536;
 uint8_t CopyBlock[kCopyBlockSize];
 
@@ -40,7 +40,8 @@ struct Replacement {
     int fd;
     int readFd;
     bool named;
-    bool unnamedCopy; // made without a name (O_TMPFILE); else created under it
+    bool unnamedCopy;       // made without a name (O_TMPFILE); else created under it
+    bool kernelCopyLacking; // the file systems cannot copy inside the kernel
     char name[NAME_MAX + 1];
 };
 
@@ -234,9 +235,9 @@ uint16_t ReadImageBlock(off_t offset, size_t size) {
 }
 
 // A full disk gives *shortWrite and result 0: to DOS, a write that moved fewer bytes.
-uint16_t WriteBlock(Replacement* r, size_t size, bool* shortWrite) {
+uint16_t WriteBlock(Replacement* r, const uint8_t* bytes, size_t size, bool* shortWrite) {
     uint32_t done = 0;
-    if (HostWrite(HostFile{r->fd}, CopyBlock, static_cast<uint32_t>(size), &done) != 0)
+    if (HostWrite(HostFile{r->fd}, bytes, static_cast<uint32_t>(size), &done) != 0)
         return FailOnErrno(errno, Transfer::kWrite);
     if (done < size) {
         SetImageFailure(kImageDiskFull, Image.path);
@@ -245,33 +246,63 @@ uint16_t WriteBlock(Replacement* r, size_t size, bool* shortWrite) {
     return 0;
 }
 
-// The image's size bytes into the copy, count bytes at position taken from bytes instead.
-uint16_t CopyPatched(off_t size, Replacement* r, uint32_t position, const uint8_t* bytes,
-                     uint32_t count, bool* shortWrite) {
-    uint16_t result;
-    if (CountFileOperation("image-write", Image.path, &result))
-        return Fail(kImageRefused, Image.path, result);
-    uint64_t end = static_cast<uint64_t>(position) + count;
-    for (off_t offset = 0; offset < size && !*shortWrite;) {
-        size_t block = size - offset < static_cast<off_t>(kCopyBlockSize)
-                           ? static_cast<size_t>(size - offset)
-                           : kCopyBlockSize;
-        result = ReadImageBlock(offset, block);
-        if (result != 0)
-            return result;
-        uint64_t from = static_cast<uint64_t>(offset);
-        uint64_t to = from + block;
-        if (position < to && end > from) {
-            uint64_t first = position > from ? position : from;
-            uint64_t last = end < to ? end : to;
-            memcpy(CopyBlock + (first - from), bytes + (first - position), last - first);
+bool LacksKernelCopy(int error) {
+    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
+}
+
+// The image's bytes from offset up to end, onto the copy at its position: by
+// the kernel where it can, else through the block.
+uint16_t CopyImageRange(Replacement* r, off_t offset, off_t end, bool* shortWrite) {
+    while (offset < end && !*shortWrite) {
+        if (!r->kernelCopyLacking) {
+            ssize_t n = SysCopyFileRange(Image.fd, &offset, r->fd, nullptr,
+                                         static_cast<size_t>(end - offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && LacksKernelCopy(errno)) {
+                r->kernelCopyLacking = true;
+                continue;
+            }
+            if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+                SetImageFailure(kImageDiskFull, Image.path);
+                *shortWrite = true;
+                return 0;
+            }
+            if (n < 0)
+                return FailOnErrno(errno, Transfer::kWrite);
+            if (n == 0)
+                return Fail(kImageReplaced, Image.path, kDosReadFault);
+            continue;
         }
-        result = WriteBlock(r, block, shortWrite);
+        size_t block = end - offset < static_cast<off_t>(kCopyBlockSize)
+                           ? static_cast<size_t>(end - offset)
+                           : kCopyBlockSize;
+        uint16_t result = ReadImageBlock(offset, block);
+        if (result == 0)
+            result = WriteBlock(r, CopyBlock, block, shortWrite);
         if (result != 0)
             return result;
         offset += static_cast<off_t>(block);
     }
     return 0;
+}
+
+// The image's size bytes into the copy, count bytes at position taken from bytes
+// instead (those past its end left out: the image never grows).
+uint16_t CopyPatched(off_t size, Replacement* r, uint32_t position, const uint8_t* bytes,
+                     uint32_t count, bool* shortWrite) {
+    uint16_t result;
+    if (CountFileOperation("image-write", Image.path, &result))
+        return Fail(kImageRefused, Image.path, result);
+    off_t first = static_cast<off_t>(position) < size ? static_cast<off_t>(position) : size;
+    off_t end = static_cast<off_t>(static_cast<uint64_t>(position) + count);
+    off_t last = end < size ? end : size;
+    result = CopyImageRange(r, 0, first, shortWrite);
+    if (result == 0 && last > first && !*shortWrite)
+        result = WriteBlock(r, bytes, static_cast<size_t>(last - first), shortWrite);
+    if (result == 0)
+        result = CopyImageRange(r, last, size, shortWrite);
+    return result;
 }
 
 // Where the owner or the group cannot be the image's, nothing replaces it.
@@ -412,7 +443,7 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
     // lock tells every other run so, also where no one runs it.
     LockWhole(Image.fd, F_RDLCK);
 
-    Replacement r = {-1, -1, false, false, {}};
+    Replacement r = {-1, -1, false, false, false, {}};
     MakeTemporaryName(ImageName(), r.name);
     NamePaths(r);
     bool shortWrite = false;

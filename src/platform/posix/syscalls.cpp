@@ -31,6 +31,12 @@ static int PosixRenameat2(int fromDir, const char* from, int toDir, const char* 
     return static_cast<int>(syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
 }
 
+// Through syscall(2): not every C library has a wrapper for it.
+static ssize_t PosixCopyFileRange(int from, off_t* fromOffset, int to, off_t* toOffset,
+                                  size_t count) {
+    return syscall(SYS_copy_file_range, from, fromOffset, to, toOffset, count, 0u);
+}
+
 template <typename F> static SysFn Entry(F f) {
     return reinterpret_cast<SysFn>(f);
 }
@@ -65,5 +71,6 @@ SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL(kSysRenameat, renameat),
     ROTLINE_SYSCALL(kSysRenameat2, PosixRenameat2),
     ROTLINE_SYSCALL(kSysUnlinkat, unlinkat),
+    ROTLINE_SYSCALL(kSysCopyFileRange, PosixCopyFileRange),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);

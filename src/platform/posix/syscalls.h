@@ -34,6 +34,7 @@ enum SyscallId : int {
     kSysRenameat,
     kSysRenameat2,
     kSysUnlinkat,
+    kSysCopyFileRange,
     kSyscallCount
 };
 
@@ -132,4 +133,11 @@ inline int SysRenameat2(int fromDir, const char* from, int toDir, const char* to
 }
 inline int SysUnlinkat(int dirfd, const char* path, int flags) {
     return SyscallOf<int (*)(int, const char*, int)>(kSysUnlinkat)(dirfd, path, flags);
+}
+// copy_file_range(2), the copy made inside the kernel; a NULL toOffset takes
+// and moves the file position of to.
+inline ssize_t SysCopyFileRange(int from, off_t* fromOffset, int to, off_t* toOffset,
+                                size_t count) {
+    return SyscallOf<ssize_t (*)(int, off_t*, int, off_t*, size_t)>(kSysCopyFileRange)(
+        from, fromOffset, to, toOffset, count);
 }

@@ -152,6 +152,8 @@ TEST_F(DosFilesTest, WhatTakesAFilesPlaceBeforeTheOpenIsRefusedWithoutWaiting) {
     file = dir.file("list.txt");
     TestOverrideSyscall(
         kSysStat, +[](const char*, struct stat* st) -> int { return stat(file.c_str(), st); });
+    TestOverrideSyscall(
+        kSysLstat, +[](const char*, struct stat* st) -> int { return lstat(file.c_str(), st); });
     alarm(20);
     uint16_t h = 0;
     for (uint8_t mode : {kOpenReadOnly, kOpenReadWriteDenyNone})

@@ -99,16 +99,36 @@ TEST_F(RegionLockTest, ALockHeldByAnotherProcessRefusesTheLockAndTheTransfers) {
     EXPECT_EQ(DosLockRegion(h, 0, 100), 0);
 }
 
+int Probes;
+
+int CountingFcntl(int fd, int command, struct flock* region) {
+    if (command == F_OFD_GETLK)
+        Probes++;
+    return fcntl(fd, command, region);
+}
+
+// Inside its own exclusive lock no one else can hold a byte, so the holder's
+// transfers there ask the host about no one's locks; one reaching past it does.
 TEST_F(RegionLockTest, TheHolderOfALockTransfersFreelyAndUnlockLetsOthersIn) {
+    TestOverrideSyscall(kSysFcntl, CountingFcntl);
+    Probes = 0;
     EXPECT_EQ(DosLockRegion(h, 0, 100), 0);
     uint16_t done = 0;
     EXPECT_EQ(DosSeek(h, 10), 0);
     EXPECT_EQ(DosWrite(h, "held", 4, &done), 0);
     EXPECT_EQ(done, 4);
+    EXPECT_EQ(Probes, 0);
+    EXPECT_EQ(DosSeek(h, 98), 0);
+    EXPECT_EQ(DosWrite(h, "past", 4, &done), 0);
+    EXPECT_EQ(Probes, 1);
     EXPECT_EQ(DosUnlockRegion(h, 0, 100), 0);
     // Had the lock stayed, the other process could not have taken it.
     LockHolder other(dir.file("target.dat"), 0, 100);
+    // Nor is the lock taken for held after its unlock.
+    EXPECT_EQ(DosSeek(h, 10), 0);
+    EXPECT_EQ(DosWrite(h, "gone", 4, &done), 33);
     EXPECT_EQ(DosLockRegion(h, 0, 100), 33);
+    TestRestoreSyscalls();
 }
 
 TEST_F(RegionLockTest, ClosingAnotherHandleOfTheFileKeepsTheLock) {

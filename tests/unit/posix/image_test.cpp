@@ -318,6 +318,11 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
              errno = EINVAL;
              return -1;
          })},
+        {"no copy inside the kernel", kSysCopyFileRange,
+         reinterpret_cast<SysFn>(+[](int, off_t*, int, off_t*, size_t) -> ssize_t {
+             errno = EXDEV;
+             return -1;
+         })},
         {"no locks", kSysFcntl, reinterpret_cast<SysFn>(+[](int, int, struct flock*) -> int {
              errno = ENOLCK;
              return -1;
@@ -432,6 +437,11 @@ TEST_F(ImageReplacementTest, AFullDiskIsAShortWriteAndLeavesNothingBehind) {
         kSysWrite, +[](int, const void*, size_t count) -> ssize_t {
             if (count < 4096)
                 return static_cast<ssize_t>(count);
+            errno = ENOSPC;
+            return -1;
+        });
+    TestOverrideSyscall(
+        kSysCopyFileRange, +[](int, off_t*, int, off_t*, size_t) -> ssize_t {
             errno = ENOSPC;
             return -1;
         });
