@@ -334,14 +334,9 @@ TEST(FaultCases, EachEndsAsItsCodeOrItsPlaceInTheRunCallsFor) {
         // DOS without sharing support refuses every lock: the update goes on without it.
         {"lock refused: no sharing support", {}, Role::kTarget, "lock", 1, Completed(0, true)},
         // Another holder let go in time: the lock is asked for again and had.
+        // (A transfer refused by another holder's lock is not waited for:
+        // file_failures_test.cpp, which both builds run.)
         {"lock refused once: another holder", {}, Role::kTarget, "lock", 33, Completed(0, true)},
-        // Only a refused lock is waited for, never a refused transfer.
-        {"record read refused: another holder's lock",
-         {},
-         Role::kTarget,
-         "read",
-         33,
-         Fatal(TargetFailure("MsgReadFail"))},
     };
     ASSERT_TRUE(Index().found);
     for (const Case& c : cases) {

@@ -1,0 +1,28 @@
+# The source lists more than one build compiles, relative to the source tree.
+# Included by the main CMakeLists.txt and by the Windows build (its own project,
+# src/platform/win32/CMakeLists.txt), so that a file added here is in both.
+
+# The portable core: only the language itself, the same sources in every
+# program but for the layout of its executable format (src/selfupdate/layout_*.cpp).
+set(ROTLINE_PORTABLE_CORE_SOURCES
+  src/common/openmode.cpp src/common/shortstr.cpp
+  src/driver/commandline.cpp src/driver/environment.cpp src/driver/ioresult.cpp
+  src/driver/joinedtext.cpp src/driver/recordfile.cpp src/driver/rotate.cpp src/driver/run.cpp
+  src/driver/screens.cpp src/driver/target.cpp src/driver/textfile.cpp
+  src/messages/catalogue.cpp src/messages/decode.cpp
+  src/screen/console.cpp src/screen/cursor.cpp src/screen/direct.cpp src/screen/geometry.cpp
+  src/screen/scroll.cpp
+  src/selfupdate/exepath.cpp src/selfupdate/mzposition.cpp src/selfupdate/persist.cpp)
+
+# The emulated PC, which knows no operating system, under the Linux and the
+# Windows host alike; the program's line on standard error (pc/endline.cpp)
+# goes with each program's entry.
+set(ROTLINE_PC_SOURCES
+  src/platform/pc/cp437.cpp src/platform/pc/ending.cpp src/platform/pc/endscreen.cpp
+  src/platform/pc/environment.cpp src/platform/pc/faults.cpp src/platform/pc/files.cpp
+  src/platform/pc/locks.cpp src/platform/pc/memory.cpp src/platform/pc/numbers.cpp
+  src/platform/pc/output.cpp src/platform/pc/ownimage.cpp src/platform/pc/programblocks.cpp
+  src/platform/pc/readahead.cpp src/platform/pc/runerror.cpp src/platform/pc/screenblock.cpp
+  src/platform/pc/screentext.cpp src/platform/pc/sound.cpp src/platform/pc/startup.cpp
+  src/platform/pc/testhooks.cpp src/platform/pc/testmachine.cpp src/platform/pc/textscan.cpp
+  src/platform/pc/textsink.cpp src/platform/pc/video.cpp)
