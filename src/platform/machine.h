@@ -1,9 +1,10 @@
 // The machine the portable core runs on: a real-mode PC with MS-DOS 3.0 or later.
 //
 // This is the only header through which the core reaches the machine. Each
-// backend (posix/ for the hosted build, dos/ for ROTLINE.EXE) implements every
-// declaration here in files of its own; the build picks one backend. The core
-// never includes an operating-system header and never uses inline assembly.
+// backend implements every declaration here in files of its own: dos/ for
+// ROTLINE.EXE, and pc/, the emulated PC, for the Linux and Windows programs
+// (on the host layer of posix/ or win32/); the build picks one. The core never
+// includes an operating-system header and never uses inline assembly.
 //
 // Result codes are the DOS ones, named in platform/results.h: 0 for success,
 // otherwise the DOS error code, or 150 + n for critical error n.
