@@ -14,17 +14,11 @@ uint64_t LittleEndian(const uint8_t* bytes, uint8_t count) {
     return value;
 }
 
+// ELF offsets are 64-bit; one beyond what a DOS seek takes cannot be ours.
 uint16_t ReadAt(uint16_t handle, uint64_t position, uint8_t* buffer, uint16_t count) {
     if (position > 0xFFFFFFFF)
         return kDosInvalidFormat;
-    uint16_t result = DosSeek(handle, static_cast<uint32_t>(position));
-    if (result != 0)
-        return result;
-    uint16_t done = 0;
-    result = DosRead(handle, buffer, count, &done);
-    if (result != 0)
-        return result;
-    return done == count ? 0 : kShortRead;
+    return ReadExactlyAt(handle, static_cast<uint32_t>(position), buffer, count);
 }
 
 bool IsLittleEndianElf64(const uint8_t* header) {

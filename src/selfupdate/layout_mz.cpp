@@ -10,16 +10,10 @@ constexpr uint32_t kHeaderParagraphsField = 8;
 } // namespace
 
 uint16_t LocateConstant(uint16_t handle, const void* constant, uint32_t* position) {
-    uint16_t result = DosSeek(handle, kHeaderParagraphsField);
-    if (result != 0)
-        return result;
     uint8_t field[2];
-    uint16_t done = 0;
-    result = DosRead(handle, field, 2, &done);
+    uint16_t result = ReadExactlyAt(handle, kHeaderParagraphsField, field, 2);
     if (result != 0)
         return result;
-    if (done != 2)
-        return kShortRead;
     uint16_t headerParagraphs = static_cast<uint16_t>(field[0] | field[1] << 8);
 
     uint16_t segment = 0;

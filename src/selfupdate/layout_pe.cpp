@@ -23,21 +23,6 @@ uint32_t LittleEndian(const uint8_t* bytes, uint8_t count) {
     return value;
 }
 
-uint16_t Read(uint16_t handle, uint8_t* buffer, uint16_t count) {
-    uint16_t done = 0;
-    uint16_t result = DosRead(handle, buffer, count, &done);
-    if (result != 0)
-        return result;
-    return done == count ? 0 : kShortRead;
-}
-
-uint16_t ReadAt(uint16_t handle, uint32_t position, uint8_t* buffer, uint16_t count) {
-    uint16_t result = DosSeek(handle, position);
-    if (result != 0)
-        return result;
-    return Read(handle, buffer, count);
-}
-
 bool IsPeHeader(const uint8_t* header) {
     uint32_t magic = LittleEndian(header + kMagicField, 2);
     return header[0] == 'P' && header[1] == 'E' && header[2] == 0 && header[3] == 0 &&
@@ -50,7 +35,7 @@ bool IsPeHeader(const uint8_t* header) {
 // addresses are, so the place the system loaded the image at does not matter.
 uint16_t LocateConstant(uint16_t handle, const void* constant, uint32_t* position) {
     uint8_t stub[kStubHeaderSize];
-    uint16_t result = ReadAt(handle, 0, stub, kStubHeaderSize);
+    uint16_t result = ReadExactlyAt(handle, 0, stub, kStubHeaderSize);
     if (result != 0)
         return result;
     if (stub[0] != 'M' || stub[1] != 'Z')
@@ -58,7 +43,7 @@ uint16_t LocateConstant(uint16_t handle, const void* constant, uint32_t* positio
     uint32_t peHeaderAt = LittleEndian(stub + kPeHeaderAtField, 4);
 
     uint8_t header[kPeHeaderSize];
-    result = ReadAt(handle, peHeaderAt, header, kPeHeaderSize);
+    result = ReadExactlyAt(handle, peHeaderAt, header, kPeHeaderSize);
     if (result != 0)
         return result;
     if (!IsPeHeader(header))
@@ -81,7 +66,7 @@ uint16_t LocateConstant(uint16_t handle, const void* constant, uint32_t* positio
 
     for (uint32_t i = 0; i < sectionCount; i++) {
         uint8_t section[kSectionHeaderSize];
-        result = Read(handle, section, kSectionHeaderSize);
+        result = ReadExactly(handle, section, kSectionHeaderSize);
         if (result != 0)
             return result;
         uint32_t memorySize = LittleEndian(section + 8, 4);
