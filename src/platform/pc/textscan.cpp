@@ -1,15 +1,18 @@
 // The text scanning of the seam with SSE2, which every x86-64 processor has:
 // 16 bytes compared at once, and the usable lines passed over counted 16
-// bytes at a time, with no branch per line.
+// bytes at a time, with no branch per line. Where the processor has AVX2
+// (asked once, at the first count), they are counted 32 bytes at a time.
 
 #include <string.h>
 
 #include "platform/machine.h"
+#include "platform/pc/textscan.h"
 #include "platform/textscan.h"
 
 #if defined(__SSE2__)
 
-#include <emmintrin.h>
+#include <cpuid.h>
+#include <immintrin.h>
 
 namespace {
 
@@ -53,21 +56,28 @@ inline uint32_t SumOfLanes(__m128i a) {
                                  _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
 
+// The usable lines that start in the first two of bytes[0..count), whose line
+// starts depend on what came before them, added to *n; false at a Ctrl-Z.
+inline bool CountFirstTwoStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint32_t* n) {
+    if (bytes[0] == kScanCtrlZ || (count > 1 && bytes[1] == kScanCtrlZ))
+        return false;
+    bool first = state == kPassAtLineStart || (state == kPassAfterCR && bytes[0] != kScanLF);
+    *n += first && IsUsableLineStart(bytes[0]) ? 1 : 0;
+    if (count > 1) {
+        bool second = (bytes[0] == kScanCR && bytes[1] != kScanLF) ||
+                      (bytes[0] == kScanLF && state == kPassAfterCR);
+        *n += second && IsUsableLineStart(bytes[1]) ? 1 : 0;
+    }
+    return true;
+}
+
 // The usable lines that start in bytes[0..count), for a pass that stood at
 // `state` before them, counted 16 bytes at a time; false when a Ctrl-Z lies
 // among those bytes, for the data end there and nothing after it counts.
 bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint32_t* found) {
-    // The first two bytes, whose line starts depend on what came before them.
     uint32_t n = 0;
-    if (bytes[0] == kScanCtrlZ || (count > 1 && bytes[1] == kScanCtrlZ))
+    if (!CountFirstTwoStarts(bytes, count, state, &n))
         return false;
-    bool first = state == kPassAtLineStart || (state == kPassAfterCR && bytes[0] != kScanLF);
-    n += first && IsUsableLineStart(bytes[0]) ? 1 : 0;
-    if (count > 1) {
-        bool second = (bytes[0] == kScanCR && bytes[1] != kScanLF) ||
-                      (bytes[0] == kScanLF && state == kPassAfterCR);
-        n += second && IsUsableLineStart(bytes[1]) ? 1 : 0;
-    }
     uint32_t p = 2;
     __m128i ctrlZ = _mm_setzero_si128();
     __m128i lanes = _mm_setzero_si128(); // each lane counts up by one per usable start
@@ -103,6 +113,98 @@ bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint
         return false;
     *found = n + SumOfLanes(lanes);
     return true;
+}
+
+#define ROTLINE_AVX2 __attribute__((target("avx2")))
+
+// UsableStartsAt for the 32 bytes at p.
+ROTLINE_AVX2 inline __m256i UsableStartsAt32(const uint8_t* p, __m256i* ctrlZ) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+    __m256i twoBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
+    __m256i cr = _mm256_set1_epi8(static_cast<char>(kScanCR));
+    __m256i lf = _mm256_set1_epi8(static_cast<char>(kScanLF));
+    __m256i afterCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(before, cr));
+    __m256i afterCrLf =
+        _mm256_and_si256(_mm256_cmpeq_epi8(before, lf), _mm256_cmpeq_epi8(twoBefore, cr));
+    __m256i skipped = _mm256_or_si256(
+        _mm256_cmpeq_epi8(v, cr),
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kSemicolon))),
+                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kBlank)))));
+    *ctrlZ = _mm256_or_si256(*ctrlZ,
+                             _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kScanCtrlZ))));
+    return _mm256_andnot_si256(skipped, _mm256_or_si256(afterCr, afterCrLf));
+}
+
+ROTLINE_AVX2 inline uint32_t SumOfLanes32(__m256i a) {
+    __m256i sums = _mm256_sad_epu8(a, _mm256_setzero_si256());
+    __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(half) +
+                                 _mm_cvtsi128_si32(_mm_srli_si128(half, 8)));
+}
+
+// CountUsableStarts 32 bytes at a time; bytes too few for that are counted by
+// the 16-byte form.
+ROTLINE_AVX2 bool CountUsableStarts32(const uint8_t* bytes, uint16_t count, uint8_t state,
+                                      uint32_t* found) {
+    if (count < 34)
+        return CountUsableStarts(bytes, count, state, found);
+    uint32_t n = 0;
+    if (!CountFirstTwoStarts(bytes, count, state, &n))
+        return false;
+    uint32_t p = 2;
+    __m256i ctrlZ = _mm256_setzero_si256();
+    __m256i lanes = _mm256_setzero_si256();
+    while (p + 32 <= count) {
+        uint32_t stop = p + 255 * 32 < count ? p + 255 * 32 : count;
+        for (; p + 32 <= stop; p += 32)
+            lanes = _mm256_sub_epi8(lanes, UsableStartsAt32(bytes + p, &ctrlZ));
+        n += SumOfLanes32(lanes);
+        lanes = _mm256_setzero_si256();
+    }
+    if (p < count) {
+        // The last 32 bytes, those counted already left out.
+        static const uint8_t kKeep[64] = {
+            0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+            0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+            0,    0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        uint32_t from = count - 32u;
+        __m256i keep =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kKeep + 32 - (p - from)));
+        lanes =
+            _mm256_sub_epi8(lanes, _mm256_and_si256(keep, UsableStartsAt32(bytes + from, &ctrlZ)));
+    }
+    if (_mm256_movemask_epi8(ctrlZ) != 0)
+        return false;
+    *found = n + SumOfLanes32(lanes);
+    return true;
+}
+
+// Whether the processor has AVX2 and the system keeps its registers: CPUID,
+// asked directly, for it works alike in every C library the program is built
+// with.
+bool ProcessorHasAvx2() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX))
+        return false;
+    unsigned low, high;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6) != 6) // the XMM and YMM state
+        return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
+}
+
+// Whether to count 32 bytes at a time: asked of the processor once.
+int useAvx2 = -1;
+
+bool CountUsableStartsFastest(const uint8_t* bytes, uint16_t count, uint8_t state,
+                              uint32_t* found) {
+    if (useAvx2 < 0)
+        useAvx2 = ProcessorHasAvx2() ? 1 : 0;
+    return useAvx2 ? CountUsableStarts32(bytes, count, state, found)
+                   : CountUsableStarts(bytes, count, state, found);
 }
 
 // Where a pass that stood at `state` stands after the bytes (at least one).
@@ -147,13 +249,21 @@ uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, ui
     if (count == 0)
         return 0;
     uint32_t found = 0;
-    if (CountUsableStarts(bytes, count, *state, &found) && found <= usable) {
+    if (CountUsableStartsFastest(bytes, count, *state, &found) && found <= usable) {
         *passed = static_cast<uint16_t>(found);
         *state = StateAtEnd(bytes, count, *state);
         return count;
     }
     return PortablePassOverLines(bytes, count, usable, state, passed);
 }
+
+#if defined(ROTLINE_TESTING)
+bool ScanWithAvx2ForTesting(bool wanted) {
+    bool can = ProcessorHasAvx2();
+    useAvx2 = wanted && can ? 1 : 0;
+    return !wanted || can;
+}
+#endif
 
 #else
 
@@ -165,5 +275,11 @@ uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, ui
                        uint16_t* passed) {
     return PortablePassOverLines(bytes, count, usable, state, passed);
 }
+
+#if defined(ROTLINE_TESTING)
+bool ScanWithAvx2ForTesting(bool wanted) {
+    return !wanted;
+}
+#endif
 
 #endif

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/pc/textscan.h"
 
 namespace {
 
@@ -166,7 +167,25 @@ std::string RandomText(std::mt19937& random, size_t size) {
     return text;
 }
 
-TEST(TextScan, VectorFormsAgreeWithTheRulesEverywhere) {
+// The vector tests run for each width the backend counts in: 16 bytes (SSE2)
+// and, where the processor has it, 32 (AVX2), with their own tails.
+class VectorScan : public testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        if (!ScanWithAvx2ForTesting(GetParam()))
+            GTEST_SKIP() << "no AVX2 on this processor";
+    }
+    void TearDown() override {
+        ScanWithAvx2ForTesting(true);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(TextScan, VectorScan, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Avx2" : "Sse2";
+                         });
+
+TEST_P(VectorScan, VectorFormsAgreeWithTheRulesEverywhere) {
     std::mt19937 random(11);
     const uint16_t limits[] = {0, 1, 2, 3, 7, 64, 65535};
     for (int round = 0; round < 400; round++) {
@@ -192,7 +211,7 @@ TEST(TextScan, VectorFormsAgreeWithTheRulesEverywhere) {
     }
 }
 
-TEST(TextScan, BlockByBlockAsInOnePiece) {
+TEST_P(VectorScan, BlockByBlockAsInOnePiece) {
     // The state carried from block to block: cut anywhere, a text is passed
     // over as it is whole.
     std::mt19937 random(3);
@@ -213,9 +232,9 @@ TEST(TextScan, BlockByBlockAsInOnePiece) {
     }
 }
 
-TEST(TextScan, CountsBeyondWhatOneLaneHolds) {
-    // 30,000 lines of two bytes: far more line starts in each 16-byte lane
-    // than a byte counts.
+TEST_P(VectorScan, CountsBeyondWhatOneLaneHolds) {
+    // 30,000 lines of two bytes: far more line starts in each 16- or 32-byte
+    // lane than a byte counts.
     std::string text;
     for (int i = 0; i < 30000; i++)
         text += "a\r";
@@ -225,7 +244,7 @@ TEST(TextScan, CountsBeyondWhatOneLaneHolds) {
     EXPECT_EQ(BackendPass(text, kStart, 29999), (Pass{59998, 29999, kStart}));
 }
 
-TEST(TextScan, ReadsNoByteBeyondTheCount) {
+TEST_P(VectorScan, ReadsNoByteBeyondTheCount) {
     // Each text alone in a buffer of its own size: under AddressSanitizer a
     // read past its end is a failure.
     std::mt19937 random(5);
