@@ -72,6 +72,34 @@ void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max) {
     IoResult = result;
 }
 
+// Passes on over the blocks that follow where the machine holds them already:
+// where they are, as though read one after another, the block the pass stops
+// in then copied in as its read would have brought it. None of those reads can
+// fail, so the pass goes on over a block's end where a line starts too: the
+// test for the end of the data would read on there, and the next pass go on
+// alike. False where the machine holds none.
+static bool PassOverHeldBlocks(TextFile* file, uint16_t* usable, int16_t* counted, uint8_t* state) {
+    if (!kMachineHoldsReads)
+        return false;
+    const uint8_t* held = nullptr;
+    uint16_t reads = PeekHeldReads(file->handle, kTextBlockSize, &held);
+    if (reads == 0)
+        return false;
+    uint16_t count = static_cast<uint16_t>(reads * kTextBlockSize);
+    uint16_t passed = 0;
+    uint16_t at = PassOverLines(held, count, *usable, state, &passed);
+    *usable = static_cast<uint16_t>(*usable - passed);
+    *counted = static_cast<int16_t>(*counted + passed);
+    uint16_t blocks = at < count ? static_cast<uint16_t>(at / kTextBlockSize + 1) : reads;
+    uint16_t last = static_cast<uint16_t>((blocks - 1) * kTextBlockSize);
+    for (uint16_t i = 0; i < kTextBlockSize; i++)
+        file->buffer[i] = held[last + i];
+    TakeHeldReads(file->handle, kTextBlockSize, blocks);
+    file->next = static_cast<uint16_t>(at - last);
+    file->end = kTextBlockSize;
+    return true;
+}
+
 bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted) {
     if (!file->isOpen)
         return false;
@@ -86,11 +114,17 @@ bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted) {
         usable = static_cast<uint16_t>(usable - passed);
         *counted = static_cast<int16_t>(*counted + passed);
         moved = moved || bytes != 0;
-        if (file->next < file->end || state == kPassAtLineStart)
+        if (file->next < file->end)
             return moved;
+        if (PassOverHeldBlocks(file, &usable, counted, &state)) {
+            moved = true;
+            continue;
+        }
         // The line passed over runs on into the next block: it is read here, as
         // reading the line would read it. A line start at a block's end is left
-        // to the end-of-data test.
+        // to the end-of-data test, whose read may fail.
+        if (state == kPassAtLineStart)
+            return moved;
         uint16_t result = 0;
         if (!HaveByte(file, &result)) {
             IoResult = result;

@@ -30,8 +30,9 @@ void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max);
 // At the start of a line: passes over any number of skipped lines
 // (IsSkippedLine) and at most `usable` others, adding those to *counted, and
 // stops at the start of the next usable line, at the end of the data, or at a
-// line start where the block at hand is used up. It reads the next block only
-// where a line passed over runs on into it, and leaves the result of that read
-// in IoResult. True when it passed anything.
+// line start where the block at hand is used up and the machine does not hold
+// the next one already (PeekHeldReads: such reads cannot fail). It reads the
+// next block otherwise only where a line passed over runs on into it, and
+// leaves the result of that read in IoResult. True when it passed anything.
 bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted);
 void CloseTextFile(TextFile* file);

@@ -10,10 +10,14 @@
 inline constexpr uint8_t kMaxDosPath = 79;
 // DOS records the program's path behind the environment in at most 128 bytes.
 inline constexpr uint8_t kMaxExePath = 127;
+// DOS hands out what it reads as it reads it: nothing is ever held ahead
+// (PeekHeldReads), so the scan of held bytes is left out of the program.
+inline constexpr bool kMachineHoldsReads = false;
 #else
 // The hosted build takes whatever a short string holds; nothing is cut short.
 inline constexpr uint8_t kMaxDosPath = 255;
 inline constexpr uint8_t kMaxExePath = 255;
+inline constexpr bool kMachineHoldsReads = true;
 #endif
 
 // How long a lock on the target's record that another holder has is tried

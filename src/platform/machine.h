@@ -120,6 +120,18 @@ enum : uint8_t { kPassAtLineStart = 0, kPassInLine = 1, kPassAfterCR = 2 };
 uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
                        uint16_t* passed);
 
+// A backend that reads a file ahead of what it has handed out (the emulated PC
+// reads the list 16 KiB at a time) lets the scan pass over those bytes where
+// they are, instead of having them copied out one block after another.
+// The number of the reads of `size` bytes each through handle, as DosRead would
+// make them next, that the backend holds the bytes of already and gives whole:
+// none of them can fail. *bytes is the first of those bytes, which stay where
+// they are until the next file service. 0 where the backend holds none, as DOS
+// never does; never more than fit in 65535 bytes.
+uint16_t PeekHeldReads(uint16_t handle, uint16_t size, const uint8_t** bytes);
+// Makes the first `reads` of those reads, as DosRead would, without the copies.
+void TakeHeldReads(uint16_t handle, uint16_t size, uint16_t reads);
+
 // ---- Run-time ---------------------------------------------------------------
 
 // Writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output

@@ -188,6 +188,27 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) 
     return ReadFromHost(f, bytes, count, done);
 }
 
+// Whole reads of size bytes that the read-ahead serves without filling: those
+// DosRead makes without a host call, which therefore cannot fail.
+uint16_t PeekHeldReads(uint16_t handle, uint16_t size, const uint8_t** bytes) {
+    *bytes = nullptr;
+    OpenFile* f = FileOf(handle);
+    if (f == nullptr || !CanRead(*f) || f->kind != HandleKind::kFile || size == 0 ||
+        !ReadsThroughBlock(handle, size))
+        return 0;
+    uint32_t reads = HeldAhead(handle, bytes) / size;
+    uint32_t quiet = QuietFileOperations();
+    return static_cast<uint16_t>(reads < quiet ? reads : quiet);
+}
+
+void TakeHeldReads(uint16_t handle, uint16_t size, uint16_t reads) {
+    for (uint16_t i = 0; i < reads; i++) {
+        uint16_t result;
+        CountFileOperation("read", handle, &result);
+        HandOutAhead(handle, size);
+    }
+}
+
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     *done = 0;
     uint16_t result;

@@ -104,6 +104,16 @@ uint16_t ReadThroughBlock(uint16_t handle, OpenFile* f, uint8_t* buffer, uint16_
     return 0;
 }
 
+uint16_t HeldAhead(uint16_t handle, const uint8_t** bytes) {
+    const ReadAhead& a = Ahead[handle];
+    *bytes = AheadBytes[handle] + a.next;
+    return a.on ? static_cast<uint16_t>(a.end - a.next) : 0;
+}
+
+void HandOutAhead(uint16_t handle, uint16_t count) {
+    Ahead[handle].next = static_cast<uint16_t>(Ahead[handle].next + count);
+}
+
 uint16_t GiveBackReadAhead(uint16_t handle, OpenFile* f) {
     return Ahead[handle].on ? GiveBack(f, &Ahead[handle]) : 0;
 }

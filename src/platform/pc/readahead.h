@@ -23,6 +23,10 @@ bool ReadsThroughBlock(uint16_t handle, uint16_t count);
 // it; a lock taken later over bytes the block already holds is not seen.
 uint16_t ReadThroughBlock(uint16_t handle, OpenFile* f, uint8_t* buffer, uint16_t count,
                           uint16_t* done);
+// The bytes the block holds that are not handed out yet: *bytes is the first.
+uint16_t HeldAhead(uint16_t handle, const uint8_t** bytes);
+// Hands out the first count of them, as reads of them through the block would.
+void HandOutAhead(uint16_t handle, uint16_t count);
 // Before a read or seek that leaves the block aside: the host's position set
 // back to the first byte not handed out, and the block emptied.
 uint16_t GiveBackReadAhead(uint16_t handle, OpenFile* f);

@@ -361,6 +361,43 @@ TEST(FaultCases, EachEndsAsItsCodeOrItsPlaceInTheRunCallsFor) {
     }
 }
 
+// 400 comment lines of 96 bytes, longer together than what the list is read
+// ahead by, then "alpha", "beta" and "gamma": every third block boundary is a
+// line start, the block there read by the end-of-data test, and the rest are
+// read inside a comment line passed over. "alpha" starts block 300.
+std::string LongFaultList() {
+    std::string list;
+    for (int i = 0; i < 400; i++)
+        list += ";" + std::string(93, 'x') + "\r\n";
+    return list + "alpha\r\nbeta\r\ngamma\r\n";
+}
+
+TEST(FaultTrace, AListReadAheadIsStillReadAndFailsBlockByBlock) {
+    ASSERT_TRUE(Index().found);
+    FaultPlace dry(LongFaultList());
+    RunResult done = dry.RunWith({{"ROTLINE_FAULT_TRACE", dry.TracePath()}});
+    ASSERT_EQ(done.exitCode, 0) << done.out;
+    std::vector<int> listReads; // operation numbers, the block read first
+    for (const Operation& op : ReadTrace(dry.TracePath()))
+        if (op.role == Role::kList && op.kind == "read")
+            listReads.push_back(op.number);
+    // Blocks 0 to 300, one read each: "beta", in the last, ends the run's reading.
+    ASSERT_EQ(listReads.size(), 301u);
+
+    const uint16_t code = 5;
+    for (int block : {1, 2, 3, 126, 127, 128, 129, 130, 255, 256, 257, 299, 300}) {
+        SCOPED_TRACE("the read of block " + std::to_string(block) + " fails");
+        FaultPlace place(LongFaultList());
+        RunResult run = place.RunWith(
+            {{"ROTLINE_FAULT", std::to_string(listReads[block]) + ":" + std::to_string(code)}});
+        bool atLineStart = block % 3 == 0;
+        ExpectEnd(place, run,
+                  atLineStart ? Outcome{code, "", true, false, false}
+                              : Fatal(ListFailure("MsgReadFail")),
+                  code);
+    }
+}
+
 TEST(FaultTrace, AnOldRecordIsUnlockedAndNotWritten) {
     FaultPlace place(FaultList());
     std::string old = place.OriginalTarget();

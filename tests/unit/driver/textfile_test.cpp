@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/ioresult.h"
+#include "platform/pc/readahead.h"
 #include "support/scratch.h"
 
 namespace {
@@ -86,6 +87,34 @@ TEST(TextFile, ManyBlocksOfShortLines) {
         expected.push_back(line);
     }
     EXPECT_EQ(ReadAllLines(bytes), expected);
+}
+
+TEST(TextFile, PassesOverTheBlocksTheMachineHoldsInOneGo) {
+    // Usable lines of 64 bytes: each block boundary is a line start. A pass
+    // stops at one only where the next read could fail: where the read-ahead
+    // has to be filled again, and before the short last block.
+    std::string bytes;
+    for (int i = 0; i < 400; i++)
+        bytes += "u" + std::string(61, '.') + "\r\n";
+    bytes += "last\r\n";
+    ASSERT_EQ(kReadAheadSize % 64, 0);
+    ScratchDir dir;
+    std::string path = dir.file("list.txt");
+    WriteWholeFile(path, bytes);
+    ShortStr name = Str(path);
+    TextFile file{};
+    OpenTextFile(&file, &name);
+    ASSERT_TRUE(IoOk());
+
+    std::vector<int> counts;
+    while (!TextAtEnd(&file)) {
+        int16_t counted = 0;
+        ASSERT_TRUE(PassOverTextLines(&file, 30000, &counted));
+        ASSERT_TRUE(IoOk());
+        counts.push_back(counted);
+    }
+    EXPECT_EQ(counts, (std::vector<int>{kReadAheadSize / 64, 400 - kReadAheadSize / 64, 1}));
+    CloseTextFile(&file);
 }
 
 TEST(TextFile, MissingFileFailsTheOpen) {
