@@ -93,8 +93,9 @@ TEST(TextFile, PassesOverTheBlocksTheMachineHoldsInOneGo) {
     // Usable lines of 64 bytes: each block boundary is a line start. A pass
     // stops at one only where the next read could fail: where the read-ahead
     // has to be filled again, and before the short last block.
+    const int held = kReadAheadSize / 64, rest = 144;
     std::string bytes;
-    for (int i = 0; i < 400; i++)
+    for (int i = 0; i < held + rest; i++)
         bytes += "u" + std::string(61, '.') + "\r\n";
     bytes += "last\r\n";
     ASSERT_EQ(kReadAheadSize % 64, 0);
@@ -113,7 +114,7 @@ TEST(TextFile, PassesOverTheBlocksTheMachineHoldsInOneGo) {
         ASSERT_TRUE(IoOk());
         counts.push_back(counted);
     }
-    EXPECT_EQ(counts, (std::vector<int>{kReadAheadSize / 64, 400 - kReadAheadSize / 64, 1}));
+    EXPECT_EQ(counts, (std::vector<int>{held, rest, 1}));
     CloseTextFile(&file);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/pc/readahead.h"
 #include "support/scratch.h"
 #include "support/testmachine.h"
 
@@ -39,7 +40,7 @@ class ReadAheadTest : public ::testing::Test {
         return got;
     }
     ScratchDir dir;
-    const std::string bytes = Pattern(50000);
+    const std::string bytes = Pattern(100000);
     uint16_t h = 0;
 };
 
@@ -49,10 +50,20 @@ TEST_F(ReadAheadTest, ReadsOfAnySizeAndSeeksGiveTheFileAsItIs) {
         uint16_t count;
     };
     constexpr uint32_t kNoSeek = 0xFFFFFFFF;
-    const Step steps[] = {{kNoSeek, 128}, {kNoSeek, 1},    {kNoSeek, 16383}, {kNoSeek, 128},
-                          {kNoSeek, 300}, {20000, 128},    {kNoSeek, 20000}, {5, 7},
-                          {kNoSeek, 128}, {49990, 128},    {kNoSeek, 128},   {0, 40000},
-                          {kNoSeek, 128}, {kNoSeek, 16384}};
+    const Step steps[] = {{kNoSeek, 128},
+                          {kNoSeek, 1},
+                          {kNoSeek, kReadAheadSize - 1},
+                          {kNoSeek, 128},
+                          {kNoSeek, 300},
+                          {20000, 128},
+                          {kNoSeek, 20000},
+                          {5, 7},
+                          {kNoSeek, 128},
+                          {99990, 128},
+                          {kNoSeek, 128},
+                          {0, 40000},
+                          {kNoSeek, 128},
+                          {kNoSeek, kReadAheadSize}};
     uint32_t position = 0;
     for (const Step& step : steps) {
         if (step.seekTo != kNoSeek) {
