@@ -1,7 +1,8 @@
 // The text scanning of the seam with SSE2, which every x86-64 processor has:
 // 16 bytes compared at once, and the usable lines passed over counted 16
 // bytes at a time, with no branch per line. Where the processor has AVX2
-// (asked once, at the first count), they are counted 32 bytes at a time.
+// (asked once a run has counted enough for it to pay), they are counted 32
+// bytes at a time.
 
 #include <string.h>
 
@@ -196,13 +197,22 @@ bool ProcessorHasAvx2() {
     return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
 }
 
-// Whether to count 32 bytes at a time: asked of the processor once.
+// Whether to count 32 bytes at a time: asked of the processor once. On a
+// virtual machine each CPUID traps to the hypervisor (about 6 us here, and the
+// answer takes two), which is what counting 256 KiB with SSE2 rather than AVX2
+// costs: the processor is asked only once a run has counted that much.
+constexpr uint32_t kCountedBeforeAsking = 256 * 1024;
+uint32_t countedUnasked = 0;
 int useAvx2 = -1;
 
 bool CountUsableStartsFastest(const uint8_t* bytes, uint16_t count, uint8_t state,
                               uint32_t* found) {
-    if (useAvx2 < 0)
+    if (useAvx2 < 0) {
+        countedUnasked += count;
+        if (countedUnasked < kCountedBeforeAsking)
+            return CountUsableStarts(bytes, count, state, found);
         useAvx2 = ProcessorHasAvx2() ? 1 : 0;
+    }
     return useAvx2 ? CountUsableStarts32(bytes, count, state, found)
                    : CountUsableStarts(bytes, count, state, found);
 }
