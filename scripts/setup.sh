@@ -9,10 +9,9 @@ for pkg in cmake g++ make libgtest-dev googletest tmux dosbox clang libclang-rt-
 done
 # The package target: dpkg-shlibdeps names the .deb's dependencies.
 dpkg -s dpkg-dev >/dev/null 2>&1 || need+=(dpkg-dev)
-# The shipped Linux program is linked statically against musl.
-for pkg in musl-tools musl-dev; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
+# The shipped Linux program is linked statically against musl: its headers,
+# start files and libc.a.
+dpkg -s musl-dev >/dev/null 2>&1 || need+=(musl-dev)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo
