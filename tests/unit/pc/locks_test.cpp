@@ -1,64 +1,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/machine.h"
+#include "support/lock_holder.h"
 #include "support/scratch.h"
 #include "support/testmachine.h"
 
 namespace {
-
-// Another process holding an open-file-description lock on bytes [start, start + length)
-// of a file until it is told to let go.
-class LockHolder {
-  public:
-    LockHolder(const std::string& path, off_t start, off_t length) {
-        int ready[2];
-        EXPECT_EQ(pipe(ready), 0);
-        EXPECT_EQ(pipe(release_), 0);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            close(release_[1]);
-            int fd = open(path.c_str(), O_RDWR);
-            struct flock lock = {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            lock.l_start = start;
-            lock.l_len = length;
-            char ok = fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
-            if (write(ready[1], &ok, 1) != 1)
-                _exit(2);
-            char c;
-            while (read(release_[0], &c, 1) > 0) {
-            }
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char ok = 0;
-        EXPECT_EQ(read(ready[0], &ok, 1), 1);
-        EXPECT_EQ(ok, 'y');
-        close(ready[0]);
-    }
-    ~LockHolder() {
-        Release();
-    }
-    void Release() {
-        if (pid_ <= 0)
-            return;
-        close(release_[1]);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-};
 
 class RegionLockTest : public ::testing::Test {
   protected:
@@ -77,7 +27,8 @@ class RegionLockTest : public ::testing::Test {
 } // namespace
 
 TEST_F(RegionLockTest, ALockHeldByAnotherProcessRefusesTheLockAndTheTransfers) {
-    LockHolder other(dir.file("target.dat"), 0, 100);
+    LockHolder other(dir.file("target.dat"), "ofd", "write", 0, 100);
+    EXPECT_TRUE(other.holding());
     EXPECT_EQ(DosLockRegion(h, 0, 100), 33);
     EXPECT_EQ(DosLockRegion(h, 99, 1), 33);
     char buffer[100];
@@ -123,7 +74,8 @@ TEST_F(RegionLockTest, TheHolderOfALockTransfersFreelyAndUnlockLetsOthersIn) {
     EXPECT_EQ(Probes, 1);
     EXPECT_EQ(DosUnlockRegion(h, 0, 100), 0);
     // Had the lock stayed, the other process could not have taken it.
-    LockHolder other(dir.file("target.dat"), 0, 100);
+    LockHolder other(dir.file("target.dat"), "ofd", "write", 0, 100);
+    EXPECT_TRUE(other.holding());
     // Nor is the lock taken for held after its unlock.
     EXPECT_EQ(DosSeek(h, 10), 0);
     EXPECT_EQ(DosWrite(h, "gone", 4, &done), 33);
@@ -136,18 +88,8 @@ TEST_F(RegionLockTest, ClosingAnotherHandleOfTheFileKeepsTheLock) {
     uint16_t second = 0;
     ASSERT_EQ(DosOpen(dir.file("target.dat").c_str(), kOpenReadOnly, &second), 0);
     EXPECT_EQ(DosClose(second), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(dir.file("target.dat").c_str(), O_RDWR);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_len = 100;
-        _exit(fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "the lock went with the other handle";
+    LockHolder other(dir.file("target.dat"), "ofd", "write", 0, 100);
+    EXPECT_FALSE(other.holding()) << "the lock went with the other handle";
 }
 
 // Where the host tells no one's locks and enforces none on reads and writes
@@ -155,7 +97,8 @@ TEST_F(RegionLockTest, ClosingAnotherHandleOfTheFileKeepsTheLock) {
 // the next transfer over it fails as DOS would fail it, one beside it goes
 // through, and a lock granted there later lets the transfers in again.
 TEST_F(RegionLockTest, ARefusedRegionFailsTheNextTransferOverItWhereTheHostTellsNoLocks) {
-    LockHolder other(dir.file("target.dat"), 0, 100);
+    LockHolder other(dir.file("target.dat"), "ofd", "write", 0, 100);
+    EXPECT_TRUE(other.holding());
     TestOverrideSyscall(
         kSysFcntl, +[](int fd, int command, struct flock* region) -> int {
             if (command == F_OFD_GETLK) {

@@ -2,13 +2,13 @@
 // reads give must not show it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/machine.h"
 #include "platform/pc/readahead.h"
+#include "support/lock_holder.h"
 #include "support/scratch.h"
 #include "support/testmachine.h"
 
@@ -81,31 +81,8 @@ TEST_F(ReadAheadTest, ReadsOfAnySizeAndSeeksGiveTheFileAsItIs) {
 }
 
 TEST_F(ReadAheadTest, OnlyTheReadOverBytesAnotherProcessLockedFails) {
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    pid_t holder = fork();
-    if (holder == 0) {
-        close(ready[0]);
-        close(release[1]);
-        int fd = open(dir.file("list.txt").c_str(), O_RDWR);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 1000;
-        lock.l_len = 100;
-        char ok = fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 'y' : 'n';
-        char c;
-        if (write(ready[1], &ok, 1) == 1)
-            while (read(release[0], &c, 1) > 0) {
-            }
-        _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
+    LockHolder other(dir.file("list.txt"), "ofd", "write", 1000, 100);
+    ASSERT_TRUE(other.holding());
 
     uint16_t result = 1;
     std::string got;
@@ -117,9 +94,7 @@ TEST_F(ReadAheadTest, OnlyTheReadOverBytesAnotherProcessLockedFails) {
     EXPECT_EQ(Read(128, &result), "");
     EXPECT_EQ(result, 33);
 
-    close(release[1]);
-    int status = 0;
-    waitpid(holder, &status, 0);
+    other.Release();
     EXPECT_EQ(Read(128, &result), bytes.substr(896, 128));
     EXPECT_EQ(result, 0);
 }
