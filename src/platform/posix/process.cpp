@@ -22,6 +22,9 @@ static void TakeOverSignals() {
     // A closed pipe on standard output must not end the run before its own end.
     action.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &action, nullptr);
+    // A file-size limit (ulimit -f) must be a write that fails, which the run
+    // reports and undoes, not a signal that ends it half-way.
+    sigaction(SIGXFSZ, &action, nullptr);
 }
 
 // With standard input, output or error closed, the next file opened would take
