@@ -88,6 +88,9 @@ constexpr Words kWriteErrors[] = {
 constexpr auto kCannotWriteScreen = Hide("cannot write the screen to standard output: ");
 constexpr auto kInvalidArgument = Hide("invalid argument '");
 constexpr auto kIndexRange = Hide("' (the index of a line is 1..32766, or $ and hex digits)");
+constexpr auto kTailTooLong =
+    Hide("the arguments are too long: a command line holds at most 126 characters");
+constexpr auto kCannotWriteOutput = Hide("cannot write to standard output");
 constexpr auto kNoUsableLine = Hide("no usable line in ");
 constexpr auto kSkippedLines =
     Hide(" (lines that are empty or begin with ; or a blank are skipped)");
@@ -203,6 +206,11 @@ void PutQuotedArgument(TextSink* out, const ShortStr& arg) {
 // refuses before it opens the list, or for a list without a usable line.
 void PutUsageReason(TextSink* out) {
     ShortStr tail = CommandTail();
+    // Never quoted: what the PSP holds of it is not what was typed.
+    if (tail.len > kCommandTailLongest) {
+        PutHidden(out, kTailTooLong);
+        return;
+    }
     ShortStr arg = FirstArgument(&tail);
     int16_t index = 0;
     if (arg.len > 0 && !ParseIndexArgument(&arg, &index)) {
@@ -255,6 +263,8 @@ void PutEndLine(TextSink* out, uint8_t code, const char* report) {
         PutHidden(out, kIndexNotStored);
         PutIndexStoreFailure(out);
         PutHidden(out, kSameLineNext);
+    } else if (code == kExitScreenNotWritten) {
+        PutHidden(out, kCannotWriteOutput);
     } else {
         PutHidden(out, kEndedWith);
         PutNumber(out, code);
