@@ -77,21 +77,41 @@ static ShortStr CommandTail() {
     return tail;
 }
 
-static bool IsWord(const ShortStr* arg, const char* word) {
-    uint8_t i = 0;
-    for (; word[i] != 0; i++)
-        if (i >= arg->len || arg->ch[i] != static_cast<uint8_t>(word[i]))
+// The words that ask for help or the version, kept with their high bits
+// flipped as the catalogue's texts are kept scrambled: no word of a text may
+// be read out of the program.
+struct HiddenWord {
+    uint8_t length;
+    uint8_t bytes[9];
+};
+
+static constexpr HiddenWord Hide(const char* word) {
+    HiddenWord hidden{0, {}};
+    for (; word[hidden.length] != 0; hidden.length++)
+        hidden.bytes[hidden.length] = static_cast<uint8_t>(word[hidden.length] ^ 0x80);
+    return hidden;
+}
+
+static constexpr HiddenWord kHelpWords[] = {Hide("--help"), Hide("-h"), Hide("/?")};
+static constexpr HiddenWord kVersionWord = Hide("--version");
+
+// Not inlined nor specialised for its word: the word stays hidden in the program.
+__attribute__((noipa)) static bool IsWord(const ShortStr* arg, const HiddenWord* word) {
+    if (arg->len != word->length)
+        return false;
+    for (uint8_t i = 0; i < word->length; i++)
+        if (arg->ch[i] != (word->bytes[i] ^ 0x80))
             return false;
-    return i == arg->len;
+    return true;
 }
 
 bool IsHelpRequest(const ShortStr* arg) {
-    return IsWord(arg, "--help") || IsWord(arg, "-h") ||
-           (kSlashQuestionAsksForHelp && IsWord(arg, "/?"));
+    return IsWord(arg, &kHelpWords[0]) || IsWord(arg, &kHelpWords[1]) ||
+           (kSlashQuestionAsksForHelp && IsWord(arg, &kHelpWords[2]));
 }
 
 bool IsVersionRequest(const ShortStr* arg) {
-    return IsWord(arg, "--version");
+    return IsWord(arg, &kVersionWord);
 }
 
 // The title's first word and its last, the program's name and its version,
