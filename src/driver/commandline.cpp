@@ -95,12 +95,13 @@ static constexpr HiddenWord Hide(const char* word) {
 static constexpr HiddenWord kHelpWords[] = {Hide("--help"), Hide("-h"), Hide("/?")};
 static constexpr HiddenWord kVersionWord = Hide("--version");
 
-// Not inlined nor specialised for its word: the word stays hidden in the program.
-__attribute__((noipa)) static bool IsWord(const ShortStr* arg, const HiddenWord* word) {
+// The argument's bytes are flipped, not the word's: however the compiler folds
+// the word in, it stays hidden in the program.
+static bool IsWord(const ShortStr* arg, const HiddenWord* word) {
     if (arg->len != word->length)
         return false;
     for (uint8_t i = 0; i < word->length; i++)
-        if (arg->ch[i] != (word->bytes[i] ^ 0x80))
+        if ((arg->ch[i] ^ 0x80) != word->bytes[i])
             return false;
     return true;
 }
