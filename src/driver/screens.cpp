@@ -30,7 +30,7 @@ void CompletionScreen() {
     Halt(IndexStoreResult == 0 ? kExitDone : kExitIndexNotStored);
 }
 
-void UsageScreen() {
+static void DrawUsageScreen() {
     StartScreen();
     WriteText(0, 2, kCyan, MsgUsage01);
     WriteText(0, 4, kLightGrey, MsgUsage02);
@@ -49,7 +49,16 @@ void UsageScreen() {
     WriteText(0, 18, kLightGrey, MsgUsage11);
     WriteText(0, 19, kLightGrey, MsgUsage12);
     SetCursor(0, 20);
+}
+
+void UsageScreen() {
+    DrawUsageScreen();
     Halt(kExitUsage);
+}
+
+void HelpScreen() {
+    DrawUsageScreen();
+    Halt(kExitDone);
 }
 
 void FatalError(ShortStr message) {

@@ -52,8 +52,9 @@ TEST_F(WindowsHost, CommandTailIsTheCommandLineBehindTheProgramsName) {
     EXPECT_EQ(Run({"tail", "12", "x"}).out, "tail 12 x\n");
     // Quotes are the program's to read, as on DOS; Wine quotes an argument with a blank.
     EXPECT_EQ(Run({"tail", "a b"}).out, "tail \"a b\"\n");
-    // No more than DOS keeps.
-    EXPECT_EQ(Run({"tail", std::string(200, '7')}).out, "tail " + std::string(121, '7') + "\n");
+    // No more than DOS keeps, and a longer one known as such.
+    EXPECT_EQ(Run({"tail", std::string(200, '7')}).out,
+              "tail " + std::string(121, '7') + "\nlonger\n");
 }
 
 TEST_F(WindowsHost, EnvironmentStringsComeInTheOemCodePageOrNotAtAll) {

@@ -3,7 +3,11 @@
 #include "platform/dos/runtime.h"
 #include "platform/machine.h"
 
+void (*DosEndNote)(uint8_t code);
+
 void DosExit(uint8_t code) {
+    if (DosEndNote != nullptr)
+        DosEndNote(code);
     RestoreDosVectors();
     asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)) : "memory");
     __builtin_unreachable();

@@ -5,6 +5,7 @@
 #include "common/shortstr.h"
 #include "driver/commandline.h"
 #include "driver/rotate.h"
+#include "driver/target.h"
 #include "messages/catalogue.h"
 #include "platform/machine.h"
 #include "platform/pc/host.h"
@@ -87,6 +88,9 @@ constexpr Words kWriteErrors[] = {
 constexpr auto kCannotWriteScreen = Hide("cannot write the screen to standard output: ");
 constexpr auto kInvalidArgument = Hide("invalid argument '");
 constexpr auto kIndexRange = Hide("' (the index of a line is 1..32766, or $ and hex digits)");
+constexpr auto kTailTooLong =
+    Hide("the arguments are too long: a command line holds at most 126 characters");
+constexpr auto kCannotWriteOutput = Hide("cannot write to standard output");
 constexpr auto kNoUsableLine = Hide("no usable line in ");
 constexpr auto kSkippedLines =
     Hide(" (lines that are empty or begin with ; or a blank are skipped)");
@@ -97,6 +101,8 @@ constexpr auto kSameLineNext = Hide("; the next run writes the same line again")
 constexpr auto kEndedWith = Hide("ended with exit code ");
 constexpr auto kDosError = Hide(" (DOS error ");
 constexpr auto kError = Hide("error ");
+constexpr auto kFieldLead = Hide("; the text field of ");
+constexpr auto kFieldMayBeDamaged = Hide(" may be damaged");
 
 void PutNumber(TextSink* out, unsigned n) {
     char digits[32];
@@ -127,20 +133,52 @@ void PutProgramName(TextSink* out) {
     PutText(out, ": ");
 }
 
-// The error row as the screen shows it: row 2 from column 0 on, through the
-// row ends, up to the 255 characters a row holds.
-void PutErrorRow(TextSink* out) {
+// The error row as the screen holds it: row 2 from column 0 on, through the
+// row ends, up to the 255 characters a row holds, trailing blanks left out.
+// Returns its length.
+unsigned ReadErrorRow(uint8_t (&text)[255]) {
     DisplayedScreen screen = DisplayedPage0();
     uint32_t first = 2u * screen.columns * 2;
-    uint8_t text[255];
     unsigned length = 0;
     for (unsigned i = 0; i < sizeof text && first + 2 * i < 0x10000; i++) {
         text[i] = PeekByte(screen.segment, static_cast<uint16_t>(first + 2 * i));
         if (text[i] != ' ' && text[i] != 0)
             length = i + 1;
     }
+    return length;
+}
+
+void PutErrorRow(TextSink* out) {
+    uint8_t text[255];
+    unsigned length = ReadErrorRow(text);
     for (unsigned i = 0; i < length; i++)
         PutCp437AsUtf8(out, text[i]);
+}
+
+// The help screen's rows: 20, none narrower than 80 columns.
+constexpr unsigned kUsageRows = 20;
+constexpr unsigned kUsageColumns = 80;
+
+// Whether the screen shows the user all that the line would say: never that
+// the index was not stored or that the text field may be damaged, and not
+// where it is too small to hold the rows that tell the end.
+bool ScreenTellsEnd(uint8_t code, const char* report) {
+    if (report != nullptr)
+        return true;
+    if (code == kExitIndexNotStored)
+        return false;
+    DisplayedScreen screen = DisplayedPage0();
+    if (code == kExitFatal) {
+        if (TargetFieldDamaged || screen.columns == 0)
+            return false;
+        uint8_t text[255];
+        unsigned length = ReadErrorRow(text);
+        unsigned rows = length == 0 ? 1 : (length + screen.columns - 1) / screen.columns;
+        return screen.rows >= 2 + rows;
+    }
+    if (code == kExitUsage)
+        return screen.rows >= kUsageRows && screen.columns >= kUsageColumns;
+    return true;
 }
 
 ShortStr CommandTail() {
@@ -168,6 +206,11 @@ void PutQuotedArgument(TextSink* out, const ShortStr& arg) {
 // refuses before it opens the list, or for a list without a usable line.
 void PutUsageReason(TextSink* out) {
     ShortStr tail = CommandTail();
+    // Never quoted: what the PSP holds of it is not what was typed.
+    if (tail.len > kCommandTailLongest) {
+        PutHidden(out, kTailTooLong);
+        return;
+    }
     ShortStr arg = FirstArgument(&tail);
     int16_t index = 0;
     if (arg.len > 0 && !ParseIndexArgument(&arg, &index)) {
@@ -209,12 +252,19 @@ void PutEndLine(TextSink* out, uint8_t code, const char* report) {
             PutChar(out, *report);
     } else if (code == kExitFatal) {
         PutErrorRow(out);
+        if (TargetFieldDamaged) {
+            PutHidden(out, kFieldLead);
+            PutShortStr(out, MessageText(MsgTargetFileName));
+            PutHidden(out, kFieldMayBeDamaged);
+        }
     } else if (code == kExitUsage) {
         PutUsageReason(out);
     } else if (code == kExitIndexNotStored) {
         PutHidden(out, kIndexNotStored);
         PutIndexStoreFailure(out);
         PutHidden(out, kSameLineNext);
+    } else if (code == kExitScreenNotWritten) {
+        PutHidden(out, kCannotWriteOutput);
     } else {
         PutHidden(out, kEndedWith);
         PutNumber(out, code);
@@ -234,10 +284,9 @@ uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t scre
         PutWords(&out, kWriteErrors, screenResult);
         PutChar(&out, '\n');
     }
-    // What the screen shows on the same terminal is not said twice; that the
-    // index was not stored it does not show.
+    // What the screen shows on the same terminal is not said twice.
     bool shownOnTerminal = screenResult == 0 && HostOutputAndErrorOnOneTerminal();
-    bool screenSaysIt = shownOnTerminal && (report != nullptr || code != kExitIndexNotStored);
+    bool screenSaysIt = shownOnTerminal && ScreenTellsEnd(code, report);
     if (code != kExitDone && !screenSaysIt)
         PutEndLine(&out, code, report);
     FlushText(&out);

@@ -42,9 +42,11 @@ uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t*
                                  uint8_t room);
 // The command tail, the text behind the program's name as DOS keeps it: POSIX
 // joins the arguments with single blanks; Windows gives its command line's own
-// text (quotes are characters to the program, as to a DOS one). At most
-// capacity bytes; returns how many. A character without a byte of its own in
-// the narrow form becomes "?", which no argument accepts.
+// text (quotes are characters to the program, as to a DOS one). A character
+// without a byte of its own in the narrow form becomes "?", which no argument
+// accepts. At most capacity bytes go to tail; returns how many, or a number
+// above capacity for a tail longer than that, so that it is never taken for
+// one that fits.
 uint16_t HostCommandTail(char* tail, uint16_t capacity);
 
 // The offset of a code address within the program, for the run-time error

@@ -67,9 +67,12 @@ uint32_t ToolMain(const ToolArgs& args) {
     static char text[4 * 32768];
     if (args.count >= 1 && SameText(args.arg[0], "tail")) {
         uint16_t length = HostCommandTail(text, 126);
-        text[length] = '\n';
-        text[length + 1] = 0;
+        uint16_t kept = length > 126 ? 126 : length;
+        text[kept] = '\n';
+        text[kept + 1] = 0;
         PutText(text);
+        if (length > 126)
+            PutText("longer\n");
         return 0;
     }
     if (args.count == 2 && SameText(args.arg[0], "env")) {
