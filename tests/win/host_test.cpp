@@ -90,16 +90,18 @@ TEST_F(WindowsHost, FindsAVariableAsWindowsDoesWithoutRegardToTheNamesCase) {
 
 // The running image is moved aside and the patched copy moved into its place;
 // Wine refuses to delete the running image, so it stays, hidden, until the
-// next replacement removes it: never more than one is left.
+// next replacement removes it: never more than one is left. (What a run
+// removes differs from its own image only where it stores: one place.)
 TEST_F(WindowsHost, ReplacesTheRunningImageLeavingAtMostOneMovedAside) {
     std::string before = ReadWholeFile(program());
     ASSERT_GT(before.size(), 0x300u);
     for (int run = 0; run < 3; run++) {
         SCOPED_TRACE(run);
-        const size_t offset = 0x200 + run;
-        EXPECT_EQ(Run({"patch", std::to_string(offset), "0xA5"}).exitCode, 0);
+        const size_t offset = 0x200;
+        const int value = 0xA5 + run;
+        EXPECT_EQ(Run({"patch", std::to_string(offset), std::to_string(value)}).exitCode, 0);
         std::string after = ReadWholeFile(program());
-        before[offset] = '\xA5';
+        before[offset] = static_cast<char>(value);
         EXPECT_EQ(after, before);
         std::vector<std::string> left = LeftBeside();
         ASSERT_LE(left.size(), 1u);
