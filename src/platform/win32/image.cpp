@@ -434,9 +434,10 @@ uint16_t CreateCopy(HANDLE* writing) {
     for (int attempt = 0; attempt < 16; attempt++) {
         if (!TaggedBesideName(Image.path, L".tmp", CopyPath))
             return Fail(kImageRefused, kDosPathNotFound);
-        *writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE,
-                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_HIDDEN, nullptr);
+        // Not shared with any deleter: another run's clean-up cannot take
+        // it even before its byte is locked, while it is still empty.
+        *writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (*writing != INVALID_HANDLE_VALUE) {
             HoldAlive(*writing);
             return 0;
@@ -489,7 +490,7 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
     // is held for reading only, still alive to other runs.
     HANDLE reading = INVALID_HANDLE_VALUE;
     if (result == 0 && !diskFull) {
-        reading = CreateFileW(CopyPath, GENERIC_READ | DELETE,
+        reading = CreateFileW(CopyPath, GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
         if (reading == INVALID_HANDLE_VALUE)
@@ -503,11 +504,19 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
     }
     if (result != 0 || diskFull) {
         // A copy that did not take the image's place leaves nothing behind.
-        HANDLE left = reading != INVALID_HANDLE_VALUE ? reading : writing;
-        MarkForDeletion(left);
-        CloseHandle(left);
-        if (reading != INVALID_HANDLE_VALUE && writing != INVALID_HANDLE_VALUE)
+        if (writing != INVALID_HANDLE_VALUE) {
+            MarkForDeletion(writing);
             CloseHandle(writing);
+        }
+        if (reading != INVALID_HANDLE_VALUE) {
+            HANDLE deleting = ReOpenFile(reading, DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+            if (deleting != INVALID_HANDLE_VALUE) {
+                MarkForDeletion(deleting);
+                CloseHandle(deleting);
+            }
+            CloseHandle(reading);
+        }
         return result;
     }
     *done = count;
