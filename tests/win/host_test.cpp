@@ -11,6 +11,7 @@
 
 #include "harness/wine.h"
 #include "support/scratch.h"
+#include "support/tmux.h"
 
 namespace {
 
@@ -158,6 +159,22 @@ TEST_F(WindowsHost, AReadOnlyImageIsNotReplaced) {
     EXPECT_EQ(end.out, "it is read-only\n");
     EXPECT_EQ(ReadWholeFile(program()), before);
     EXPECT_TRUE(LeftBeside().empty());
+}
+
+// Text for a console is UTF-8 whatever the console's code page, and comes in
+// whole characters also where each write holds a piece of one. (Wine's
+// console keeps one UTF-16 unit a cell: no character beyond them here.)
+TEST_F(WindowsHost, TextForAConsoleComesInWholeCharactersWrittenAByteAtATime) {
+    ASSERT_EQ(EnsureWinePrefix(), "");
+    const std::string text = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC ok";
+    TmuxPane pane(80, 10,
+                  WineShellCommand(program(), Options({"bytewise", text})) + "; echo rc=$?");
+    ASSERT_TRUE(pane.done());
+    std::vector<std::string> rows = pane.Rows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].substr(0, rows[0].find_last_not_of(' ') + 1), text);
+    EXPECT_EQ(rows[1].substr(0, 4), "rc=0");
 }
 
 } // namespace
