@@ -29,7 +29,7 @@ constexpr uint32_t kReportPathMax = 3 * kWideMax;
 
 struct OwnImage {
     bool known;
-    HANDLE file; // read through, and reopened to be moved; the copy's after a replacement
+    HANDLE file; // read through, its alive byte held; the copy's after a replacement
     HostFileId id;
     wchar_t path[kWideMax]; // its final path, as the system names it
     HostPath narrowPath;    // the same for the test build's fault trace; empty where it has
