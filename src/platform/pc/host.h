@@ -136,9 +136,9 @@ bool HostFindLockByOther(HostFile file, uint64_t offset, uint64_t length, uint64
 
 // Finds the file this process was started from, proven by identity, never by a
 // path alone (POSIX: the device and inode the kernel started; Windows: the
-// module's file, its headers compared with those the loader mapped), and keeps
-// it open for reading. False where it cannot be proven: then there is no
-// image, and nothing is ever written as if into it.
+// file at the module's name, its headers those the loader mapped and the system
+// proving it the very file mapped), and keeps it open for reading. False where it cannot be proven:
+// then there is no image, and nothing is ever written as if into it.
 bool HostFindOwnImage();
 // Whether a file is the running image, by identity.
 bool HostIsOwnImage(const HostFileId& id);
@@ -151,18 +151,20 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
 // from bytes (it never grows): written beside it, with the image's traits
 // (owner, group and mode; attributes), flushed, then put in its place, so that
 // the file at the path is always a whole program, old or new; the copy is the
-// image from then on. POSIX swaps the names; Windows moves the running image
-// aside under a hidden name, moves the copy in (moving the image back where
-// that fails) and removes the image moved aside where the system allows (Wine
-// and older Windows refuse while it runs: a later run removes it). Nothing a
-// run leaves beside the image, even a killed one, outlasts a later completed
-// run, and no live run's copy is touched. A full disk is a short write: 0 with
+// image from then on. POSIX swaps the names; Windows, holding the image's name
+// so that no other run can replace it meanwhile, moves the running image aside
+// under a hidden name, moves the copy in (moving the image back where that
+// fails) and removes the image moved aside where the system allows (Wine and
+// older Windows refuse while it runs: a later run removes it). Of the runs of
+// one image at most one replaces it. Nothing a run leaves beside the image,
+// even a killed one, outlasts a later completed run, no live run's copy is
+// touched, and nothing else beside it either. A full disk is a short write: 0 with
 // *done short. In the test build each step is counted as a file operation
 // (CountFileOperation of pc/faults.h), so that a test can make it fail.
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
 // Why the last of these failed, in a few plain words (the texts of
-// pc/imagefailure.h), and the host path it concerned; both empty when nothing
-// failed.
+// pc/imagefailure.h), and the host path it concerned (on Windows in UTF-8, as
+// the system names it); both empty when nothing failed.
 const char* HostImageFailureReason();
 const char* HostImageFailurePath();
 
