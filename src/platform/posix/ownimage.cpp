@@ -27,6 +27,28 @@ void ClearImageFailure() {
     SetImageFailure("", "");
 }
 
+// Room for a lead, the call's name and the system's reason text.
+static char ComposedReason[256];
+
+void SetImageCallFailure(const char* lead, const char* call, int error, const char* path) {
+    size_t at = 0;
+    auto put = [&](const char* text) {
+        for (; *text != 0 && at + 1 < sizeof ComposedReason; text++)
+            ComposedReason[at++] = *text;
+    };
+    if (lead != nullptr) {
+        put(lead);
+        put(" (");
+    }
+    put(call);
+    put(kImageCallFailed);
+    put(strerror(error));
+    if (lead != nullptr)
+        put(")");
+    ComposedReason[at] = 0;
+    SetImageFailure(ComposedReason, path);
+}
+
 const char* HostImageFailureReason() {
     return FailureReason;
 }

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -342,14 +343,38 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
     }
 }
 
-// What a killed run left under the copy's name is removed; a live run's copy
+// What a killed run left under the copy's name (this program, but for the
+// bytes a run patches, whole or cut short) is removed; a live run's copy
 // (locked) is waited for and left alone; anything else there is not touched.
 TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     const std::string name = dir.file(".~rotline.new");
-    WriteWholeFile(name, "a dead run's copy");
-    EXPECT_EQ(PatchTwoBytes(10, "d1"), 0);
-    EXPECT_TRUE(ReadWholeFile(image) == Expected(10, "d1"));
-    EXPECT_TRUE(OnlyTheImage());
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool removed;
+    } leftovers[] = {
+        {"a dead run's whole copy", Expected(10, "zz"), true},
+        {"the old image a dead run swapped out", original, true},
+        {"a dead run's copy cut short", Expected(10, "zz").substr(0, 50000), true},
+        {"a user's file", "a user's own notes", false},
+        {"the program's headers alone", original.substr(0, 100), false},
+        {"the program with other bytes changed", Expected(12, "zz"), false},
+        {"the program with more behind it", original + "x", false},
+    };
+    for (const auto& c : leftovers) {
+        SCOPED_TRACE(c.what);
+        Start();
+        WriteWholeFile(name, c.bytes);
+        EXPECT_EQ(PatchTwoBytes(10, "d1"), c.removed ? 0 : 5);
+        EXPECT_TRUE(ReadWholeFile(image) == (c.removed ? Expected(10, "d1") : original));
+        if (c.removed) {
+            EXPECT_TRUE(OnlyTheImage());
+        } else {
+            EXPECT_STREQ(HostImageFailureReason(), "its new copy's place is taken by another file");
+            EXPECT_TRUE(ReadWholeFile(name) == c.bytes);
+        }
+        unlink(name.c_str());
+    }
 
     Start();
     WriteWholeFile(name, "a live run's copy");
@@ -423,6 +448,15 @@ TEST_F(ImageReplacementTest, AReadOnlyDirectoryIsAccessDenied) {
     // Root may write into any directory: the host's refusal is stood in for.
     TestOverrideSyscall(
         kSysOpenat, +[](int, const char*, int, mode_t) -> int {
+            errno = EACCES;
+            return -1;
+        });
+    static SysFn realAccess;
+    realAccess = TestOverrideSyscall(
+        kSysFaccessat, +[](int dirfd, const char* path, int mode, int flags) -> int {
+            if (strcmp(path, ".") != 0)
+                return reinterpret_cast<int (*)(int, const char*, int, int)>(realAccess)(
+                    dirfd, path, mode, flags);
             errno = EACCES;
             return -1;
         });
