@@ -555,8 +555,8 @@ TEST(SelfUpdateAccess, CapabilitiesThatCannotBeKeptLeaveTheProgramAsItWas) {
     RunResult run = place.RunCopy(
         "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", place.Exe()});
     EXPECT_EQ(run.exitCode, 3) << run.out;
-    EXPECT_NE(run.out.find(": its file capabilities can't be kept (fsetxattr failed: "
-                           "Operation not permitted); the next run writes the same line again"),
+    EXPECT_NE(run.out.find(": its capabilities can't be kept (fsetxattr failed: "
+                           "EPERM (error 1)); the next run writes the same line again"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
@@ -572,8 +572,7 @@ TEST(SelfUpdateLimits, AFileSizeLimitBelowTheProgramsSizeEndsWithExitCode3) {
     std::set<std::string> around = Entries(place.RunDir());
     RunResult run = place.RunCopy("/bin/sh", {"-c", "ulimit -f 50 && exec ./rotline"});
     EXPECT_EQ(run.exitCode, 3) << run.out;
-    EXPECT_NE(run.out.find(": its new copy would pass the file-size limit; the next run"),
-              std::string::npos)
+    EXPECT_NE(run.out.find(": its new copy is over ulimit -f; the next run"), std::string::npos)
         << run.out;
     EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
     EXPECT_TRUE(ReadWholeFile(place.Exe()) == place.OriginalExe());
@@ -598,16 +597,18 @@ TEST(SelfUpdateLimits, ACallASandboxRefusesTakesTheNextWay) {
         {"fsync:error=EPERM", 0, ""},
         {"linkat:error=EPERM:when=1", 0, ""},
         {"flistxattr:error=EPERM", 3,
-         ": its extended attributes can't be kept (flistxattr failed: Operation not permitted)"},
-        {"renameat2,rename,renameat:error=EPERM", 3, ": renameat failed: Operation not permitted"},
+         ": its extended attributes can't be kept (flistxattr failed: EPERM (error 1))"},
+        {"renameat2,rename,renameat:error=EPERM", 3, ": renameat failed: EPERM (error 1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inject);
         ShippedPlace place("bin");
         std::set<std::string> around = Entries(place.RunDir());
-        RunResult run =
-            place.RunCopy("/usr/bin/strace", {"-qq", "-o", "/dev/null", "-e",
-                                              std::string("inject=") + c.inject, place.Exe()});
+        RunResult run = place.RunCopy(
+            "/usr/bin/strace",
+            {"-qq", "-o", "/dev/null", "-e", std::string("inject=") + c.inject, place.Exe()},
+            // The sanitizers' leak check cannot run under a tracer.
+            {{"ASAN_OPTIONS", "detect_leaks=0"}});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
         EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
         std::string why;

@@ -80,7 +80,7 @@ TEST(ReplacementReport, AFolderThatCannotBeFlushedAfterTheSwapSaysTheIndexIsStor
     RunResult run = place.RunWith({{"ROTLINE_FAULT", std::to_string(syncdir) + ":5"}});
     EXPECT_EQ(run.exitCode, 3) << run.out;
     EXPECT_NE(run.out.find("rotline: the line was written and its position in the list stored in " +
-                           place.Exe() + ", but the new directory entry may not be on disk yet\n"),
+                           place.Exe() + ", but its folder could not be synced to disk\n"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("the same line again"), std::string::npos) << run.out;

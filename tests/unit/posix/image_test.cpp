@@ -343,6 +343,68 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
     }
 }
 
+// A sandbox that refuses O_TMPFILE, and a system without /proc (a chroot, a
+// container without it): the copy is made and named another way.
+TEST_F(ImageReplacementTest, WithoutUnnamedFilesOrProcTheCopyStillGoesIn) {
+    static SysFn realOpenat, realOpen, realLinkat;
+    auto isProc = [](const char* path) { return strncmp(path, "/proc/self/fd/", 14) == 0; };
+    static bool (*sIsProc)(const char*) = +isProc;
+    for (bool noProc : {false, true}) {
+        SCOPED_TRACE(noProc ? "no /proc" : "O_TMPFILE refused");
+        Start();
+        if (noProc) {
+            realOpen = TestOverrideSyscall(
+                kSysOpen, +[](const char* path, int flags, mode_t mode) -> int {
+                    if (sIsProc(path)) {
+                        errno = ENOENT;
+                        return -1;
+                    }
+                    return reinterpret_cast<int (*)(const char*, int, mode_t)>(realOpen)(
+                        path, flags, mode);
+                });
+            realLinkat = TestOverrideSyscall(
+                kSysLinkat,
+                +[](int fromDir, const char* from, int toDir, const char* to, int flags) -> int {
+                    if (sIsProc(from)) {
+                        errno = ENOENT;
+                        return -1;
+                    }
+                    return reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
+                        realLinkat)(fromDir, from, toDir, to, flags);
+                });
+        } else {
+            realOpenat = TestOverrideSyscall(
+                kSysOpenat, +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
+                    if ((flags & O_TMPFILE) == O_TMPFILE) {
+                        errno = EPERM;
+                        return -1;
+                    }
+                    return reinterpret_cast<int (*)(int, const char*, int, mode_t)>(realOpenat)(
+                        dirfd, path, flags, mode);
+                });
+        }
+        EXPECT_EQ(PatchTwoBytes(1000, "np"), 0) << HostImageFailureReason();
+        TestRestoreSyscalls();
+        EXPECT_TRUE(ReadWholeFile(image) == Expected(1000, "np"));
+        EXPECT_EQ(Mode(image), 0751u);
+        EXPECT_TRUE(OnlyTheImage());
+    }
+}
+
+// A call that fails with no other way to take is named in the reason, with
+// the system's own words for its error.
+TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
+    TestOverrideSyscall(
+        kSysFsync, +[](int) -> int {
+            errno = EIO;
+            return -1;
+        });
+    EXPECT_EQ(PatchTwoBytes(10, "io"), 29);
+    EXPECT_STREQ(HostImageFailureReason(), "fsync failed: EIO (error 5)");
+    EXPECT_TRUE(ReadWholeFile(image) == original);
+    EXPECT_TRUE(OnlyTheImage());
+}
+
 // What a killed run left under the copy's name (this program, but for the
 // bytes a run patches, whole or cut short) is removed; a live run's copy
 // (locked) is waited for and left alone; anything else there is not touched.
