@@ -9,6 +9,7 @@
 #include "messages/catalogue.h"
 #include "platform/machine.h"
 #include "platform/pc/host.h"
+#include "platform/pc/imagefailure.h"
 #include "platform/pc/numbers.h"
 #include "platform/pc/output.h"
 #include "platform/pc/programblocks.h"
@@ -96,6 +97,8 @@ constexpr auto kSkippedLines =
     Hide(" (lines that are empty or begin with ; or a blank are skipped)");
 constexpr auto kIndexNotStored =
     Hide("the line was written, but its position in the list could not be stored in ");
+constexpr auto kIndexStoredBut =
+    Hide("the line was written and its position in the list stored in ");
 constexpr auto kOwnFileUnknown = Hide("the program's own file, which is not known");
 constexpr auto kSameLineNext = Hide("; the next run writes the same line again");
 constexpr auto kEndedWith = Hide("ended with exit code ");
@@ -259,6 +262,13 @@ void PutEndLine(TextSink* out, uint8_t code, const char* report) {
         }
     } else if (code == kExitUsage) {
         PutUsageReason(out);
+    } else if (code == kExitIndexNotStored &&
+               ImageFailureLeavesIndexStored(HostImageFailureReason())) {
+        // The new program file is in its place, only perhaps not on disk yet.
+        PutHidden(out, kIndexStoredBut);
+        PutText(out, HostImageFailurePath());
+        PutText(out, ", but ");
+        PutText(out, HostImageFailureReason());
     } else if (code == kExitIndexNotStored) {
         PutHidden(out, kIndexNotStored);
         PutIndexStoreFailure(out);

@@ -35,3 +35,6 @@ inline const char* ImageName() {
 // reason is one of the texts of pc/imagefailure.h; path the host path concerned.
 void SetImageFailure(const char* reason, const char* path);
 void ClearImageFailure();
+// "LEAD (CALL failed: REASON)", or without a lead "CALL failed: REASON", where
+// REASON is the system's text for error.
+void SetImageCallFailure(const char* lead, const char* call, int error, const char* path);

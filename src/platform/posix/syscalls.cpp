@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 
 static int PosixOpen(const char* path, int flags, mode_t mode) {
 #if defined(__GLIBC__)
@@ -72,5 +73,10 @@ SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL(kSysRenameat2, PosixRenameat2),
     ROTLINE_SYSCALL(kSysUnlinkat, unlinkat),
     ROTLINE_SYSCALL(kSysCopyFileRange, PosixCopyFileRange),
+    ROTLINE_SYSCALL(kSysFdatasync, fdatasync),
+    ROTLINE_SYSCALL(kSysFlistxattr, flistxattr),
+    ROTLINE_SYSCALL(kSysFgetxattr, fgetxattr),
+    ROTLINE_SYSCALL(kSysFsetxattr, fsetxattr),
+    ROTLINE_SYSCALL(kSysFremovexattr, fremovexattr),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);

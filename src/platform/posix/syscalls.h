@@ -35,6 +35,11 @@ enum SyscallId : int {
     kSysRenameat2,
     kSysUnlinkat,
     kSysCopyFileRange,
+    kSysFdatasync,
+    kSysFlistxattr,
+    kSysFgetxattr,
+    kSysFsetxattr,
+    kSysFremovexattr,
     kSyscallCount
 };
 
@@ -140,4 +145,22 @@ inline ssize_t SysCopyFileRange(int from, off_t* fromOffset, int to, off_t* toOf
                                 size_t count) {
     return SyscallOf<ssize_t (*)(int, off_t*, int, off_t*, size_t)>(kSysCopyFileRange)(
         from, fromOffset, to, toOffset, count);
+}
+inline int SysFdatasync(int fd) {
+    return SyscallOf<int (*)(int)>(kSysFdatasync)(fd);
+}
+// The extended attributes of an open file: its ACLs and capabilities among them.
+inline ssize_t SysFlistxattr(int fd, char* names, size_t size) {
+    return SyscallOf<ssize_t (*)(int, char*, size_t)>(kSysFlistxattr)(fd, names, size);
+}
+inline ssize_t SysFgetxattr(int fd, const char* name, void* value, size_t size) {
+    return SyscallOf<ssize_t (*)(int, const char*, void*, size_t)>(kSysFgetxattr)(fd, name, value,
+                                                                                  size);
+}
+inline int SysFsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    return SyscallOf<int (*)(int, const char*, const void*, size_t, int)>(kSysFsetxattr)(
+        fd, name, value, size, flags);
+}
+inline int SysFremovexattr(int fd, const char* name) {
+    return SyscallOf<int (*)(int, const char*)>(kSysFremovexattr)(fd, name);
 }
