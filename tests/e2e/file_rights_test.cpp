@@ -69,6 +69,9 @@ testing::AssertionResult GiveToNobody(const Scenario& s, const RightsCase& c,
 TEST(FileRights, ACopyWithMoreRightsThanItsUserUsesTheUsersOwn) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to make setuid copies";
+#if defined(ROTLINE_SANITIZED)
+    GTEST_SKIP() << "the leak check cannot run in a process the kernel made undumpable";
+#endif
     ScratchDir root;
     std::string secret = root.file("secret");
     std::string secretTarget = MakeTargetRecord(512, "root's own");
