@@ -95,17 +95,19 @@ TEST(ErrorLine, EveryEndButSuccessSaysWhatHappened) {
     }
 }
 
-TEST(ErrorLine, ARunTimeErrorRepeatsItsReport) {
+// The report as the screen gives it, then the file, its full path and the reason.
+TEST(ErrorLine, ARunTimeErrorRepeatsItsReportAndNamesTheFile) {
     Scenario s;
     ASSERT_TRUE(FillPlace(&s, "alpha\r\n", false));
     s.env["ROTLINE_FAULT"] = "2:30"; // the first test for the list's end
     RunResult r = s.RunApart();
     EXPECT_EQ(r.exitCode, 30);
     const std::string head = "Runtime error 030 at ";
-    ASSERT_EQ(r.err.rfind("rotline: " + head, 0), 0u) << r.err;
-    std::string report = r.err.substr(std::string("rotline: ").size());
-    EXPECT_EQ(report.size(), head.size() + 11) << report;
-    EXPECT_EQ(r.out.substr(r.out.size() - report.size()), report);
+    ASSERT_GE(r.out.size(), head.size() + 11);
+    std::string report = r.out.substr(r.out.size() - head.size() - 11);
+    ASSERT_EQ(report.rfind(head, 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "rotline: " + report.substr(0, report.size() - 2) + " reading ROTLINE.LST (" +
+                         std::filesystem::canonical(s.ListPath()).string() + "): read fault\n");
 }
 
 TEST(ErrorLine, AScreenThatCannotBeWrittenIsReportedAndNeverEndsInZero) {

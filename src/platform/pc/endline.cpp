@@ -8,6 +8,7 @@
 #include "driver/target.h"
 #include "messages/catalogue.h"
 #include "platform/machine.h"
+#include "platform/pc/files.h"
 #include "platform/pc/host.h"
 #include "platform/pc/imagefailure.h"
 #include "platform/pc/numbers.h"
@@ -77,6 +78,15 @@ constexpr Words kDosResults[] = {
     Word(kDosWriteProtected, "the disk is write-protected"),
 };
 
+// What a file's operation that failed was doing.
+constexpr Words kOperations[] = {
+    Word(static_cast<int>(FileOperation::kOpen), "opening"),
+    Word(static_cast<int>(FileOperation::kRead), "reading"),
+    Word(static_cast<int>(FileOperation::kWrite), "writing"),
+    Word(static_cast<int>(FileOperation::kSeek), "positioning"),
+    Word(static_cast<int>(FileOperation::kClose), "closing"),
+};
+
 // The results that writing the screen can fail with: a full disk (also a
 // quota or a size limit reached) is a short write.
 constexpr Words kWriteErrors[] = {
@@ -106,6 +116,8 @@ constexpr auto kDosError = Hide(" (DOS error ");
 constexpr auto kError = Hide("error ");
 constexpr auto kFieldLead = Hide("; the text field of ");
 constexpr auto kFieldMayBeDamaged = Hide(" may be damaged");
+constexpr auto kLockedByOther = Hide("locked by another program");
+constexpr auto kSeveralNames = Hide(" (names that differ from it only in case: ");
 
 void PutNumber(TextSink* out, unsigned n) {
     char digits[32];
@@ -248,11 +260,61 @@ void PutIndexStoreFailure(TextSink* out) {
     PutChar(out, ')');
 }
 
+void PutFullPath(TextSink* out, const char* hostPath) {
+    HostPath full;
+    FindFullPath(hostPath, &full);
+    PutText(out, full.text, full.length);
+}
+
+// What the file failure said by the run-time error was: the operation, the
+// file as the program named it, its full path and the reason.
+void PutFileFailure(TextSink* out, const FileFailure& failure) {
+    PutChar(out, ' ');
+    PutWords(out, kOperations, static_cast<int>(failure.operation));
+    PutChar(out, ' ');
+    PutText(out, failure.name);
+    if (failure.path.length > 0) {
+        PutText(out, " (");
+        PutFullPath(out, failure.path.text);
+        PutChar(out, ')');
+    }
+    PutText(out, ": ");
+    if (failure.result == kDosLockViolation)
+        PutHidden(out, kLockedByOther);
+    else
+        PutWords(out, kDosResults, failure.result);
+}
+
+// The names of which the file's own name could be any, none of them exact.
+void PutSeveralNames(TextSink* out, const FileFailure& failure) {
+    PutHidden(out, kSeveralNames);
+    for (uint16_t at = 0; at < failure.path.length;) {
+        const char* name = failure.path.text + at;
+        uint16_t length = 0;
+        while (at + length < failure.path.length && name[length] != 0)
+            length++;
+        if (at > 0)
+            PutText(out, ", ");
+        PutFullPath(out, name);
+        at = static_cast<uint16_t>(at + length + 1);
+    }
+    PutChar(out, ')');
+}
+
 void PutEndLine(TextSink* out, uint8_t code, const char* report) {
     PutProgramName(out);
+    const FileFailure* failure = LastFileFailure();
     if (report != nullptr) {
-        for (; *report != 0 && *report != '\n'; report++)
-            PutChar(out, *report);
+        // A file's failure that ended the run names the file in place of the full stop.
+        bool aboutFile = failure != nullptr && failure->result == code;
+        const char* end = report;
+        while (*end != 0 && *end != '\n')
+            end++;
+        if (aboutFile && end > report && end[-1] == '.')
+            end--;
+        PutText(out, report, static_cast<size_t>(end - report));
+        if (aboutFile)
+            PutFileFailure(out, *failure);
     } else if (code == kExitFatal) {
         PutErrorRow(out);
         if (TargetFieldDamaged) {
@@ -260,6 +322,8 @@ void PutEndLine(TextSink* out, uint8_t code, const char* report) {
             PutShortStr(out, MessageText(MsgTargetFileName));
             PutHidden(out, kFieldMayBeDamaged);
         }
+        if (failure != nullptr && failure->severalNames)
+            PutSeveralNames(out, *failure);
     } else if (code == kExitUsage) {
         PutUsageReason(out);
     } else if (code == kExitIndexNotStored &&

@@ -1,5 +1,7 @@
 #include "platform/pc/files.h"
 
+#include <stddef.h>
+
 #include "platform/machine.h"
 #include "platform/pc/faults.h"
 #include "platform/pc/handles.h"
@@ -10,6 +12,51 @@
 namespace {
 
 OpenFile Files[kHandleCount];
+// Apart from the handles, as the read-ahead's blocks are: written only on an
+// open, and read only for a report.
+char Names[kHandleCount][sizeof FileFailure{}.name];
+HostPath Paths[kHandleCount];
+
+FileFailure Failure;
+bool Failed = false;
+FullPathFinder Finder = nullptr;
+
+void CopyName(char* to, const char* from) {
+    size_t i = 0;
+    for (; from[i] != 0 && i + 1 < sizeof FileFailure{}.name; i++)
+        to[i] = from[i];
+    to[i] = 0;
+}
+
+void CopyPath(HostPath* to, const HostPath& from) {
+    to->length = from.length;
+    for (uint32_t i = 0; i <= from.length && i < kHostPathMax; i++)
+        to->text[i] = from.text[i];
+}
+
+void NoteOpenFailure(const char* dosPath, uint16_t handle, uint16_t result, bool severalNames) {
+    Failed = true;
+    Failure.operation = FileOperation::kOpen;
+    CopyName(Failure.name, dosPath);
+    Failure.result = result;
+    CopyPath(&Failure.path, Paths[handle]);
+    Failure.severalNames = severalNames;
+}
+
+// Only what fails on a file of the host is told: a device's failure is no
+// file's, and the program's own file tells of itself.
+uint16_t NoteFailure(FileOperation operation, uint16_t handle, uint16_t result) {
+    if (result == 0 || handle >= kHandleCount || !Files[handle].open ||
+        Files[handle].kind != HandleKind::kFile)
+        return result;
+    Failed = true;
+    Failure.operation = operation;
+    CopyName(Failure.name, Names[handle]);
+    Failure.result = result;
+    CopyPath(&Failure.path, Paths[handle]);
+    Failure.severalNames = false;
+    return result;
+}
 
 // A FIFO would block the open or the reads, a device may never end (or act on
 // being opened at all), a directory or a socket is no file of records or lines:
@@ -17,11 +64,13 @@ OpenFile Files[kHandleCount];
 // FIFO's other end; what it opened is judged by the open file, so that nothing
 // put in the path's place meanwhile slips through, and the transfers then wait
 // as they do on any file.
-uint16_t OpenHostFile(const char* dosPath, OpenFile* f) {
-    HostPath path;
+uint16_t OpenHostFile(const char* dosPath, OpenFile* f, HostPath* found, bool* severalNames) {
+    HostPath& path = *found;
     uint16_t result = HostFindPath(dosPath, &path);
-    if (result != 0)
+    if (result != 0) {
+        *severalNames = result == kDosFileNotFound && path.length > 0;
         return result;
+    }
     bool writing = f->access != HostAccess::kRead;
     HostFileInfo info;
     result = HostDescribePath(path, &info);
@@ -110,16 +159,45 @@ void CloseAllFiles() {
     StartFiles();
 }
 
+const FileFailure* LastFileFailure() {
+    return Failed ? &Failure : nullptr;
+}
+
+void SetFullPathFinder(FullPathFinder finder) {
+    Finder = finder;
+}
+
+void FindFullPath(const char* hostPath, HostPath* full) {
+    if (Finder != nullptr) {
+        Finder(hostPath, full);
+        return;
+    }
+    HostPath path;
+    path.length = 0;
+    while (hostPath[path.length] != 0 && path.length + 1u < kHostPathMax)
+        path.length++;
+    for (uint16_t i = 0; i < path.length; i++)
+        path.text[i] = hostPath[i];
+    path.text[path.length] = 0;
+    CopyPath(full, path);
+}
+
 uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
-    uint16_t result;
-    if (CountFileOperation("open", path, &result))
-        return result;
-    uint8_t access = mode & 0x07;
-    if (access > 2)
-        return kDosInvalidAccess;
     uint16_t h = kFirstFileHandle;
     while (h < kHandleCount && Files[h].open)
         h++;
+    uint16_t slot = h < kHandleCount ? h : kFirstFileHandle;
+    Paths[slot].length = 0;
+    Paths[slot].text[0] = 0;
+    uint16_t result;
+    if (CountFileOperation("open", path, &result)) {
+        if (!IsOwnImageDosPath(path))
+            NoteOpenFailure(path, slot, result, false);
+        return result;
+    }
+    uint8_t access = mode & 0x07;
+    if (access > 2)
+        return kDosInvalidAccess;
     if (h == kHandleCount)
         return kDosTooManyOpenFiles;
     OpenFile f = {};
@@ -130,7 +208,13 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
         result = OpenOwnImage(f.access != HostAccess::kRead);
         f.kind = HandleKind::kImage;
     } else {
-        result = OpenHostFile(path, &f);
+        bool severalNames = false;
+        result = OpenHostFile(path, &f, &Paths[h], &severalNames);
+        if (result != 0) {
+            NoteOpenFailure(path, h, result, severalNames);
+            return result;
+        }
+        CopyName(Names[h], path);
     }
     if (result != 0)
         return result;
@@ -144,20 +228,20 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
 uint16_t DosClose(uint16_t handle) {
     uint16_t result;
     if (CountFileOperation("close", handle, &result))
-        return result;
+        return NoteFailure(FileOperation::kClose, handle, result);
     OpenFile* f = FileOf(handle);
     if (f == nullptr)
         return kDosInvalidHandle;
     result = 0;
     // The standard streams stay open underneath: the screen is shown on them at the end.
     if (f->kind == HandleKind::kFile)
-        result = HostClose(f->file);
+        result = NoteFailure(FileOperation::kClose, handle, HostClose(f->file));
     *f = OpenFile{};
     StartReadAhead(handle, false);
     return result;
 }
 
-uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+static uint16_t ReadHandle(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
     *done = 0;
     uint16_t result;
     if (CountFileOperation("read", handle, &result))
@@ -209,7 +293,7 @@ void TakeHeldReads(uint16_t handle, uint16_t size, uint16_t reads) {
     }
 }
 
-uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
+static uint16_t WriteHandle(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     *done = 0;
     uint16_t result;
     if (CountFileOperation("write", handle, &result))
@@ -246,7 +330,7 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t*
     return result == kDosBrokenPipe ? kDosWriteFault : result;
 }
 
-uint16_t DosSeek(uint16_t handle, uint32_t position) {
+static uint16_t SeekHandle(uint16_t handle, uint32_t position) {
     uint16_t result;
     if (CountFileOperation("seek", handle, &result))
         return result;
@@ -267,4 +351,16 @@ uint16_t DosSeek(uint16_t handle, uint32_t position) {
     f->position = now;
     EmptyReadAhead(handle);
     return 0;
+}
+
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+    return NoteFailure(FileOperation::kRead, handle, ReadHandle(handle, buffer, count, done));
+}
+
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
+    return NoteFailure(FileOperation::kWrite, handle, WriteHandle(handle, buffer, count, done));
+}
+
+uint16_t DosSeek(uint16_t handle, uint32_t position) {
+    return NoteFailure(FileOperation::kSeek, handle, SeekHandle(handle, position));
 }

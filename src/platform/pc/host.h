@@ -89,17 +89,24 @@ struct HostFileInfo {
 HostFile HostStandardFile(uint8_t which);
 
 // The existing file a DOS path names ("\" or "/" between directories), found
-// as DOS would find it: POSIX matches a component that does not exist exactly
-// without regard to case (of several, the lowest bytes win); Windows file
-// systems do that themselves. 2 when the last component is missing, 3 when a
-// directory on the way is or the host path would not fit.
+// as the host finds names (its rules win where the user meets it): POSIX takes
+// the directories exactly as named and matches the file's own name, where it
+// does not exist exactly, without regard to case when exactly one entry of its
+// directory does; Windows file systems match names themselves. 2 when the file
+// is missing, 3 when a directory on the way is or the host path would not fit.
+// On a failure path is empty, or holds what the host found instead: where
+// several names matched, their host paths, each ended by a NUL (the length
+// counts them all), and the result is 2. POSIX looks with the user's own
+// rights only (see HostOpen).
 uint16_t HostFindPath(const char* dosPath, HostPath* path);
 // Links followed.
 uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info);
 uint16_t HostDescribeFile(HostFile file, HostFileInfo* info);
 // An existing file, never created here, never waited for in the open (a FIFO);
 // not inherited by programs started later, never made a controlling terminal;
-// shared with every other opener.
+// shared with every other opener. A run with more rights than its user
+// (setuid, setgid, file capabilities on POSIX) opens it, and looks at its path
+// (HostDescribePath), with that user's rights alone.
 uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file);
 uint16_t HostClose(HostFile file);
 // Up to count bytes from the position, in one call of the system; fewer at the
@@ -120,12 +127,14 @@ uint16_t HostFlush(HostFile file);
 // byte of the range. Other shared locks may overlap a shared one.
 uint16_t HostLockRange(HostFile file, uint64_t offset, uint64_t length, bool shared);
 uint16_t HostUnlockRange(HostFile file, uint64_t offset, uint64_t length);
-// Whether another holder has locked a byte of the range, and the first such
-// byte. Where the system's locks are advisory (POSIX) the PC fails a transfer
-// over such bytes, as DOS would; where the system enforces them on every
-// transfer itself (Windows) the answer is always false, and the transfer fails
-// with kDosLockViolation on its own. (Wine enforces none: there the PC's memory
-// of a refused lock is what keeps the run off the range.)
+// Whether another holder has a lock on a byte of the range that keeps this
+// file off it, and the first such byte: any lock where the file is open for
+// writing, only an exclusive one where it is open for reading alone, since a
+// shared lock is a reader's, which keeps out writers, never readers. Where the system's locks are
+// advisory (POSIX) the PC fails a transfer over such bytes, as DOS would; where the system enforces
+// them on every transfer itself (Windows) the answer is always false, and the transfer fails with
+// kDosLockViolation on its own. (Wine enforces none: there the PC's memory of a refused lock is
+// what keeps the run off the range.)
 bool HostFindLockByOther(HostFile file, uint64_t offset, uint64_t length, uint64_t* first);
 
 // ---- The running program's own file -----------------------------------------

@@ -38,6 +38,24 @@ static ssize_t PosixCopyFileRange(int from, off_t* fromOffset, int to, off_t* to
     return syscall(SYS_copy_file_range, from, fromOffset, to, toOffset, count, 0u);
 }
 
+// Through syscall(2): a C library's setfsuid may be missing, and its capget
+// needs headers that not every one ships.
+static int PosixSetfsuid(uid_t uid) {
+    return static_cast<int>(syscall(SYS_setfsuid, uid));
+}
+
+static int PosixSetfsgid(gid_t gid) {
+    return static_cast<int>(syscall(SYS_setfsgid, gid));
+}
+
+static int PosixCapget(SysCapHeader* header, SysCapData* data) {
+    return static_cast<int>(syscall(SYS_capget, header, data));
+}
+
+static int PosixCapset(SysCapHeader* header, const SysCapData* data) {
+    return static_cast<int>(syscall(SYS_capset, header, data));
+}
+
 template <typename F> static SysFn Entry(F f) {
     return reinterpret_cast<SysFn>(f);
 }
@@ -78,5 +96,12 @@ SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL(kSysFgetxattr, fgetxattr),
     ROTLINE_SYSCALL(kSysFsetxattr, fsetxattr),
     ROTLINE_SYSCALL(kSysFremovexattr, fremovexattr),
+    ROTLINE_SYSCALL(kSysGetuid, getuid),
+    ROTLINE_SYSCALL(kSysGetgid, getgid),
+    ROTLINE_SYSCALL(kSysSetfsuid, PosixSetfsuid),
+    ROTLINE_SYSCALL(kSysSetfsgid, PosixSetfsgid),
+    ROTLINE_SYSCALL(kSysCapget, PosixCapget),
+    ROTLINE_SYSCALL(kSysCapset, PosixCapset),
+    ROTLINE_SYSCALL(kSysGetcwd, getcwd),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);
