@@ -16,7 +16,6 @@ bool Elevated() {
 struct SavedRights {
     uid_t fsuid;
     gid_t fsgid;
-    bool capabilitiesDropped;
     SysCapData capabilities[2];
 };
 
@@ -36,9 +35,15 @@ bool SwitchFsuid(uid_t uid) {
     return static_cast<uid_t>(SysSetfsuid(static_cast<uid_t>(-1))) == uid;
 }
 
-void RestoreIds() {
+// The ids first, then the saved capabilities in every case: a file system id
+// moving away from 0 clears the file capabilities from the effective set (and
+// one moving back to 0 raises them), whether or not they were dropped here, so
+// only the saved set puts them right.
+void RestoreRights() {
     SysSetfsuid(Saved.fsuid);
     SysSetfsgid(Saved.fsgid);
+    SysCapHeader header = OwnCapabilities();
+    SysCapset(&header, Saved.capabilities);
 }
 
 } // namespace
@@ -53,20 +58,18 @@ bool TakeUserRights() {
     Saved.fsgid = static_cast<gid_t>(SysSetfsgid(static_cast<gid_t>(-1)));
     uid_t user = SysGetuid();
     if (!SwitchFsgid(SysGetgid()) || !SwitchFsuid(user)) {
-        RestoreIds();
+        RestoreRights();
         return false;
     }
     // Root's capabilities are root's own; anyone else's came with the program.
-    Saved.capabilitiesDropped = false;
     if (user != 0 && (Saved.capabilities[0].effective | Saved.capabilities[1].effective) != 0) {
         SysCapData none[2] = {Saved.capabilities[0], Saved.capabilities[1]};
         none[0].effective = none[1].effective = 0;
         header = OwnCapabilities();
         if (SysCapset(&header, none) != 0) {
-            RestoreIds();
+            RestoreRights();
             return false;
         }
-        Saved.capabilitiesDropped = true;
     }
     return true;
 }
@@ -74,11 +77,5 @@ bool TakeUserRights() {
 void GiveBackRights() {
     if (!Elevated())
         return;
-    // The ids first: a file system id going back to 0 raises capabilities of
-    // its own, which the saved set then puts right.
-    RestoreIds();
-    if (Saved.capabilitiesDropped) {
-        SysCapHeader header = OwnCapabilities();
-        SysCapset(&header, Saved.capabilities);
-    }
+    RestoreRights();
 }
