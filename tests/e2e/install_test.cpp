@@ -35,7 +35,7 @@ bool HasSymbolTable(const std::string& program) {
 // Where a text has a line feed without a carriage return before it, or a
 // carriage return without a line feed after it; "" when every line ends in
 // CR LF, the last one too.
-std::string CrLfFault(const std::string& text) {
+[[maybe_unused]] std::string CrLfFault(const std::string& text) {
     for (size_t at = 0; at < text.size(); at++) {
         if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r'))
             return "a line feed alone at " + std::to_string(at);
@@ -45,14 +45,14 @@ std::string CrLfFault(const std::string& text) {
     return text.empty() || text.back() != '\n' ? "no line end at the end" : "";
 }
 
-std::string WithCrLf(const std::string& text) {
+[[maybe_unused]] std::string WithCrLf(const std::string& text) {
     std::string dos;
     for (char c : text)
         dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return dos;
 }
 
-std::string Unzipped(const std::string& zip, const ScratchDir& into) {
+[[maybe_unused]] std::string Unzipped(const std::string& zip, const ScratchDir& into) {
     return ShellOutput("cd " + ShellQuoted(into.path()) + " && cmake -E tar xf " +
                        ShellQuoted(zip) + " && echo ok");
 }
