@@ -40,9 +40,10 @@ inline uint32_t LineEndMask(__m128i v) {
 }
 
 // Lanes of the 16 bytes at p where a usable line starts, 0xFF each: after a CR
-// or an LF, a byte other than CR, LF, ";" and blank. An LF after a CR is no
-// line start of its own, and none that counts. The byte before p is looked at
-// too. Lanes holding a Ctrl-Z are or-ed into *ctrlZ.
+// or an LF, a byte other than CR, LF, ";" and blank. Whether an LF ends a line
+// of its own or belongs to the CR before it makes no difference here: no usable
+// line starts at an LF. The byte before p is looked at too. Lanes holding a
+// Ctrl-Z are or-ed into *ctrlZ.
 inline __m128i UsableStartsAt(const uint8_t* p, __m128i* ctrlZ) {
     __m128i v = Load(p), before = Load(p - 1);
     __m128i skipped = _mm_or_si128(LineEnds(v), _mm_or_si128(_mm_cmpeq_epi8(v, Bytes(kSemicolon)),
@@ -59,8 +60,8 @@ inline uint32_t SumOfLanes(__m128i a) {
 }
 
 // Whether the first of bytes[0..count), whose line start depends on what came
-// before it, begins a usable line: added to *n; false at a Ctrl-Z. An LF after
-// a CR ends no line, and no usable line starts at it either way.
+// before it, begins a usable line: added to *n; false at a Ctrl-Z. After a CR
+// it may be that CR's LF, at which no usable line starts anyway.
 inline bool CountFirstStart(const uint8_t* bytes, uint8_t state, uint32_t* n) {
     if (bytes[0] == kScanCtrlZ)
         return false;
