@@ -61,7 +61,8 @@ void CheckReader(const std::string& list, uint8_t max) {
 // on a block boundary that the read-ahead does not hold a whole block beyond
 // (a read there could fail, and is left to the end-of-data test; unless a CR
 // ends the block before it: whether an LF follows is seen only in the next
-// block), or at the end of the data, having counted the usable lines before
+// block; an LF there ends its line in its own block), or at the end of the
+// data, having counted the usable lines before
 // that; the line read after a pass that passed nothing is the one there.
 void CheckPassingOver(const std::string& list, uint16_t limits) {
     InScratchDirectory here;

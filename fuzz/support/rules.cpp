@@ -59,14 +59,14 @@ std::vector<std::string> ListLines(const std::string& bytes, size_t max) {
     std::vector<std::string> lines;
     size_t at = 0;
     while (at < data.size()) {
-        size_t cr = data.find('\r', at);
-        size_t end = cr == std::string::npos ? data.size() : cr;
+        size_t found = data.find_first_of("\r\n", at);
+        size_t end = found == std::string::npos ? data.size() : found;
         std::string line = data.substr(at, end - at);
         lines.push_back(line.substr(0, max));
         at = end;
-        if (cr != std::string::npos) {
+        if (found != std::string::npos) {
             at++;
-            if (at < data.size() && data[at] == '\n')
+            if (data[found] == '\r' && at < data.size() && data[at] == '\n')
                 at++;
         }
     }
@@ -79,11 +79,11 @@ std::vector<size_t> ListLineStarts(const std::string& bytes) {
     size_t at = 0;
     while (at < dataEnd) {
         starts.push_back(at);
-        size_t cr = bytes.find('\r', at);
-        if (cr == std::string::npos || cr >= dataEnd)
+        size_t found = bytes.find_first_of("\r\n", at);
+        if (found == std::string::npos || found >= dataEnd)
             break;
-        at = cr + 1;
-        if (at < dataEnd && bytes[at] == '\n')
+        at = found + 1;
+        if (bytes[found] == '\r' && at < dataEnd && bytes[at] == '\n')
             at++;
     }
     starts.push_back(dataEnd);

@@ -20,9 +20,9 @@ std::string FirstArgument(const std::string& tail);
 // hexadecimal digits, exact value in 1..32766. Nothing for anything else.
 std::optional<int> ParseIndex(const std::string& argument);
 
-// The list's lines as the program reads them: a CR ends a line and swallows
-// one LF right after it; the data end at the file's end or the first Ctrl-Z;
-// each line keeps its first `max` bytes.
+// The list's lines as the program reads them: a CR or an LF ends a line, and a
+// CR swallows one LF right after it; the data end at the file's end or the
+// first Ctrl-Z; each line keeps its first `max` bytes.
 std::vector<std::string> ListLines(const std::string& bytes, size_t max = kLineMax);
 // Where each of those lines begins in bytes, then where the data end.
 std::vector<size_t> ListLineStarts(const std::string& bytes);

@@ -3,6 +3,7 @@
 #include "driver/ioresult.h"
 #include "platform/machine.h"
 
+static constexpr uint8_t kCR = 0x0D;
 static constexpr uint8_t kLF = 0x0A;
 static constexpr uint8_t kCtrlZ = 0x1A;
 
@@ -63,8 +64,11 @@ void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max) {
             continue;
         if (buffer[at] == kCtrlZ)
             return;
+        // Where a CR ends the block, whether an LF follows is seen only in the
+        // next one, which is read here, as part of this line. After an LF the
+        // line is over: the next block is left to the end-of-data test.
         file->next++;
-        if (HaveByte(file, &result) && file->buffer[file->next] == kLF)
+        if (buffer[at] == kCR && HaveByte(file, &result) && file->buffer[file->next] == kLF)
             file->next++;
         IoResult = result;
         return;

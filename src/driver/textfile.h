@@ -1,7 +1,7 @@
-// The list's text file: read only, in 128-byte blocks. A line ends at CR, and
-// an LF right after that CR belongs to the line end; any other LF is an
-// ordinary character. The data end at the end of the file or at the first
-// Ctrl-Z, whichever comes first.
+// The list's text file: read only, in 128-byte blocks. A line ends at a CR or
+// an LF, and an LF right after a CR belongs to that CR's line end: CR LF, CR
+// and LF each end one line, whoever wrote the file. The data end at the end of
+// the file or at the first Ctrl-Z, whichever comes first.
 #pragma once
 
 #include <stdint.h>

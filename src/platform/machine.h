@@ -103,8 +103,8 @@ void DelayMilliseconds(uint16_t ms);
 // those blocks: each backend scans them with what its machine does fastest
 // (string or vector instructions). platform/textscan.h has portable forms.
 
-// The offset of the first CR (0Dh) or Ctrl-Z (1Ah) in bytes[0..count), or count
-// when there is neither.
+// The offset of the first CR (0Dh), LF (0Ah) or Ctrl-Z (1Ah) in
+// bytes[0..count), or count when there is none.
 uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count);
 
 // Where a pass over the list's lines stands: at the start of a line, inside
@@ -112,7 +112,7 @@ uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count);
 enum : uint8_t { kPassAtLineStart = 0, kPassInLine = 1, kPassAfterCR = 2 };
 // Passes over the lines in bytes[0..count) from where *state says the pass
 // stands: the rest of the line it is in, then any number of skipped lines
-// (their first byte is CR, ";" or a blank) and at most `usable` others, each
+// (their first byte is CR, LF, ";" or a blank) and at most `usable` others, each
 // counted in *passed where it begins. Stops at the start of the next usable
 // line beyond those, at a Ctrl-Z (the end of the data, taken as a line start)
 // or at the end of the bytes. Returns the number of bytes passed; *state is

@@ -4,7 +4,7 @@
 
 uint16_t PortableFindLineEnd(const uint8_t* bytes, uint16_t count) {
     uint16_t at = 0;
-    while (at < count && bytes[at] != kScanCR && bytes[at] != kScanCtrlZ)
+    while (at < count && bytes[at] != kScanCR && bytes[at] != kScanLF && bytes[at] != kScanCtrlZ)
         at++;
     return at;
 }
@@ -37,8 +37,8 @@ uint16_t PortablePassOverLines(const uint8_t* bytes, uint16_t count, uint16_t us
             *state = kPassAtLineStart;
             return at;
         }
+        *state = bytes[at] == kScanCR ? kPassAfterCR : kPassAtLineStart;
         at++;
-        *state = kPassAfterCR;
     }
     return at;
 }

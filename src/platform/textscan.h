@@ -15,7 +15,8 @@ uint16_t PortableFindLineEnd(const uint8_t* bytes, uint16_t count);
 // FindLineEnd.
 uint16_t PortablePassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable,
                                uint8_t* state, uint16_t* passed);
-// Whether a line that begins with `first` counts when the list is rotated.
+// Whether a line that begins with `first` counts when the list is rotated: a
+// line end first is an empty line.
 inline bool IsUsableLineStart(uint8_t first) {
-    return first != kScanCR && first != ';' && first != ' ';
+    return first != kScanCR && first != kScanLF && first != ';' && first != ' ';
 }

@@ -142,7 +142,7 @@ TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
         WithList("a tab-led line counts", DosLines({"\tfirst", "second"})),
         WithList("75 characters", DosLines({seventyFive, "next"})),
         WithList("Ctrl-Z mid-line", "car\x1Ahidden\r\nmore\r\n"),
-        WithList("LF-only line ends", "one\ntwo\nthree\n"),
+        WithList("LF line ends", "one\ntwo\nthree\n"),
         WithList("no final line end", DosLines({";c"}) + "last"),
         WithList("empty list", ""),
         WithList("only comments", DosLines({";a", " b", ""})),
@@ -154,6 +154,16 @@ TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
         WithList("index 2 of comments and blanks", DosLines({"alpha", ";c", "", " d", "beta"})));
     s.back().args = {"2"};
     s.push_back(WithList("index past the end wraps", DosLines({"alpha", "beta"})));
+    s.back().args = {"3"};
+    s.push_back(
+        WithList("CR, LF, CR LF and LF CR mixed", "one\rtwo\nthree\r\n;four\n\nfive\n\rsix"));
+    s.back().args = {"5"};
+    // A CR at the end of the first 128-byte block and its LF first in the next,
+    // then an LF ending that block and a CR first in the third.
+    s.push_back(WithList("line ends split across blocks",
+                         std::string(127, 'a') + "\r\n;c\n" + std::string(123, 'b') + "\n\rlast"));
+    s.back().args = {"3"};
+    s.push_back(WithList("LF lines, the index among them", "one\n;c\n\ntwo\nthree\nfour"));
     s.back().args = {"3"};
     std::vector<std::string> many;
     for (int i = 1; i <= 32766; i++)
@@ -167,7 +177,7 @@ TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
                     {0, "*first", 2},
                     {0, seventyFive.substr(0, 60), 2},
                     {0, "car", 2},
-                    {0, "one*two*three*", 2},
+                    {0, "one", 2},
                     {0, "last", 2},
                     untouched,
                     untouched,
@@ -175,6 +185,9 @@ TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
                     {1, std::nullopt, 2},
                     {0, "beta", 3},
                     {0, "alpha", 2},
+                    {0, "six", 6},
+                    {0, "last", 4},
+                    {0, "three", 4},
                     {0, "L32766", 1},
                 });
 }

@@ -60,11 +60,11 @@ TEST(BadInput, OddBytesInTheList) {
         {"NUL bytes", std::string("\0\0a\0\r\n", 6), "**a*"},
         {"FF bytes", "\xff\xfe\xff\r\n", "\xff\xfe\xff"},
         {"control characters", "\x1b[2J\x07\x08\r\n", "*[2J**"},
-        {"bytes 01h to 1Fh but CR and Ctrl-Z",
-         std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a"
+        {"bytes 01h to 1Fh but LF, CR and Ctrl-Z",
+         std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09"
                      "\x0b\x0c\x0e\x0f\x10\x11\x12\x13\x14"
                      "\x15\x16\x17\x18\x19\x1b\x1c\x1d\x1e\x1f"),
-         std::string(29, '*')},
+         std::string(28, '*')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,8 +99,8 @@ TEST(BadInput, LongLinesAndLongLists) {
         {"one line of 256 KiB, then another", longLine + "\r\nnext\r\n", "2", "next"},
         {"one line of 256 KiB without a line end", longLine, "1", std::string(60, 'm')},
         {"131,172 lines, the index beyond them all", manyLines, "32766", "line 1"},
-        {"256 KiB of LF-only lines are one line", std::string(4 << 16, '\n'), "1",
-         std::string(60, '*')},
+        {"256 KiB of empty LF lines, then a usable one", std::string(4 << 16, '\n') + "last\n", "1",
+         "last"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,8 +20,22 @@ struct ListCase {
     std::string nextWritten;
 };
 
+// Lines "L1", "L2", ... ended by `end`, as many as keep the list below `size`
+// bytes, then a line of x that fills it up to `size`, its end in `joint`.
+std::string NumberedLines(size_t size, const std::string& end, const std::string& joint) {
+    std::string list;
+    for (int n = 1;; n++) {
+        std::string line = "L" + std::to_string(n) + end;
+        if (list.size() + line.size() + 1 > size)
+            return list + std::string(size - list.size(), 'x') + joint;
+        list += line;
+    }
+}
+
 TEST(List, EachEdgeCaseWritesItsLine) {
     const std::string x60(60, 'x');
+    // Its last usable line ends right at the end of the first 128-byte block.
+    const std::string x127(127, 'x'), x128(128, 'x');
     const std::string comments = "alpha\r\n;comment\r\n\r\n indented\r\nbeta\r\n";
     const ListCase cases[] = {
         {"comment, empty and indented lines skipped", comments, {"2"}, "beta", "alpha"},
@@ -44,7 +58,34 @@ TEST(List, EachEdgeCaseWritesItsLine) {
          "second"},
         {"Ctrl-Z mid-line ends the data", "one\r\ntw\x1ao\r\nthree\r\n", {"2"}, "tw", "one"},
         {"nothing after Ctrl-Z is read", "one\r\ntw\x1ao\r\nthree\r\n", {"3"}, "one", "tw"},
-        {"LF-only line ends make one line", "a\nb\nc\n", {"1"}, "a*b*c*", "a*b*c*"},
+        {"LF ends a line", "a\nb\nc\n", {"3"}, "c", "a"},
+        {"LF lines, comments and empty ones skipped",
+         ";x\n\n y\nalpha\nbeta",
+         {"2"},
+         "beta",
+         "alpha"},
+        {"CR, LF, CR LF and LF CR mixed",
+         "one\rtwo\nthree\r\n;four\n\nfive\n\rsix",
+         {"5"},
+         "six",
+         "one"},
+        {"CR LF split across the first block's end: one line end",
+         x127 + "\r\n;skipped\r\nsecond\r\n",
+         {"2"},
+         "second",
+         x60},
+        {"LF CR across the first block's end: two line ends",
+         x127 + "\n\r;skipped\nsecond\n",
+         {"2"},
+         "second",
+         x60},
+        {"LF first in the second block", x128 + "\n;skipped\nsecond", {"2"}, "second", x60},
+        // 16384 bytes: the read-ahead's size, the last line's CR at its end.
+        {"LF lines with a CR LF split across the read-ahead's end",
+         NumberedLines(16383, "\n", "\r\nbeyond\n"),
+         {"2916"}, // 2914 numbered lines, the x line, then this one
+         "beyond",
+         "L1"},
         {"last line without a line end counts", "one\r\ntwo", {"2"}, "two", "one"},
         {"CR alone ends a line", "one\rtwo\rthree", {"3"}, "three", "one"},
         {"trailing blanks are not stored", "padded   \r\n", {}, "padded", "padded"},

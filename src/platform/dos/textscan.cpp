@@ -21,9 +21,11 @@ uint16_t FindByte(const uint8_t* bytes, uint16_t count, uint8_t value) {
 } // namespace
 
 uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count) {
-    // A Ctrl-Z is rare: the CR is found first, then a Ctrl-Z only before it.
-    uint16_t cr = FindByte(bytes, count, kScanCR);
-    return FindByte(bytes, cr, kScanCtrlZ);
+    // An LF ends or follows nearly every line, CR LF and LF alike, so it is
+    // found first; then a CR only before it, and a rare Ctrl-Z only before that.
+    uint16_t end = FindByte(bytes, count, kScanLF);
+    end = FindByte(bytes, end, kScanCR);
+    return FindByte(bytes, end, kScanCtrlZ);
 }
 
 uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,

@@ -20,12 +20,6 @@ namespace {
 constexpr uint8_t kSemicolon = ';';
 constexpr uint8_t kBlank = ' ';
 
-// Bit i set where byte i of the 16 at p equals one of the bytes in `a` or `b`.
-inline uint32_t MatchMask(__m128i v, __m128i a, __m128i b) {
-    return static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b))));
-}
-
 inline __m128i Load(const uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -34,20 +28,28 @@ inline __m128i Bytes(uint8_t value) {
     return _mm_set1_epi8(static_cast<char>(value));
 }
 
+// Lanes of v that hold a CR or an LF, 0xFF each.
+inline __m128i LineEnds(__m128i v) {
+    return _mm_or_si128(_mm_cmpeq_epi8(v, Bytes(kScanCR)), _mm_cmpeq_epi8(v, Bytes(kScanLF)));
+}
+
+// Bit i set where byte i of the 16 in v ends a line or the data.
+inline uint32_t LineEndMask(__m128i v) {
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(LineEnds(v), _mm_cmpeq_epi8(v, Bytes(kScanCtrlZ)))));
+}
+
 // Lanes of the 16 bytes at p where a usable line starts, 0xFF each: after a CR
-// that no LF follows, or after an LF that follows a CR, a byte other than CR,
-// ";" and blank. The two bytes before p are looked at too. Lanes holding a
+// or an LF, a byte other than CR, LF, ";" and blank. Whether an LF ends a line
+// of its own or belongs to the CR before it makes no difference here: no usable
+// line starts at an LF. The byte before p is looked at too. Lanes holding a
 // Ctrl-Z are or-ed into *ctrlZ.
 inline __m128i UsableStartsAt(const uint8_t* p, __m128i* ctrlZ) {
-    __m128i v = Load(p), before = Load(p - 1), twoBefore = Load(p - 2);
-    __m128i cr = Bytes(kScanCR), lf = Bytes(kScanLF);
-    __m128i afterCr = _mm_andnot_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(before, cr));
-    __m128i afterCrLf = _mm_and_si128(_mm_cmpeq_epi8(before, lf), _mm_cmpeq_epi8(twoBefore, cr));
-    __m128i skipped =
-        _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_or_si128(_mm_cmpeq_epi8(v, Bytes(kSemicolon)),
-                                                         _mm_cmpeq_epi8(v, Bytes(kBlank))));
+    __m128i v = Load(p), before = Load(p - 1);
+    __m128i skipped = _mm_or_si128(LineEnds(v), _mm_or_si128(_mm_cmpeq_epi8(v, Bytes(kSemicolon)),
+                                                             _mm_cmpeq_epi8(v, Bytes(kBlank))));
     *ctrlZ = _mm_or_si128(*ctrlZ, _mm_cmpeq_epi8(v, Bytes(kScanCtrlZ)));
-    return _mm_andnot_si128(skipped, _mm_or_si128(afterCr, afterCrLf));
+    return _mm_andnot_si128(skipped, LineEnds(before));
 }
 
 // The lane counts of a (each below 256) added up.
@@ -57,18 +59,13 @@ inline uint32_t SumOfLanes(__m128i a) {
                                  _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
 
-// The usable lines that start in the first two of bytes[0..count), whose line
-// starts depend on what came before them, added to *n; false at a Ctrl-Z.
-inline bool CountFirstTwoStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint32_t* n) {
-    if (bytes[0] == kScanCtrlZ || (count > 1 && bytes[1] == kScanCtrlZ))
+// Whether the first of bytes[0..count), whose line start depends on what came
+// before it, begins a usable line: added to *n; false at a Ctrl-Z. After a CR
+// it may be that CR's LF, at which no usable line starts anyway.
+inline bool CountFirstStart(const uint8_t* bytes, uint8_t state, uint32_t* n) {
+    if (bytes[0] == kScanCtrlZ)
         return false;
-    bool first = state == kPassAtLineStart || (state == kPassAfterCR && bytes[0] != kScanLF);
-    *n += first && IsUsableLineStart(bytes[0]) ? 1 : 0;
-    if (count > 1) {
-        bool second = (bytes[0] == kScanCR && bytes[1] != kScanLF) ||
-                      (bytes[0] == kScanLF && state == kPassAfterCR);
-        *n += second && IsUsableLineStart(bytes[1]) ? 1 : 0;
-    }
+    *n += state != kPassInLine && IsUsableLineStart(bytes[0]) ? 1 : 0;
     return true;
 }
 
@@ -77,9 +74,9 @@ inline bool CountFirstTwoStarts(const uint8_t* bytes, uint16_t count, uint8_t st
 // among those bytes, for the data end there and nothing after it counts.
 bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint32_t* found) {
     uint32_t n = 0;
-    if (!CountFirstTwoStarts(bytes, count, state, &n))
+    if (!CountFirstStart(bytes, state, &n))
         return false;
-    uint32_t p = 2;
+    uint32_t p = 1;
     __m128i ctrlZ = _mm_setzero_si128();
     __m128i lanes = _mm_setzero_si128(); // each lane counts up by one per usable start
     // A lane holds at most 255: the lanes are summed after every 255 steps.
@@ -91,7 +88,7 @@ bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint
         lanes = _mm_setzero_si128();
     }
     if (p < count) {
-        if (count >= 18) {
+        if (count >= 17) {
             // The last 16 bytes, those counted already left out.
             static const uint8_t kKeep[32] = {0,    0,    0,    0,    0,    0,    0,    0,
                                               0,    0,    0,    0,    0,    0,    0,    0,
@@ -104,8 +101,7 @@ bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint
             for (; p < count; p++) {
                 if (bytes[p] == kScanCtrlZ)
                     return false;
-                bool starts = (bytes[p - 1] == kScanCR && bytes[p] != kScanLF) ||
-                              (bytes[p - 1] == kScanLF && bytes[p - 2] == kScanCR);
+                bool starts = bytes[p - 1] == kScanCR || bytes[p - 1] == kScanLF;
                 n += starts && IsUsableLineStart(bytes[p]) ? 1 : 0;
             }
         }
@@ -118,23 +114,23 @@ bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint
 
 #define ROTLINE_AVX2 __attribute__((target("avx2")))
 
+// LineEnds for 32 bytes.
+ROTLINE_AVX2 inline __m256i LineEnds32(__m256i v) {
+    return _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kScanCR))),
+                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kScanLF))));
+}
+
 // UsableStartsAt for the 32 bytes at p.
 ROTLINE_AVX2 inline __m256i UsableStartsAt32(const uint8_t* p, __m256i* ctrlZ) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-    __m256i twoBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
-    __m256i cr = _mm256_set1_epi8(static_cast<char>(kScanCR));
-    __m256i lf = _mm256_set1_epi8(static_cast<char>(kScanLF));
-    __m256i afterCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(before, cr));
-    __m256i afterCrLf =
-        _mm256_and_si256(_mm256_cmpeq_epi8(before, lf), _mm256_cmpeq_epi8(twoBefore, cr));
     __m256i skipped = _mm256_or_si256(
-        _mm256_cmpeq_epi8(v, cr),
+        LineEnds32(v),
         _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kSemicolon))),
                         _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kBlank)))));
     *ctrlZ = _mm256_or_si256(*ctrlZ,
                              _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kScanCtrlZ))));
-    return _mm256_andnot_si256(skipped, _mm256_or_si256(afterCr, afterCrLf));
+    return _mm256_andnot_si256(skipped, LineEnds32(before));
 }
 
 ROTLINE_AVX2 inline uint32_t SumOfLanes32(__m256i a) {
@@ -148,12 +144,12 @@ ROTLINE_AVX2 inline uint32_t SumOfLanes32(__m256i a) {
 // the 16-byte form.
 ROTLINE_AVX2 bool CountUsableStarts32(const uint8_t* bytes, uint16_t count, uint8_t state,
                                       uint32_t* found) {
-    if (count < 34)
+    if (count < 33)
         return CountUsableStarts(bytes, count, state, found);
     uint32_t n = 0;
-    if (!CountFirstTwoStarts(bytes, count, state, &n))
+    if (!CountFirstStart(bytes, state, &n))
         return false;
-    uint32_t p = 2;
+    uint32_t p = 1;
     __m256i ctrlZ = _mm256_setzero_si256();
     __m256i lanes = _mm256_setzero_si256();
     while (p + 32 <= count) {
@@ -217,24 +213,20 @@ bool CountUsableStartsFastest(const uint8_t* bytes, uint16_t count, uint8_t stat
                    : CountUsableStarts(bytes, count, state, found);
 }
 
-// Where a pass that stood at `state` stands after the bytes (at least one).
-uint8_t StateAtEnd(const uint8_t* bytes, uint16_t count, uint8_t state) {
+// Where a pass stands after the bytes (at least one): the last alone tells.
+uint8_t StateAtEnd(const uint8_t* bytes, uint16_t count) {
     uint8_t last = bytes[count - 1];
     if (last == kScanCR)
         return kPassAfterCR;
-    bool crBefore = count >= 2 ? bytes[count - 2] == kScanCR : state == kPassAfterCR;
-    return last == kScanLF && crBefore ? kPassAtLineStart : kPassInLine;
+    return last == kScanLF ? kPassAtLineStart : kPassInLine;
 }
 
 } // namespace
 
 uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count) {
-    const __m128i cr = _mm_set1_epi8(static_cast<char>(kScanCR));
-    const __m128i ctrlZ = _mm_set1_epi8(static_cast<char>(kScanCtrlZ));
     uint16_t at = 0;
     for (; count - at >= 16; at = static_cast<uint16_t>(at + 16)) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-        if (uint32_t m = MatchMask(v, cr, ctrlZ))
+        if (uint32_t m = LineEndMask(Load(bytes + at)))
             return static_cast<uint16_t>(at + __builtin_ctz(m));
     }
     if (at == count)
@@ -242,8 +234,7 @@ uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count) {
     if (count >= 16) {
         // The last 16 bytes, of which those already looked at are left out.
         uint16_t from = static_cast<uint16_t>(count - 16);
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
-        uint32_t m = MatchMask(v, cr, ctrlZ) >> (at - from);
+        uint32_t m = LineEndMask(Load(bytes + from)) >> (at - from);
         return m ? static_cast<uint16_t>(at + __builtin_ctz(m)) : count;
     }
     return static_cast<uint16_t>(
@@ -261,7 +252,7 @@ uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, ui
     uint32_t found = 0;
     if (CountUsableStartsFastest(bytes, count, *state, &found) && found <= usable) {
         *passed = static_cast<uint16_t>(found);
-        *state = StateAtEnd(bytes, count, *state);
+        *state = StateAtEnd(bytes, count);
         return count;
     }
     return PortablePassOverLines(bytes, count, usable, state, passed);

@@ -3,31 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "support/shortstr_text.h"
 #include <vector>
 
 #include "driver/ioresult.h"
+#include "driver/rotate.h"
 #include "platform/pc/readahead.h"
 #include "support/scratch.h"
+#include "support/shortstr_text.h"
 
 namespace {
+
+// The list written into a scratch file and opened.
+void OpenList(const ScratchDir& dir, const std::string& bytes, TextFile* file) {
+    std::string path = dir.file("list.txt");
+    WriteWholeFile(path, bytes);
+    ShortStr name = Str(path);
+    *file = TextFile{};
+    OpenTextFile(file, &name);
+    EXPECT_TRUE(IoOk());
+}
 
 // Every line the reader yields until the end of the data, each cut to max.
 std::vector<std::string> ReadAllLines(const std::string& bytes, uint8_t max = 60) {
     ScratchDir dir;
-    std::string path = dir.file("list.txt");
-    WriteWholeFile(path, bytes);
-    ShortStr name{};
-    name.len = static_cast<uint8_t>(path.size());
-    for (size_t i = 0; i < path.size(); i++)
-        name.ch[i] = static_cast<uint8_t>(path[i]);
-
-    TextFile file{};
-    OpenTextFile(&file, &name);
-    EXPECT_TRUE(IoOk());
+    TextFile file;
+    OpenList(dir, bytes, &file);
     std::vector<std::string> lines;
-    while (!TextAtEnd(&file) && lines.size() < 1000) {
+    while (!TextAtEnd(&file) && lines.size() < 5000) {
         ShortStr line;
         ReadTextLine(&file, &line, max);
         EXPECT_TRUE(IoOk());
@@ -50,10 +52,15 @@ TEST(TextFile, LineEndsAndTheEndOfData) {
     const Case cases[] = {
         {"CR", "alpha\rbeta\r", {"alpha", "beta"}},
         {"CR LF", "alpha\r\nbeta\r\n", {"alpha", "beta"}},
-        {"LF alone is a character", "a\nb\nc\n", {"a\nb\nc\n"}},
-        {"LF before CR LF", "a\n\r\nb", {"a\n", "b"}},
+        {"LF", "alpha\nbeta\n", {"alpha", "beta"}},
+        {"LF, no final line end", "a\nb\nc", {"a", "b", "c"}},
+        {"LF CR LF: LF, then CR LF", "a\n\r\nb", {"a", "", "b"}},
+        {"LF CR: two ends", "a\n\rb", {"a", "", "b"}},
+        {"LF LF", "a\n\nb", {"a", "", "b"}},
         {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
-        {"LF LF after CR", "a\r\n\nb", {"a", "\nb"}},
+        {"CR LF LF", "a\r\n\nb", {"a", "", "b"}},
+        {"mixed ends", "a\rb\nc\r\nd\n\re", {"a", "b", "c", "d", "", "e"}},
+        {"LF alone", "\n", {""}},
         {"empty lines", "\r\n\r\n", {"", ""}},
         {"no final line end", "first\r\nlast", {"first", "last"}},
         {"empty file", "", {}},
@@ -66,16 +73,127 @@ TEST(TextFile, LineEndsAndTheEndOfData) {
          "a\r\x1a"
          "b",
          {"a"}},
+        {"Ctrl-Z after an LF",
+         "a\n\x1a"
+         "b\n",
+         {"a"}},
+        {"LF in the passed-over rest ends the line",
+         std::string(70, 'x') + "\nnext",
+         {x60, "next"}},
         {"Ctrl-Z in the passed-over rest", std::string(70, 'x') + "\x1amore\r\n", {x60}},
         {"75 characters", std::string(60, 'x') + std::string(15, 'y') + "\r\nnext", {x60, "next"}},
+        {"60 characters and LF", x60 + "\nnext", {x60, "next"}},
         {"NUL and FF are characters", std::string("a\0b\xff\r\n", 6), {std::string("a\0b\xff", 4)}},
         {"CR LF split across the block boundary", x127 + "\r\n" + "y", {x60, "y"}},
         {"CR ends the block, no LF", x127 + "\r" + "z", {x60, "z"}},
         {"CR LF just after the block boundary", x128 + "\r\n" + "y", {x60, "y"}},
         {"Ctrl-Z first in the second block", x128 + "\x1a" + "y", {x60}},
+        {"LF ends the block", x127 + "\n" + "y", {x60, "y"}},
+        {"LF first in the second block", x128 + "\n" + "y", {x60, "y"}},
+        {"CR LF LF across the block boundary", x127 + "\r\n\ny", {x60, "", "y"}},
+        {"LF CR across the block boundary", x127 + "\n\ry", {x60, "", "y"}},
+        {"LF, then Ctrl-Z first in the second block", x127 + "\n\x1ay", {x60}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadAllLines(c.bytes), c.lines) << c.what;
+}
+
+// A list of usable lines, each ended by `end`, up to one whose end begins at
+// byte `at` (the line before it filled up to there), then two more. `emptyAfter`
+// is true where `end` makes an empty line after each (LF CR).
+struct BuiltList {
+    std::string bytes;
+    Lines lines;
+};
+BuiltList ListWithEndAt(size_t at, const std::string& end, bool emptyAfter) {
+    BuiltList list;
+    auto add = [&](const std::string& line) {
+        list.bytes += line + end;
+        list.lines.push_back(line.substr(0, 60));
+        if (emptyAfter)
+            list.lines.push_back("");
+    };
+    for (;;) {
+        std::string filler = "line " + std::to_string(list.lines.size()) + std::string(34, '.');
+        if (list.bytes.size() + filler.size() + end.size() >= at)
+            break;
+        add(filler);
+    }
+    add(std::string(at - list.bytes.size(), 'x'));
+    add("after");
+    add("last");
+    return list;
+}
+
+// The usable line a rotation of index n writes, found as a run finds it: the
+// lines before it passed over, the first usable one and it read. Also the
+// usable lines there are, where n is beyond them.
+std::string PickedLine(const std::string& bytes, int16_t n, int16_t* usable) {
+    ScratchDir dir;
+    TextFile file;
+    OpenList(dir, bytes, &file);
+    std::string first, picked;
+    *usable = 0;
+    while (!TextAtEnd(&file) && *usable < n) {
+        int16_t between = *usable == 0 ? 0 : static_cast<int16_t>(n - *usable - 1);
+        bool moved = PassOverTextLines(&file, static_cast<uint16_t>(between), usable);
+        EXPECT_TRUE(IoOk());
+        if (moved)
+            continue;
+        ShortStr line;
+        ReadTextLine(&file, &line, 60);
+        EXPECT_TRUE(IoOk());
+        if (IsSkippedLine(&line))
+            continue;
+        ++*usable;
+        if (*usable == 1)
+            first = Text(line);
+        if (*usable == n)
+            picked = Text(line);
+    }
+    CloseTextFile(&file);
+    return *usable < n ? first : picked;
+}
+
+TEST(TextFile, LineEndsAtTheBlockAndReadAheadBoundaries) {
+    // Each kind of line end, beginning just before, at and just after a 128-byte
+    // block's end and the read-ahead's: read line by line, and each usable line
+    // taken by a rotation, exactly as the rules number them.
+    struct End {
+        const char* what;
+        std::string bytes;
+        bool emptyAfter;
+    };
+    const End ends[] = {{"CR LF", "\r\n", false},
+                        {"LF", "\n", false},
+                        {"CR", "\r", false},
+                        {"LF CR", "\n\r", true}};
+    const size_t boundaries[] = {kTextBlockSize, 2 * kTextBlockSize, kReadAheadSize,
+                                 2 * kReadAheadSize};
+    for (const End& end : ends)
+        for (size_t boundary : boundaries)
+            for (int offset = -2; offset <= 1; offset++) {
+                size_t at = boundary + offset;
+                SCOPED_TRACE(std::string(end.what) + " at byte " + std::to_string(at));
+                BuiltList list = ListWithEndAt(at, end.bytes, end.emptyAfter);
+                ASSERT_EQ(list.bytes.substr(at, end.bytes.size()), end.bytes);
+                ASSERT_EQ(ReadAllLines(list.bytes), list.lines);
+                Lines usable;
+                for (const std::string& line : list.lines)
+                    if (!line.empty())
+                        usable.push_back(line);
+                // The line whose end is at the boundary, those around it, the
+                // last, and past the end, which wraps to the first.
+                const int16_t last = static_cast<int16_t>(usable.size());
+                for (int16_t n : {int16_t(1), int16_t(last - 2), int16_t(last - 1), last}) {
+                    int16_t counted = 0;
+                    EXPECT_EQ(PickedLine(list.bytes, n, &counted), usable[n - 1]) << "index " << n;
+                    EXPECT_EQ(counted, n);
+                }
+                int16_t counted = 0;
+                EXPECT_EQ(PickedLine(list.bytes, 30000, &counted), usable[0]);
+                EXPECT_EQ(counted, last);
+            }
 }
 
 TEST(TextFile, ManyBlocksOfShortLines) {
@@ -83,7 +201,8 @@ TEST(TextFile, ManyBlocksOfShortLines) {
     Lines expected;
     for (int i = 0; i < 500; i++) {
         std::string line = "line " + std::to_string(i);
-        bytes += line + (i % 3 == 0 ? "\r" : "\r\n");
+        static const char* const kEnds[] = {"\r", "\r\n", "\n"};
+        bytes += line + kEnds[i % 3];
         expected.push_back(line);
     }
     EXPECT_EQ(ReadAllLines(bytes), expected);
@@ -94,37 +213,32 @@ TEST(TextFile, PassesOverTheBlocksTheMachineHoldsInOneGo) {
     // stops at one only where the next read could fail: where the read-ahead
     // has to be filled again, and before the short last block.
     const int held = kReadAheadSize / 64, rest = 144;
-    std::string bytes;
-    for (int i = 0; i < held + rest; i++)
-        bytes += "u" + std::string(61, '.') + "\r\n";
-    bytes += "last\r\n";
     ASSERT_EQ(kReadAheadSize % 64, 0);
-    ScratchDir dir;
-    std::string path = dir.file("list.txt");
-    WriteWholeFile(path, bytes);
-    ShortStr name = Str(path);
-    TextFile file{};
-    OpenTextFile(&file, &name);
-    ASSERT_TRUE(IoOk());
+    for (std::string end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : "CR LF");
+        std::string bytes;
+        for (int i = 0; i < held + rest; i++)
+            bytes += "u" + std::string(63 - end.size(), '.') + end;
+        bytes += "last" + end;
+        ScratchDir dir;
+        TextFile file;
+        OpenList(dir, bytes, &file);
 
-    std::vector<int> counts;
-    while (!TextAtEnd(&file)) {
-        int16_t counted = 0;
-        ASSERT_TRUE(PassOverTextLines(&file, 30000, &counted));
-        ASSERT_TRUE(IoOk());
-        counts.push_back(counted);
+        std::vector<int> counts;
+        while (!TextAtEnd(&file)) {
+            int16_t counted = 0;
+            ASSERT_TRUE(PassOverTextLines(&file, 30000, &counted));
+            ASSERT_TRUE(IoOk());
+            counts.push_back(counted);
+        }
+        EXPECT_EQ(counts, (std::vector<int>{held, rest, 1}));
+        CloseTextFile(&file);
     }
-    EXPECT_EQ(counts, (std::vector<int>{held, rest, 1}));
-    CloseTextFile(&file);
 }
 
 TEST(TextFile, MissingFileFailsTheOpen) {
     ScratchDir dir;
-    std::string path = dir.file("absent.txt");
-    ShortStr name{};
-    name.len = static_cast<uint8_t>(path.size());
-    for (size_t i = 0; i < path.size(); i++)
-        name.ch[i] = static_cast<uint8_t>(path[i]);
+    ShortStr name = Str(dir.file("absent.txt"));
     TextFile file{};
     OpenTextFile(&file, &name);
     EXPECT_EQ(IoResult, 2);

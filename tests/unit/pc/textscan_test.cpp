@@ -35,9 +35,10 @@ constexpr uint8_t kStart = kPassAtLineStart;
 constexpr uint8_t kIn = kPassInLine;
 constexpr uint8_t kAfterCR = kPassAfterCR;
 
-// The rules one line after another, from where the pass stands.
+// The rules one line after another, from where the pass stands: a line ends at
+// CR or LF, and an LF right after a CR belongs to that end.
 Pass ExpectedPass(const std::string& text, uint8_t state, uint16_t usable) {
-    const std::string ends = "\r\x1a";
+    const std::string ends = "\r\n\x1a";
     size_t at = 0, n = text.size();
     uint16_t passed = 0;
     auto result = [&](size_t bytes, uint8_t s) { return Pass{uint16_t(bytes), passed, s}; };
@@ -48,7 +49,7 @@ Pass ExpectedPass(const std::string& text, uint8_t state, uint16_t usable) {
         if (text[end] == '\x1a')
             return result(end, kStart);
         at = end + 1;
-        state = kAfterCR;
+        state = text[end] == '\r' ? kAfterCR : kStart;
     }
     if (state == kAfterCR) {
         if (at == n)
@@ -61,7 +62,7 @@ Pass ExpectedPass(const std::string& text, uint8_t state, uint16_t usable) {
             return result(n, kStart);
         if (text[at] == '\x1a')
             return result(at, kStart);
-        if (text[at] != '\r' && text[at] != ';' && text[at] != ' ') {
+        if (text[at] != '\r' && text[at] != '\n' && text[at] != ';' && text[at] != ' ') {
             if (passed == usable)
                 return result(at, kStart);
             passed++;
@@ -72,6 +73,8 @@ Pass ExpectedPass(const std::string& text, uint8_t state, uint16_t usable) {
         if (text[end] == '\x1a')
             return result(end, kStart);
         at = end + 1;
+        if (text[end] == '\n')
+            continue;
         if (at == n)
             return result(n, kAfterCR);
         if (text[at] == '\n')
@@ -94,7 +97,7 @@ Pass PortablePass(const std::string& text, uint8_t state, uint16_t usable) {
 }
 
 uint16_t ExpectedLineEnd(const std::string& text) {
-    size_t end = text.find_first_of(std::string("\r\x1a"));
+    size_t end = text.find_first_of(std::string("\r\n\x1a"));
     return static_cast<uint16_t>(end == std::string::npos ? text.size() : end);
 }
 
@@ -131,8 +134,24 @@ TEST(TextScan, PassOverLinesEdgeCases) {
         {"Ctrl-Z right after a line end", "a\r\n\x1a\r\n", kStart, 9, {3, 1, kStart}},
         {"Ctrl-Z first", "\x1a\r\n", kStart, 9, {0, 0, kStart}},
         {"Ctrl-Z after a CR", "\x1a", kAfterCR, 9, {0, 0, kStart}},
-        {"LF alone is a character", "a\nb\r\n", kStart, 9, {5, 1, kStart}},
-        {"a line that starts with an LF counts", "\r\n\nb\r\nc\r\n", kStart, 1, {6, 1, kStart}},
+        {"LF alone ends a line", "a\nb\r\n", kStart, 9, {5, 2, kStart}},
+        {"LF lines up to the limit", "a\nb\nc\n", kStart, 2, {4, 2, kStart}},
+        {"LF last", "a\nb\n", kStart, 9, {4, 2, kStart}},
+        {"an LF after CR LF is an empty line", "\r\n\nb\r\nc\r\n", kStart, 1, {6, 1, kStart}},
+        {"LF CR: two line ends, an empty line between", "a\n\rb\r\n", kStart, 1, {3, 1, kStart}},
+        {"LF CR LF: one empty line", "a\n\r\nb\nc", kStart, 1, {4, 1, kStart}},
+        {"LF LF: an empty line", "a\n\nb\n", kStart, 9, {5, 2, kStart}},
+        {"mixed ends", "a\rb\nc\r\nd", kStart, 9, {8, 4, kIn}},
+        {"an LF first after a CR of the last block ends nothing more",
+         "\n\nb",
+         kAfterCR,
+         9,
+         {3, 1, kIn}},
+        {"an LF first inside a line ends it", "\nb\n", kIn, 9, {3, 1, kStart}},
+        {"an LF first at a line start is an empty line", "\nb", kStart, 9, {2, 1, kIn}},
+        {"CR LF at a line start is an empty line", "\r\nb", kStart, 0, {2, 0, kStart}},
+        {"Ctrl-Z after an LF", "a\n\x1a", kStart, 9, {2, 1, kStart}},
+        {"the rest of an LF line", "rest\nd\n", kIn, 0, {5, 0, kStart}},
         {"CR CR LF: an empty line between", "a\r\r\nb\r\n", kStart, 1, {4, 1, kStart}},
         {"CR LF last", "a\r\n", kStart, 9, {3, 1, kStart}},
         {"a long line", x70 + "\r\n;\r\n", kStart, 1, {75, 1, kStart}},
@@ -150,7 +169,7 @@ TEST(TextScan, PassOverLinesEdgeCases) {
 // Text drawn mostly from the bytes the rules care about, with runs of letters
 // long enough to span the 16- and 64-byte steps of the vector forms.
 std::string RandomText(std::mt19937& random, size_t size) {
-    static const char kBytes[] = {'\r', '\n', '\r', '\n', ';', ' ', '\x1a', '\0', '\t', 'a'};
+    static const char kBytes[] = {'\r', '\n', '\r', '\n', '\n', ';', ' ', '\x1a', '\0', '\t', 'a'};
     std::string text;
     while (text.size() < size) {
         uint32_t pick = random() % 16;
