@@ -1,5 +1,6 @@
 #include "driver/commandline.h"
 
+#include "driver/endrecord.h"
 #include "driver/rotate.h"
 #include "driver/run.h"
 #include "driver/screens.h"
@@ -84,7 +85,10 @@ void StartRun() {
     if (arg.len == 0)
         return;
     int16_t index = 0;
-    if (!ParseIndexArgument(&arg, &index))
+    if (!ParseIndexArgument(&arg, &index)) {
+        NoteEnd(EndCause::kBadArgument, EndFile::kNone, nullptr);
+        NoteEndName(&arg);
         UsageScreen();
+    }
     RotationIndex = index;
 }

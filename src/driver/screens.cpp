@@ -1,5 +1,6 @@
 #include "driver/screens.h"
 
+#include "driver/endrecord.h"
 #include "driver/joinedtext.h"
 #include "driver/rotate.h"
 #include "messages/catalogue.h"
@@ -27,6 +28,13 @@ void CompletionScreen() {
     FastWrite(0, 2, kCyan, JoinedTexts(MsgDoneLead, MsgProgramTitle));
     WriteText(0, 4, kLightRed, MsgDoneNote);
     SetCursor(0, 5);
+    if (IndexStoreResult == 0) {
+        NoteEnd(EndCause::kDone, EndFile::kNone, nullptr);
+    } else {
+        NoteEnd(EndCause::kIndexNotStored, EndFile::kImage, nullptr);
+        RunEndRecord.dosResult = IndexStoreResult;
+    }
+    RecordRunEnd(&RunEndRecord);
     Halt(IndexStoreResult == 0 ? kExitDone : kExitIndexNotStored);
 }
 
@@ -49,6 +57,7 @@ void UsageScreen() {
     WriteText(0, 18, kLightGrey, MsgUsage11);
     WriteText(0, 19, kLightGrey, MsgUsage12);
     SetCursor(0, 20);
+    RecordRunEnd(&RunEndRecord);
     Halt(kExitUsage);
 }
 
@@ -59,5 +68,6 @@ void FatalError(ShortStr message) {
     StrAppend(&row, &message);
     FastWrite(0, 2, kLightGrey, row);
     SetCursor(0, 4);
+    RecordRunEnd(&RunEndRecord);
     Halt(kExitFatal);
 }

@@ -1,6 +1,7 @@
 #include "driver/target.h"
 
 #include "common/openmode.h"
+#include "driver/endrecord.h"
 #include "driver/environment.h"
 #include "driver/ioresult.h"
 #include "driver/joinedtext.h"
@@ -32,6 +33,11 @@ ShortStr CleanLine(ShortStr line) {
     FatalError(JoinedTexts(operation, MsgTargetFileName));
 }
 
+// The failed step on the target file, with the result it ended with.
+static void NoteTargetFailure(EndStep step, uint16_t result) {
+    NoteFileFailure(EndFile::kTarget, step, result, &TargetPath);
+}
+
 [[noreturn]] static void FailOnFirstOpen() {
     ShortStr message;
     StrClear(&message);
@@ -50,8 +56,8 @@ ShortStr CleanLine(ShortStr line) {
 
 // Locks record 0, waiting while another holder has it: a short pause after
 // each refusal, growing to kLongestLockPause, until kLockWaitMilliseconds have
-// been spent. Returns the last result.
-static uint16_t LockTargetRecord() {
+// been spent. Returns the last result; *spent is the time spent waiting.
+static uint16_t LockTargetRecord(uint16_t* spent) {
     uint16_t waited = 0;
     uint16_t pause = 1;
     uint16_t result;
@@ -62,6 +68,7 @@ static uint16_t LockTargetRecord() {
         if (pause < kLongestLockPause)
             pause = static_cast<uint16_t>(pause * 2);
     }
+    *spent = waited;
     return result;
 }
 
@@ -74,6 +81,9 @@ void CheckRecordVersion() {
         static_cast<uint16_t>(TargetRecord.version[0] | (TargetRecord.version[1] << 8));
     if (version >= kLowestRecordVersion)
         return;
+    NoteEnd(EndCause::kOldVersion, EndFile::kTarget, &TargetPath);
+    RunEndRecord.number = version;
+    RunEndRecord.limit = kLowestRecordVersion;
     ReleaseLock();
     FatalError(JoinedTexts(MsgProgramTitle, MsgOldFormat));
 }
@@ -84,6 +94,9 @@ void UpdateTargetRecord(ShortStr line) {
     ShortStr varName = MessageText(MsgTargetDirVarName);
     ShortStr directory = EnvironmentValue(&varName);
     if (directory.len == 0) {
+        ShortStr fileName = MessageText(MsgTargetFileName);
+        NoteEnd(EndCause::kVariableMissing, EndFile::kTarget, &fileName);
+        NoteEndName(&varName);
         ShortStr message;
         StrClear(&message);
         StrAppendLiteral(&message, "- ");
@@ -101,11 +114,17 @@ void UpdateTargetRecord(ShortStr line) {
 
     OpenMode = kOpenReadWriteDenyNone;
     // A path cut short would name another file: it is refused before any open.
-    if (fullLength > 255 || fullLength > kMaxDosPath)
+    if (fullLength > 255 || fullLength > kMaxDosPath) {
+        NoteEnd(EndCause::kPathTooLong, EndFile::kTarget, &TargetPath);
+        RunEndRecord.number = fullLength;
+        RunEndRecord.limit = kMaxDosPath;
         FailOnFirstOpen();
+    }
     OpenRecordFile(&TargetFile, &TargetPath, kTargetRecordSize);
-    if (!IoOk())
+    if (!IoOk()) {
+        NoteTargetFailure(EndStep::kOpen, IoFailure);
         FailOnFirstOpen();
+    }
 
     // The record is written only under this run's lock, so that no update
     // another holder makes meanwhile is overwritten with what was read before
@@ -113,11 +132,24 @@ void UpdateTargetRecord(ShortStr line) {
     // sharing support) there is nothing to wait for and the update goes on;
     // any other refusal (a bad handle, a full lock table, a critical error)
     // leaves the record as it is.
-    uint16_t lock = LockTargetRecord();
-    if (lock != 0 && lock != kLockingNotKept)
+    uint16_t waited = 0;
+    uint16_t lock = LockTargetRecord(&waited);
+    if (lock != 0 && lock != kLockingNotKept) {
+        NoteTargetFailure(EndStep::kLock, lock);
+        if (lock == kLockHeldByOther) {
+            RunEndRecord.cause = EndCause::kRecordLocked;
+            RunEndRecord.number = waited;
+        }
         FailOnTarget(MsgReadFail);
+    }
     ReadRecord(&TargetFile, &TargetRecord);
     if (!IoOk()) {
+        NoteTargetFailure(EndStep::kRead, IoFailure);
+        if (IoFailure == kShortRead) {
+            RunEndRecord.cause = EndCause::kRecordTooShort;
+            RunEndRecord.number = TargetFile.moved;
+            RunEndRecord.limit = kTargetRecordSize;
+        }
         ReleaseLock();
         FailOnTarget(MsgReadFail);
     }
@@ -129,16 +161,20 @@ void UpdateTargetRecord(ShortStr line) {
 
     SeekRecord(&TargetFile, 0);
     if (!IoOk()) {
+        NoteTargetFailure(EndStep::kSeek, IoFailure);
         ReleaseLock();
         FailOnTarget(MsgOpenFail);
     }
     WriteRecord(&TargetFile, &TargetRecord);
     if (!IoOk()) {
+        NoteTargetFailure(EndStep::kWrite, IoFailure);
         ReleaseLock();
         FailOnTarget(MsgWriteFail);
     }
     ReleaseLock();
     CloseRecordFile(&TargetFile);
-    if (!IoOk())
+    if (!IoOk()) {
+        NoteTargetFailure(EndStep::kClose, IoFailure);
         FailOnTarget(MsgCloseFail);
+    }
 }

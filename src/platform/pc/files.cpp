@@ -1,6 +1,7 @@
 #include "platform/pc/files.h"
 
 #include "platform/machine.h"
+#include "platform/pc/endrecord.h"
 #include "platform/pc/faults.h"
 #include "platform/pc/handles.h"
 #include "platform/pc/locks.h"
@@ -28,22 +29,31 @@ uint16_t OpenHostFile(const char* dosPath, OpenFile* f) {
     if (result != 0)
         return result;
     // Not even opened: see above.
-    if (info.kind != HostKind::kRegular)
+    if (info.kind != HostKind::kRegular) {
+        NoteRefusal(info.kind == HostKind::kDirectory ? Refusal::kDirectory : Refusal::kNotRegular);
         return kDosAccessDenied;
+    }
     // Held open for writing, it could not be started meanwhile.
-    if (writing && HostIsOwnImage(info.id))
+    if (writing && HostIsOwnImage(info.id)) {
+        NoteRefusal(Refusal::kOwnImage);
         return kDosAccessDenied;
+    }
     HostFile file;
     result = HostOpen(path, f->access, &file);
     if (result != 0)
         return result;
     result = HostDescribeFile(file, &info);
+    Refusal refusal = Refusal::kNone;
     if (result == 0 && info.kind != HostKind::kRegular)
-        result = kDosAccessDenied;
+        refusal = info.kind == HostKind::kDirectory ? Refusal::kDirectory : Refusal::kNotRegular;
     else if (result == 0 && writing && info.readOnly)
-        result = kDosAccessDenied; // read-only, even for a user the host lets write
+        refusal = Refusal::kReadOnly; // read-only, even for a user the host lets write
     else if (result == 0 && writing && HostIsOwnImage(info.id))
-        result = kDosAccessDenied; // the program's own file, by another name
+        refusal = Refusal::kOwnImage; // the program's own file, by another name
+    if (refusal != Refusal::kNone) {
+        NoteRefusal(refusal);
+        result = kDosAccessDenied;
+    }
     if (result != 0) {
         HostClose(file);
         return result;
@@ -110,7 +120,7 @@ void CloseAllFiles() {
     StartFiles();
 }
 
-uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
+static uint16_t OpenHandle(const char* path, uint8_t mode, uint16_t* handle) {
     uint16_t result;
     if (CountFileOperation("open", path, &result))
         return result;
@@ -141,7 +151,7 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
     return 0;
 }
 
-uint16_t DosClose(uint16_t handle) {
+static uint16_t CloseOpenHandle(uint16_t handle) {
     uint16_t result;
     if (CountFileOperation("close", handle, &result))
         return result;
@@ -157,7 +167,7 @@ uint16_t DosClose(uint16_t handle) {
     return result;
 }
 
-uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+static uint16_t ReadHandle(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
     *done = 0;
     uint16_t result;
     if (CountFileOperation("read", handle, &result))
@@ -209,7 +219,7 @@ void TakeHeldReads(uint16_t handle, uint16_t size, uint16_t reads) {
     }
 }
 
-uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
+static uint16_t WriteHandle(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     *done = 0;
     uint16_t result;
     if (CountFileOperation("write", handle, &result))
@@ -246,7 +256,7 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t*
     return result == kDosBrokenPipe ? kDosWriteFault : result;
 }
 
-uint16_t DosSeek(uint16_t handle, uint32_t position) {
+static uint16_t SeekHandle(uint16_t handle, uint32_t position) {
     uint16_t result;
     if (CountFileOperation("seek", handle, &result))
         return result;
@@ -267,4 +277,30 @@ uint16_t DosSeek(uint16_t handle, uint32_t position) {
     f->position = now;
     EmptyReadAhead(handle);
     return 0;
+}
+
+// The DOS calls: each failure is kept with the host's own error for it.
+uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
+    BeginFileOperation();
+    return EndFileOperation(OpenHandle(path, mode, handle));
+}
+
+uint16_t DosClose(uint16_t handle) {
+    BeginFileOperation();
+    return EndFileOperation(CloseOpenHandle(handle));
+}
+
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+    BeginFileOperation();
+    return EndFileOperation(ReadHandle(handle, buffer, count, done));
+}
+
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
+    BeginFileOperation();
+    return EndFileOperation(WriteHandle(handle, buffer, count, done));
+}
+
+uint16_t DosSeek(uint16_t handle, uint32_t position) {
+    BeginFileOperation();
+    return EndFileOperation(SeekHandle(handle, position));
 }

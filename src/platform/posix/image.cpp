@@ -120,13 +120,13 @@ void WaitAMillisecond() {
     nanosleep(&pause, nullptr);
 }
 
-uint16_t Fail(const char* reason, const char* path, uint16_t result) {
+uint16_t Fail(ImageFailure reason, const char* path, uint16_t result) {
     SetImageFailure(reason, path);
     return result;
 }
 
 uint16_t FailOnErrno(int error, Transfer direction = Transfer::kNone) {
-    const char* reason = kImageRefused;
+    ImageFailure reason = kImageRefused;
     if (error == EACCES || error == EPERM || error == EROFS)
         reason = kImageFolderReadOnly;
     if (error == ENOSPC || error == EDQUOT || error == EFBIG)

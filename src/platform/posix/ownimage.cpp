@@ -15,20 +15,28 @@
 // Zero at start, as static storage is: its descriptors count only while it is known.
 RunningImage Image;
 
-static const char* FailureReason = "";
+static ImageFailure FailureReason = kImageNoFailure;
+static uint32_t FailureError = 0;
 static const char* FailurePath = "";
 
-void SetImageFailure(const char* reason, const char* path) {
+void SetImageFailure(ImageFailure reason, const char* path) {
     FailureReason = reason;
+    // The error of the system call that failed, where one did.
+    FailureError = HostTakeError();
     FailurePath = path;
 }
 
 void ClearImageFailure() {
-    SetImageFailure("", "");
+    SetImageFailure(kImageNoFailure, "");
+    FailureError = 0;
 }
 
-const char* HostImageFailureReason() {
+ImageFailure HostImageFailureReason() {
     return FailureReason;
+}
+
+uint32_t HostImageFailureError() {
+    return FailureError;
 }
 
 const char* HostImageFailurePath() {

@@ -32,6 +32,7 @@ inline const char* ImageName() {
     return Image.path + Image.nameAt;
 }
 
-// reason is one of the texts of pc/imagefailure.h; path the host path concerned.
-void SetImageFailure(const char* reason, const char* path);
+// reason as pc/imagefailure.h names it; path the host path concerned. The host's
+// last error goes with it.
+void SetImageFailure(ImageFailure reason, const char* path);
 void ClearImageFailure();

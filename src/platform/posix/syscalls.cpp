@@ -72,5 +72,6 @@ SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL(kSysRenameat2, PosixRenameat2),
     ROTLINE_SYSCALL(kSysUnlinkat, unlinkat),
     ROTLINE_SYSCALL(kSysCopyFileRange, PosixCopyFileRange),
+    ROTLINE_SYSCALL(kSysGetcwd, getcwd),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);

@@ -35,6 +35,7 @@ enum SyscallId : int {
     kSysRenameat2,
     kSysUnlinkat,
     kSysCopyFileRange,
+    kSysGetcwd,
     kSyscallCount
 };
 
@@ -140,4 +141,7 @@ inline ssize_t SysCopyFileRange(int from, off_t* fromOffset, int to, off_t* toOf
                                 size_t count) {
     return SyscallOf<ssize_t (*)(int, off_t*, int, off_t*, size_t)>(kSysCopyFileRange)(
         from, fromOffset, to, toOffset, count);
+}
+inline char* SysGetcwd(char* buffer, size_t size) {
+    return SyscallOf<char* (*)(char*, size_t)>(kSysGetcwd)(buffer, size);
 }
