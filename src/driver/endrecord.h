@@ -1,11 +1,11 @@
 // The driver's record of why the run ended, handed down to the machine when
-// the run halts (platform/runend.h): what failed on which file, and how.
+// the run halts (platform/machine.h): what failed on which file, and how.
 #pragma once
 
 #include <stdint.h>
 
 #include "common/shortstr.h"
-#include "platform/runend.h"
+#include "platform/machine.h"
 
 extern RunEnd RunEndRecord;
 

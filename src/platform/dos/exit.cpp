@@ -2,7 +2,6 @@
 
 #include "platform/dos/runtime.h"
 #include "platform/machine.h"
-#include "platform/runend.h"
 
 void DosExit(uint8_t code) {
     RestoreDosVectors();

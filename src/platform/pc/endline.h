@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-// An EndReporter (ending.h): the end the driver recorded (platform/runend.h),
+// An EndReporter (ending.h): the end the driver recorded (platform/machine.h),
 // told in the host's words. Exit code 0 becomes 4 when the screen could not be
 // written; every other code stays.
 uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult,

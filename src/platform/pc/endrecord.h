@@ -1,12 +1,12 @@
 // What the PC keeps of a run's end: the last file operation that failed, with
 // the host's own error beside its DOS result, and the end the driver recorded
-// (platform/runend.h) together with that failure as it stood then.
+// (platform/machine.h) together with that failure as it stood then.
 #pragma once
 
 #include <stdint.h>
 
+#include "platform/machine.h"
 #include "platform/pc/host.h"
-#include "platform/runend.h"
 
 // Why the PC refused a file itself, where no host call failed.
 enum class Refusal : uint8_t { kNone, kDirectory, kNotRegular, kReadOnly, kOwnImage };
