@@ -234,6 +234,15 @@ TEST_F(Unwritable, AProgramDirectoryTheUserMayNotWrite) {
     }
     RunResult run = place.RunCopy(program, args);
     ExpectCompleteWithoutIndex(place, run, before, binBefore);
+    // Why, in the system's word for it, and how to make a copy that can move on.
+    const std::string exe = std::filesystem::canonical(place.Exe()).string();
+    EXPECT_NE(run.out.find(": its directory " +
+                           std::filesystem::canonical(place.ProgramDir()).string() +
+                           " is not writable; the next run writes the same line again (make a "
+                           "writable copy: install -m 755 " +
+                           exe + " ~/rotline/)\n"),
+              std::string::npos)
+        << run.out;
 }
 
 // Whether after is before with the built-in index stored on by one run: the
