@@ -2,7 +2,6 @@
 
 namespace {
 
-FileFailure Current;
 FileFailure Last;
 Refusal PendingRefusal;
 
@@ -20,10 +19,9 @@ void BeginFileOperation() {
 uint16_t EndFileOperation(uint16_t result) {
     if (result == 0)
         return 0;
-    Current.dosResult = result;
-    Current.hostError = HostTakeError();
-    Current.refusal = PendingRefusal;
-    Last = Current;
+    Last.dosResult = result;
+    Last.hostError = HostTakeError();
+    Last.refusal = PendingRefusal;
     return result;
 }
 
