@@ -1,11 +1,13 @@
 # What `cmake --install` puts in place and what `cmake --build <tree> --target
 # package` (CPack) leaves in the build tree: a .deb of the program as it ships,
-# and the DOS distribution as DOS software ships, a .zip of 8.3 names.
+# the DOS distribution as DOS software ships (ROTLN10.ZIP), and the Windows
+# program's zip.
 # Included by the main CMakeLists.txt once every program target is defined.
 include(GNUInstallDirs)
 
-# The program as it ships, stripped; in a test tree that is rotline_shipped,
-# the build without the test hooks.
+# The program as it ships, stripped of its symbols and of the compilers' names
+# (.comment); in a test tree that is rotline_shipped, the build without the
+# test hooks.
 set(ROTLINE_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
 set(ROTLINE_AS_SHIPPED rotline)
 if(TARGET rotline_shipped)
@@ -13,16 +15,35 @@ if(TARGET rotline_shipped)
 endif()
 add_custom_command(OUTPUT ${ROTLINE_DIST_DIR}/rotline
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ROTLINE_DIST_DIR}
-  COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:${ROTLINE_AS_SHIPPED}> ${ROTLINE_DIST_DIR}/rotline
+  COMMAND ${CMAKE_OBJCOPY} --strip-all --remove-section=.comment
+    $<TARGET_FILE:${ROTLINE_AS_SHIPPED}> ${ROTLINE_DIST_DIR}/rotline
   DEPENDS ${ROTLINE_AS_SHIPPED}
   COMMENT "Stripping the program as it ships")
 add_custom_target(rotline_stripped ALL DEPENDS ${ROTLINE_DIST_DIR}/rotline)
 
-# Read-only even for root: the installed program is a template to copy, and a
-# run of it never rewrites the installed file (it ends with exit code 3).
-install(PROGRAMS ${ROTLINE_DIST_DIR}/rotline DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program
-  PERMISSIONS OWNER_READ OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-install(FILES doc/rotline.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+# The man page and the change log as Debian keeps them, compressed.
+add_custom_command(OUTPUT ${ROTLINE_DIST_DIR}/rotline.1.gz ${ROTLINE_DIST_DIR}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ROTLINE_DIST_DIR}
+  COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/doc/rotline.1
+    -DTO=${ROTLINE_DIST_DIR}/rotline.1.gz -P ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake
+  COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/cmake/debian/changelog
+    -DTO=${ROTLINE_DIST_DIR}/changelog.gz -P ${CMAKE_SOURCE_DIR}/cmake/gzip.cmake
+  DEPENDS doc/rotline.1 cmake/debian/changelog cmake/gzip.cmake
+  COMMENT "Compressing the man page and the change log")
+add_custom_target(rotline_compressed_docs ALL
+  DEPENDS ${ROTLINE_DIST_DIR}/rotline.1.gz ${ROTLINE_DIST_DIR}/changelog.gz)
+
+# Mode 0755 as every program in /usr/bin: its own user (root, for a package)
+# may write it, every other user runs it read-only and so cannot move it on
+# (exit code 3). A list gets a copy of its own (README, "Using it").
+install(PROGRAMS ${ROTLINE_DIST_DIR}/rotline DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(FILES ${ROTLINE_DIST_DIR}/rotline.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+  COMPONENT program)
+install(FILES cmake/debian/copyright ${ROTLINE_DIST_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+# What Debian's checker is told of the static program, and why: in the .deb only.
+install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME rotline COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 install(FILES examples/ROTLINE.LST examples/rotline.cron examples/rotline.service
   examples/rotline.timer examples/rotline.cmd DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
@@ -40,50 +61,91 @@ if(TARGET rotline_win64)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/rotline COMPONENT program)
 endif()
 
-# The DOS distribution: the program, a sample list and the manual in code page
-# 437 with CR LF line ends, all at the archive's top level. Installed into the
-# archive only, never by a plain `cmake --install`.
+# The DOS distribution, as DOS software ships: 8.3 names at the archive's top
+# level, the texts in code page 437 with CR LF line ends, and the description a
+# BBS shows (FILE_ID.DIZ). Installed into the archive only, never by a plain
+# `cmake --install`.
 if(TARGET rotline_exe)
-  add_custom_command(OUTPUT ${ROTLINE_DIST_DIR}/ROTLINE.TXT ${ROTLINE_DIST_DIR}/ROTLINE.LST
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ROTLINE_DIST_DIR}
-    COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/doc/rotline-dos.txt
-      -DTO=${ROTLINE_DIST_DIR}/ROTLINE.TXT -P ${CMAKE_SOURCE_DIR}/cmake/dos_text.cmake
-    COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/examples/ROTLINE.LST
-      -DTO=${ROTLINE_DIST_DIR}/ROTLINE.LST -P ${CMAKE_SOURCE_DIR}/cmake/dos_text.cmake
-    DEPENDS doc/rotline-dos.txt examples/ROTLINE.LST cmake/dos_text.cmake
+  set(ROTLINE_DOS_DIR ${ROTLINE_DIST_DIR}/dos)
+  set(ROTLINE_DOS_TEXTS doc/rotline-dos.txt ROTLINE.TXT examples/ROTLINE.LST ROTLINE.LST
+    doc/file_id.diz FILE_ID.DIZ LICENSE LICENSE.TXT)
+  set(made "")
+  set(commands "")
+  set(sources "")
+  while(ROTLINE_DOS_TEXTS)
+    list(POP_FRONT ROTLINE_DOS_TEXTS from to)
+    list(APPEND made ${ROTLINE_DOS_DIR}/${to})
+    list(APPEND sources ${from})
+    list(APPEND commands COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/${from}
+      -DTO=${ROTLINE_DOS_DIR}/${to} -P ${CMAKE_SOURCE_DIR}/cmake/dos_text.cmake)
+  endwhile()
+  add_custom_command(OUTPUT ${made}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ROTLINE_DOS_DIR} ${commands}
+    DEPENDS ${sources} cmake/dos_text.cmake
     COMMENT "The DOS distribution's texts in code page 437")
-  add_custom_target(rotline_dos_texts ALL
-    DEPENDS ${ROTLINE_DIST_DIR}/ROTLINE.TXT ${ROTLINE_DIST_DIR}/ROTLINE.LST)
-  install(FILES ${CMAKE_BINARY_DIR}/ROTLINE.EXE ${ROTLINE_DIST_DIR}/ROTLINE.LST
-    ${ROTLINE_DIST_DIR}/ROTLINE.TXT DESTINATION . COMPONENT dos EXCLUDE_FROM_ALL)
+  add_custom_target(rotline_dos_texts ALL DEPENDS ${made})
+  install(FILES ${CMAKE_BINARY_DIR}/ROTLINE.EXE ${made}
+    DESTINATION . COMPONENT dos EXCLUDE_FROM_ALL)
+endif()
+
+# The Windows distribution: the program, a readme, the Task Scheduler batch
+# file and the licence, the texts with CR LF line ends as Notepad and cmd.exe
+# expect them.
+if(TARGET rotline_win64)
+  set(ROTLINE_WIN_DIR ${ROTLINE_DIST_DIR}/win64)
+  add_custom_command(OUTPUT ${ROTLINE_WIN_DIR}/README.TXT ${ROTLINE_WIN_DIR}/LICENSE.TXT
+    ${ROTLINE_WIN_DIR}/rotline.cmd
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ROTLINE_WIN_DIR}
+    COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/doc/rotline-win.txt
+      -DTO=${ROTLINE_WIN_DIR}/README.TXT -P ${CMAKE_SOURCE_DIR}/cmake/dos_text.cmake
+    COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/LICENSE
+      -DTO=${ROTLINE_WIN_DIR}/LICENSE.TXT -P ${CMAKE_SOURCE_DIR}/cmake/dos_text.cmake
+    COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/examples/rotline.cmd
+      -DTO=${ROTLINE_WIN_DIR}/rotline.cmd -P ${CMAKE_SOURCE_DIR}/cmake/dos_text.cmake
+    DEPENDS doc/rotline-win.txt LICENSE examples/rotline.cmd cmake/dos_text.cmake
+    COMMENT "The Windows distribution's texts with CR LF line ends")
+  add_custom_target(rotline_win_texts ALL
+    DEPENDS ${ROTLINE_WIN_DIR}/README.TXT ${ROTLINE_WIN_DIR}/LICENSE.TXT
+      ${ROTLINE_WIN_DIR}/rotline.cmd)
+  install(PROGRAMS ${ROTLINE_WIN64_DIR}/dist/rotline.exe DESTINATION . COMPONENT windows
+    EXCLUDE_FROM_ALL)
+  install(FILES ${ROTLINE_WIN_DIR}/README.TXT ${ROTLINE_WIN_DIR}/LICENSE.TXT
+    ${ROTLINE_WIN_DIR}/rotline.cmd DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME rotline)
 set(CPACK_PACKAGE_VERSION 1.0)
-set(CPACK_PACKAGE_VENDOR "rotline")
+set(CPACK_PACKAGE_VENDOR "The rotline developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "put the next line of a list into another program's data file")
 # The lines after the summary line.
-set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "\
-Each run takes the next usable line of a plain-text list and writes it into
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Each run takes the next usable line of a plain-text list and writes it into
 the text field of the first record of another application's data file. The
 position in the list is kept in the executable itself, so each copy of the
 program keeps its own. Also holds ROTLINE.EXE, the same program for MS-DOS,
 and rotline.exe, for the Windows console.")
-set(CPACK_PACKAGE_CONTACT "rotline maintainers <maintainers@rotline.invalid>")
+set(CPACK_PACKAGE_CONTACT "The rotline developers <maintainers@rotline.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME rotline)
-set(CPACK_DEBIAN_PROGRAM_FILE_NAME DEB-DEFAULT)
 # The libraries the program links to, named by dpkg-shlibdeps (dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_ARCHIVE_DOS_FILE_NAME rotline-${CPACK_PACKAGE_VERSION}-dos)
+# ROTLN10.ZIP: a name DOS can hold, as a BBS listed it.
+set(CPACK_ARCHIVE_DOS_FILE_NAME ROTLN10)
+set(CPACK_ARCHIVE_WINDOWS_FILE_NAME rotline-${CPACK_PACKAGE_VERSION}-win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_GENERATOR DEB)
-if(TARGET rotline_exe)
+if(TARGET rotline_exe OR TARGET rotline_win64)
   list(APPEND CPACK_GENERATOR ZIP)
 endif()
-# Each generator packs its own component (cpack_generators.cmake).
+set(ROTLINE_ZIP_COMPONENTS "")
+if(TARGET rotline_exe)
+  list(APPEND ROTLINE_ZIP_COMPONENTS dos)
+endif()
+if(TARGET rotline_win64)
+  list(APPEND ROTLINE_ZIP_COMPONENTS windows)
+endif()
+set(CPACK_ROTLINE_ZIP_COMPONENTS ${ROTLINE_ZIP_COMPONENTS})
+# Each generator packs its own components (cpack_generators.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_generators.cmake)
 include(CPack)

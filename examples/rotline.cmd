@@ -5,6 +5,8 @@ rem (unless the task sets it). The screen goes to rotline.out, the line of a
 rem failed run to rotline.err, and the exit code is the task's last result:
 rem 0 done, 1 an error, 2 the help screen, 3 done but the position not stored.
 rem   schtasks /Create /TN rotline /SC DAILY /ST 06:00 /TR "C:\rotline\rotline.cmd"
+rem Edit first: the "set RL=" line below must name the folder that holds the
+rem application's STORE.DAT (D:\app\data is only an example).
 setlocal
 cd /d "%~dp0"
 if not defined RL set RL=D:\app\data

@@ -4,11 +4,14 @@ set -euo pipefail
 need=()
 # libclang-rt-dev: the sanitizer and libFuzzer run-times of the default clang.
 for pkg in cmake g++ make libgtest-dev googletest tmux dosbox clang libclang-rt-dev valgrind \
-  g++-mingw-w64-x86-64 wine64; do
+  g++-mingw-w64-x86-64 wine64 strace; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
-# The package target: dpkg-shlibdeps names the .deb's dependencies.
-dpkg -s dpkg-dev >/dev/null 2>&1 || need+=(dpkg-dev)
+# The package target: dpkg-shlibdeps names the .deb's dependencies; the tests
+# check the .deb with Debian's own checker and the man page with mandoc's.
+for pkg in dpkg-dev lintian mandoc; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
 # The shipped Linux program is linked statically against musl: its headers,
 # start files and libc.a.
 dpkg -s musl-dev >/dev/null 2>&1 || need+=(musl-dev)

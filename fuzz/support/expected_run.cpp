@@ -37,10 +37,15 @@ Expected Predict(const ProgramSetup& setup, bool findsTarget) {
     for (char c : setup.tail)
         if (c != '\0')
             tail.push_back(c);
-    tail = tail.substr(0, 126);
+    // A tail longer than DOS keeps is refused whole, never cut.
+    if (tail.size() > 126)
+        return {kExitUsage, setup.store, setup.storedIndex};
 
-    int index = setup.storedIndex;
+    // An index no run stores starts the list over.
+    int index = setup.storedIndex >= 1 && setup.storedIndex <= 32766 ? setup.storedIndex : 1;
     std::string argument = rules::FirstArgument(tail);
+    if (argument == "--help" || argument == "-h" || argument == "--version")
+        return {kExitDone, setup.store, setup.storedIndex};
     if (!argument.empty()) {
         std::optional<int> parsed = rules::ParseIndex(argument);
         if (!parsed)

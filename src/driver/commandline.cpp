@@ -4,7 +4,10 @@
 #include "driver/rotate.h"
 #include "driver/run.h"
 #include "driver/screens.h"
+#include "messages/catalogue.h"
+#include "platform/config.h"
 #include "platform/machine.h"
+#include "platform/textstream.h"
 #include "screen/direct.h"
 
 static constexpr int32_t kLowestIndex = 1;
@@ -75,13 +78,96 @@ static ShortStr CommandTail() {
     return tail;
 }
 
+// The words that ask for help or the version, kept with their high bits
+// flipped as the catalogue's texts are kept scrambled: no word of a text may
+// be read out of the program.
+struct HiddenWord {
+    uint8_t length;
+    uint8_t bytes[9];
+};
+
+static constexpr HiddenWord Hide(const char* word) {
+    HiddenWord hidden{0, {}};
+    for (; word[hidden.length] != 0; hidden.length++)
+        hidden.bytes[hidden.length] = static_cast<uint8_t>(word[hidden.length] ^ 0x80);
+    return hidden;
+}
+
+static constexpr HiddenWord kHelpWords[] = {Hide("--help"), Hide("-h"), Hide("/?")};
+static constexpr HiddenWord kVersionWord = Hide("--version");
+
+// The argument's bytes are flipped, not the word's: however the compiler folds
+// the word in, it stays hidden in the program.
+static bool IsWord(const ShortStr* arg, const HiddenWord* word) {
+    if (arg->len != word->length)
+        return false;
+    for (uint8_t i = 0; i < word->length; i++)
+        if ((arg->ch[i] ^ 0x80) != word->bytes[i])
+            return false;
+    return true;
+}
+
+bool IsHelpRequest(const ShortStr* arg) {
+    return IsWord(arg, &kHelpWords[0]) || IsWord(arg, &kHelpWords[1]) ||
+           (kSlashQuestionAsksForHelp && IsWord(arg, &kHelpWords[2]));
+}
+
+bool IsVersionRequest(const ShortStr* arg) {
+    return IsWord(arg, &kVersionWord);
+}
+
+// The title's first word and its last, the program's name and its version,
+// on a line of their own; the screen is left as it was. A line that cannot be
+// written all is an output that failed.
+[[noreturn]] static void ShowVersion() {
+    ShortStr title = MessageText(MsgProgramTitle);
+    uint8_t nameEnd = 0;
+    while (nameEnd < title.len && title.ch[nameEnd] != ' ')
+        nameEnd++;
+    uint8_t versionStart = title.len;
+    while (versionStart > 0 && title.ch[versionStart - 1] != ' ')
+        versionStart--;
+    ShortStr line;
+    StrClear(&line);
+    for (uint8_t i = 0; i < nameEnd; i++)
+        StrAppendChar(&line, title.ch[i]);
+    StrAppendLiteral(&line, " ");
+    for (uint8_t i = versionStart; i < title.len; i++)
+        StrAppendChar(&line, title.ch[i]);
+    for (uint8_t i = 0; kOwnLineEnd[i] != 0; i++)
+        StrAppendChar(&line, static_cast<uint8_t>(kOwnLineEnd[i]));
+    uint16_t done = 0;
+    uint16_t result = DosWrite(1, line.ch, line.len, &done);
+    bool written = result == 0 && done == line.len;
+    NoteEnd(written ? EndCause::kDone : EndCause::kOutputFailed, EndFile::kNone, nullptr);
+    RunEndRecord.dosResult = result == 0 ? kShortWrite : result;
+    RecordRunEnd(&RunEndRecord);
+    Halt(written ? kExitDone : kExitOutputFailed);
+}
+
 void StartRun() {
+    ShortStr tail = CommandTail();
+    bool tooLong = tail.len > kCommandTailLongest;
+    ShortStr arg = FirstArgument(&tail);
+    if (!tooLong && IsVersionRequest(&arg))
+        ShowVersion();
     HideCursor();
     SetTextColor(7);
     ClearScreen();
     UsableLineCount = 0;
-    ShortStr tail = CommandTail();
-    ShortStr arg = FirstArgument(&tail);
+    // An index no run stores (an image damaged or patched by hand) starts the
+    // list over rather than end every run on the help screen.
+    if (RotationIndex < kLowestIndex || RotationIndex > kHighestIndex)
+        RotationIndex = kLowestIndex;
+    // The first 126 characters of a longer tail could read as an index the
+    // user never typed: such a tail is refused whole.
+    if (tooLong) {
+        NoteEnd(EndCause::kArgumentsTooLong, EndFile::kNone, nullptr);
+        RunEndRecord.limit = kCommandTailLongest;
+        UsageScreen();
+    }
+    if (IsHelpRequest(&arg))
+        HelpScreen();
     if (arg.len == 0)
         return;
     int16_t index = 0;

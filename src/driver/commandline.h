@@ -5,10 +5,18 @@
 
 #include "common/shortstr.h"
 
-// Prepares the screen, sets UsableLineCount to 0 and takes the first argument
-// of the command line as RotationIndex. Does not return when that argument is
-// not a valid index: UsageScreen ends the run.
+// The longest command tail DOS keeps; a longer one has the length byte 127.
+inline constexpr uint8_t kCommandTailLongest = 126;
+
+// Prepares the screen, sets UsableLineCount to 0, takes a stored index outside
+// 1..32766 as 1, and takes the first argument of the command line as
+// RotationIndex. Does not return for --version (its line, exit 0, no screen),
+// for a request for help (the help screen, exit 0), or for a tail too long or
+// an argument that is not a valid index (UsageScreen).
 void StartRun();
+// --help, -h, and /? where the system's programs take it.
+bool IsHelpRequest(const ShortStr* arg);
+bool IsVersionRequest(const ShortStr* arg);
 
 // The first run of characters above 20h in tail; every byte from 00h to 20h
 // separates. Empty when there is none.

@@ -16,6 +16,8 @@ void NoteEnd(EndCause cause, EndFile file, const ShortStr* path) {
     RunEndRecord.dosResult = 0;
     RunEndRecord.number = 0;
     RunEndRecord.limit = 0;
+    RunEndRecord.fieldDamaged = false;
+    RunEndRecord.errorRowLength = 0;
     CopyText(RunEndRecord.path, path);
     RunEndRecord.name[0] = 0;
 }

@@ -21,24 +21,27 @@ void ReadRecord(RecordFile* file, void* record) {
         IoResult = kShortRead;
 }
 
-void WriteRecord(RecordFile* file, const void* record) {
+void WriteRecordBytes(RecordFile* file, const void* bytes, uint16_t count, uint16_t* done) {
+    *done = 0;
     if (!file->isOpen) {
         IoResult = kFileNotOpen;
         return;
     }
-    uint16_t done = 0;
-    IoResult = DosWrite(file->handle, record, file->recordSize, &done);
-    file->moved = done;
-    if (IoResult == 0 && done != file->recordSize)
+    IoResult = DosWrite(file->handle, bytes, count, done);
+    if (IoResult == 0 && *done != count)
         IoResult = kShortWrite;
 }
 
 void SeekRecord(RecordFile* file, uint16_t n) {
+    SeekRecordByte(file, n, 0);
+}
+
+void SeekRecordByte(RecordFile* file, uint16_t n, uint16_t at) {
     if (!file->isOpen) {
         IoResult = kFileNotOpen;
         return;
     }
-    IoResult = DosSeek(file->handle, static_cast<uint32_t>(n) * file->recordSize);
+    IoResult = DosSeek(file->handle, static_cast<uint32_t>(n) * file->recordSize + at);
 }
 
 void CloseRecordFile(RecordFile* file) {

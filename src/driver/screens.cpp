@@ -38,7 +38,7 @@ void CompletionScreen() {
     Halt(IndexStoreResult == 0 ? kExitDone : kExitIndexNotStored);
 }
 
-void UsageScreen() {
+static void DrawUsageScreen() {
     StartScreen();
     WriteText(0, 2, kCyan, MsgUsage01);
     WriteText(0, 4, kLightGrey, MsgUsage02);
@@ -57,8 +57,19 @@ void UsageScreen() {
     WriteText(0, 18, kLightGrey, MsgUsage11);
     WriteText(0, 19, kLightGrey, MsgUsage12);
     SetCursor(0, 20);
+}
+
+void UsageScreen() {
+    DrawUsageScreen();
     RecordRunEnd(&RunEndRecord);
     Halt(kExitUsage);
+}
+
+void HelpScreen() {
+    DrawUsageScreen();
+    NoteEnd(EndCause::kDone, EndFile::kNone, nullptr);
+    RecordRunEnd(&RunEndRecord);
+    Halt(kExitDone);
 }
 
 void FatalError(ShortStr message) {
@@ -68,6 +79,7 @@ void FatalError(ShortStr message) {
     StrAppend(&row, &message);
     FastWrite(0, 2, kLightGrey, row);
     SetCursor(0, 4);
+    RunEndRecord.errorRowLength = row.len;
     RecordRunEnd(&RunEndRecord);
     Halt(kExitFatal);
 }

@@ -16,6 +16,10 @@ static constexpr uint16_t kLongestLockPause = 32;
 TargetRecordRec TargetRecord;
 ShortStr TargetPath;
 RecordFile TargetFile;
+bool TargetFieldDamaged;
+
+static_assert(__builtin_offsetof(TargetRecordRec, textLength) == kTextFieldOffset,
+              "the text field's length byte is at 1297");
 
 ShortStr CleanLine(ShortStr line) {
     if (line.len > kLineMax)
@@ -74,6 +78,31 @@ static uint16_t LockTargetRecord(uint16_t* spent) {
 
 static void ReleaseLock() {
     UnlockRecords(&TargetFile, 0, 1);
+}
+
+static constexpr uint16_t kFieldBytesMax = 1 + sizeof TargetRecordRec::text;
+
+// The field's length byte and its first `characters` characters, as the record holds them.
+static void CopyTextField(uint8_t* to, uint8_t characters) {
+    to[0] = TargetRecord.textLength;
+    for (uint8_t i = 0; i < characters; i++)
+        to[1 + i] = TargetRecord.text[i];
+}
+
+// Puts the field's first count old bytes back in place, still under the lock.
+// Where that fails too, the field may be torn, and the run says so.
+static void RestoreTextField(const uint8_t* saved, uint16_t count) {
+    if (count == 0)
+        return;
+    SeekRecordByte(&TargetFile, 0, kTextFieldOffset);
+    if (!IoOk()) {
+        TargetFieldDamaged = true;
+        return;
+    }
+    uint16_t done = 0;
+    WriteRecordBytes(&TargetFile, saved, count, &done);
+    if (!IoOk())
+        TargetFieldDamaged = true;
 }
 
 void CheckRecordVersion() {
@@ -155,19 +184,34 @@ void UpdateTargetRecord(ShortStr line) {
     }
     CheckRecordVersion();
 
+    // Only the bytes that change go out: the length byte and the new text. The
+    // rest of the record is never rewritten, so a write that stops part-way
+    // (a full disk, a size limit) can touch nothing but the field, and the
+    // field's old bytes are kept to be put back.
+    uint16_t fieldBytes = static_cast<uint16_t>(1 + line.len);
+    uint8_t saved[kFieldBytesMax];
+    CopyTextField(saved, line.len);
     TargetRecord.textLength = line.len;
     for (uint8_t i = 0; i < line.len; i++)
         TargetRecord.text[i] = line.ch[i];
+    uint8_t fresh[kFieldBytesMax];
+    CopyTextField(fresh, line.len);
 
-    SeekRecord(&TargetFile, 0);
+    SeekRecordByte(&TargetFile, 0, kTextFieldOffset);
     if (!IoOk()) {
         NoteTargetFailure(EndStep::kSeek, IoFailure);
         ReleaseLock();
         FailOnTarget(MsgOpenFail);
     }
-    WriteRecord(&TargetFile, &TargetRecord);
+    uint16_t done = 0;
+    WriteRecordBytes(&TargetFile, fresh, fieldBytes, &done);
+    // A short write changed its first bytes only; a failed one may have
+    // changed any of them.
+    uint16_t touched = IoResult == kShortWrite ? done : fieldBytes;
     if (!IoOk()) {
         NoteTargetFailure(EndStep::kWrite, IoFailure);
+        RestoreTextField(saved, touched);
+        RunEndRecord.fieldDamaged = TargetFieldDamaged;
         ReleaseLock();
         FailOnTarget(MsgWriteFail);
     }

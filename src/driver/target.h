@@ -19,12 +19,21 @@ struct TargetRecordRec {
 };
 static_assert(sizeof(TargetRecordRec) == kTargetRecordSize, "the record is 6331 bytes");
 
+// Where the text field begins in the record: its length byte, then its characters.
+inline constexpr uint16_t kTextFieldOffset = 1297;
+
 extern TargetRecordRec TargetRecord;
 extern ShortStr TargetPath;
 extern RecordFile TargetFile;
 
+// True once a write of the text field failed and putting its old bytes back
+// failed as well: the field may hold part of the new line.
+extern bool TargetFieldDamaged;
+
 // Cleans the line and stores it into the text field of record 0 under a region
-// lock. Returns only after the record is written and the file closed.
+// lock: only the length byte and the new characters are written, and where that
+// write fails, the bytes it may have changed are put back before the lock goes.
+// Returns only after the record is written and the file closed.
 void UpdateTargetRecord(ShortStr line);
 // The first 60 characters, trailing blanks removed, then every character
 // 00h..1Fh replaced by "*".

@@ -13,11 +13,22 @@ inline constexpr uint8_t kMaxExePath = 127;
 // DOS hands out what it reads as it reads it: nothing is ever held ahead
 // (PeekHeldReads), so the scan of held bytes is left out of the program.
 inline constexpr bool kMachineHoldsReads = false;
+// A line the program writes to standard output itself ends as DOS ends one.
+inline constexpr char kOwnLineEnd[] = "\r\n";
 #else
 // The hosted build takes whatever a short string holds; nothing is cut short.
 inline constexpr uint8_t kMaxDosPath = 255;
 inline constexpr uint8_t kMaxExePath = 255;
 inline constexpr bool kMachineHoldsReads = true;
+inline constexpr char kOwnLineEnd[] = "\n";
+#endif
+
+// "/?" asks for the help screen where programs take it so: on DOS and Windows.
+// Elsewhere it stays an argument like any other.
+#if defined(ROTLINE_DOS) || defined(_WIN32)
+inline constexpr bool kSlashQuestionAsksForHelp = true;
+#else
+inline constexpr bool kSlashQuestionAsksForHelp = false;
 #endif
 
 // How long a lock on the target's record that another holder has is tried

@@ -140,15 +140,17 @@ void TakeHeldReads(uint16_t handle, uint16_t size, uint16_t reads);
 
 enum class EndCause : uint8_t {
     kDone,
-    kFileFailed,      // a file operation failed: dosResult
-    kVariableMissing, // name: the variable that names the target's directory
-    kPathTooLong,     // the target's path is longer than the machine takes
-    kRecordTooShort,  // number: the bytes the file holds; limit: the record's size
-    kOldVersion,      // number: the record's version; limit: the lowest taken
-    kRecordLocked,    // number: the milliseconds waited for another holder's lock
-    kBadArgument,     // name: the argument refused
-    kNoUsableLine,    // path: the list
-    kIndexNotStored,  // dosResult: of storing the index into the program's file
+    kFileFailed,       // a file operation failed: dosResult
+    kVariableMissing,  // name: the variable that names the target's directory
+    kPathTooLong,      // the target's path is longer than the machine takes
+    kRecordTooShort,   // number: the bytes the file holds; limit: the record's size
+    kOldVersion,       // number: the record's version; limit: the lowest taken
+    kRecordLocked,     // number: the milliseconds waited for another holder's lock
+    kBadArgument,      // name: the argument refused
+    kArgumentsTooLong, // limit: the longest command tail the machine keeps
+    kOutputFailed,     // dosResult: of writing to standard output
+    kNoUsableLine,     // path: the list
+    kIndexNotStored,   // dosResult: of storing the index into the program's file
 };
 
 enum class EndFile : uint8_t { kNone, kList, kTarget, kImage };
@@ -161,8 +163,10 @@ struct RunEnd {
     EndStep step;
     uint16_t dosResult;
     uint16_t number, limit;
-    char path[256]; // the file's DOS path as the driver named it, zero-terminated
-    char name[256]; // the variable or the argument, zero-terminated
+    bool fieldDamaged;      // the target's text field may be torn: putting it back failed
+    uint8_t errorRowLength; // the error screen's row, as long as it is drawn
+    char path[256];         // the file's DOS path as the driver named it, zero-terminated
+    char name[256];         // the variable or the argument, zero-terminated
 };
 
 // Hands the record down before the halt; the machine keeps a copy, together

@@ -95,15 +95,41 @@ TEST(DosCases, ArgumentsGiveTheSameEndsAsOnLinux) {
         WithArgs("a word then 3", {"word", "3"}),
         WithArgs("tab before", {"\t3"}),
         WithArgs("tab between", {"3\tword"}),
+        WithArgs("--help", {"--help"}),
+        WithArgs("-h", {"-h"}),
     };
+    // Values no run stores, as a damaged image holds them: the list starts over.
+    for (int16_t stored : {0, -1, 32767, -32768}) {
+        s.push_back(WithArgs("stored index " + std::to_string(stored), {}));
+        s.back().index = stored;
+    }
     const Expected usage = {2, std::nullopt, 2};
     RunTable(s, {
-                    {0, "two", 3},                // the built-in index 2
-                    {0, "one", 2}, {0, "one", 2}, // fewer lines: the first, and 2 stored
-                    {0, "one", 2},                // 7 > 3 lines
-                    {0, "one", 2}, {0, "one", 2},   {0, "two", 3}, usage,           usage,
-                    usage,         usage,           usage,         usage,           usage,
-                    usage,         {0, "three", 4}, usage,         {0, "three", 4}, {0, "three", 4},
+                    {0, "two", 3}, // the built-in index 2
+                    {0, "one", 2},
+                    {0, "one", 2}, // fewer lines: the first, and 2 stored
+                    {0, "one", 2}, // 7 > 3 lines
+                    {0, "one", 2},
+                    {0, "one", 2},
+                    {0, "two", 3},
+                    usage,
+                    usage,
+                    usage,
+                    usage,
+                    usage,
+                    usage,
+                    usage,
+                    usage,
+                    {0, "three", 4},
+                    usage,
+                    {0, "three", 4},
+                    {0, "three", 4},
+                    {0, std::nullopt, 2},
+                    {0, std::nullopt, 2}, // help asked for: nothing written
+                    {0, "one", 2},
+                    {0, "one", 2},
+                    {0, "one", 2},
+                    {0, "one", 2},
                 });
 }
 
@@ -185,4 +211,21 @@ TEST(DosCases, TargetsGiveTheSameEndsAsOnLinux) {
                     failed,
                     failed,
                 });
+}
+
+TEST(DosCases, SlashQuestionAsksForHelpAndVersionGoesThroughDos) {
+    DosBox dos;
+    dos.PutRotline();
+    dos.Put(kListName, ThreeLines());
+    std::string before = MakeTargetRecord(512, "old text here");
+    dos.Put(kStore, before);
+    dos.Run({"SET RL=DATA", "RUN H ROTLINE.EXE /?", "RUN V ROTLINE.EXE --version > VER.TXT"});
+    DosEnd help = dos.End("H");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.screen.Row(2).rfind("Usage: rotline", 0), 0u) << help.screen.Row(2);
+    EXPECT_EQ(help.screen.cursorRow, 20);
+    EXPECT_EQ(dos.End("V").exitCode, 0);
+    EXPECT_EQ(dos.Get("VER.TXT"), "rotline 1.0\r\n");
+    EXPECT_TRUE(dos.Get(kStore) == before) << "the target file changed";
+    EXPECT_TRUE(dos.Get("ROTLINE.EXE") == ReadWholeFile(ROTLINE_EXE)) << "the executable changed";
 }

@@ -91,7 +91,16 @@ TEST(DosRotation, AnExecutableThatCannotBeWrittenLeavesTheRunCompleteWithCode3) 
     dos.Run({"SET RL=DATA", "RUN R1 ROTLINE.EXE"}, /*unprivileged=*/true);
     DosEnd end = dos.End("R1");
     EXPECT_EQ(end.exitCode, 3);
-    EXPECT_EQ(end.screen.cursorRow, 5) << "the completion screen";
+    EXPECT_EQ(end.screen.Row(2).rfind("New line stored by", 0), 0u) << "the completion screen";
+    // Below the screen, one line through DOS says what the screen does not.
+    std::string below;
+    for (int row = 5; row < end.screen.rows; row++)
+        below += end.screen.Row(row);
+    EXPECT_EQ(below.rfind("rotline: the line was written, but its position in the list could not "
+                          "be stored: access denied; the next run writes the same line again",
+                          0),
+              0u)
+        << below;
     EXPECT_EQ(SlotText(dos.Get("DATA\\STORE.DAT")), "two");
     EXPECT_TRUE(dos.Get("ROTLINE.EXE") == ReadWholeFile(ROTLINE_EXE)) << "the executable changed";
 }

@@ -72,4 +72,65 @@ TEST(Argument, RefusedArgumentShowsHelpAndTouchesNothing) {
     }
 }
 
+TEST(Argument, HelpAndVersionTouchNothingAndEndWithZero) {
+    struct Case {
+        std::string arg;
+        bool help; // the help screen; else the version line alone
+    };
+    const Case cases[] = {{"--help", true}, {"-h", true}, {"--version", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        Scenario s;
+        s.WriteList(NumberedList(40));
+        std::string before = MakeTargetRecord();
+        s.WriteTarget(before);
+        std::string exe = s.ExeBytes();
+        RunResult r = s.Run({c.arg});
+        if (c.help) {
+            EXPECT_TRUE(EndsOn(s, r, kExitDone, GoldenScreen("usage")));
+            EXPECT_EQ(r.out.find("rotline:"), std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.exitCode, kExitDone);
+            EXPECT_EQ(r.out, "rotline 1.0\n");
+        }
+        EXPECT_TRUE(SameBytes(s.Target(), before));
+        EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
+    }
+    // Only the whole word counts.
+    Scenario s;
+    s.WriteList(NumberedList(40));
+    s.WriteTarget(MakeTargetRecord());
+    for (const char* arg : {"--helpx", "-H", "--version=1"})
+        EXPECT_TRUE(ShowsUsage(s, s.Run({arg}))) << arg;
+}
+
+TEST(Argument, ATailLongerThanDosKeepsIsRefusedNotCut) {
+    // Cut to 126 characters, this one would read as index 12.
+    const std::vector<std::string> cases[] = {
+        {std::string(124, '0') + "123"},
+        {std::string(124, '0') + "12", "x"},
+        {"3", std::string(200, 'w')},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0].size());
+        Scenario s;
+        s.WriteList(NumberedList(40));
+        std::string before = MakeTargetRecord();
+        s.WriteTarget(before);
+        std::string exe = s.ExeBytes();
+        RunResult r = s.Run(args);
+        EXPECT_TRUE(ShowsUsage(s, r));
+        EXPECT_NE(r.out.find("rotline: the arguments are too long"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("000"), std::string::npos) << "no cut argument quoted";
+        EXPECT_TRUE(SameBytes(s.Target(), before));
+        EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
+    }
+    // Exactly as long as a tail may be is taken.
+    Scenario s;
+    s.WriteList(NumberedList(40));
+    s.WriteTarget(MakeTargetRecord());
+    EXPECT_TRUE(ShowsCompletion(s, s.Run({std::string(124, '0') + "12"})));
+    EXPECT_EQ(SlotText(s.Target()), "L12");
+}
+
 } // namespace

@@ -1,4 +1,5 @@
-// Every figure that the README, the man page and the DOS manual give, checked
+// Every figure that the README, the man page, the DOS manual and the Windows
+// readme give, checked
 // against the files the build makes and the programs' behaviour: a figure
 // that no longer holds, or a document that says another one, fails here.
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ testing::AssertionResult Holds(bool holds, const std::string& detail) {
     return holds ? testing::AssertionSuccess() : testing::AssertionFailure() << detail;
 }
 
-const std::string kReadme = "README.md", kMan = "doc/rotline.1", kDos = "doc/rotline-dos.txt";
+const std::string kReadme = "README.md", kMan = "doc/rotline.1", kDos = "doc/rotline-dos.txt",
+                  kWin = "doc/rotline-win.txt";
 
 } // namespace
 
@@ -112,6 +114,42 @@ TEST(DocumentedFigures, EveryFigureHoldsForWhatTheBuildMakes) {
              s.Run({"1"});
              return Holds(SlotText(s.Target()) == std::string(60, 'x'), "line not cut at 60");
          }},
+        {"the line a fresh copy writes first",
+         {{kReadme, "A fresh copy holds the index 2"},
+          {kMan, "holds the index 2, so its first run writes the second usable line"},
+          {kDos, "a fresh copy starts with the second usable line"},
+          {kWin, "a fresh copy starts with the second usable line"}},
+         [] {
+             Scenario s;
+             s.WriteList("alpha\r\nbeta\r\ngamma\r\n");
+             s.WriteTarget(MakeTargetRecord());
+             s.Run();
+             return Holds(SlotText(s.Target()) == "beta", "wrote " + SlotText(s.Target()));
+         }},
+        {"a $hex index, quoted for the shell",
+         {{kReadme, "`rotline '$1F'` is line 31"}, {kMan, "rotline \\(aq$1F\\(aq"}},
+         [] {
+             std::string list;
+             for (int line = 1; line <= 40; line++)
+                 list += "L" + std::to_string(line) + "\r\n";
+             Scenario s;
+             s.WriteList(list);
+             s.WriteTarget(MakeTargetRecord());
+             s.Run({"$1F"});
+             return Holds(SlotText(s.Target()) == "L31", "wrote " + SlotText(s.Target()));
+         }},
+        {"the licence",
+         {{kReadme, "MIT licence: see [LICENSE](LICENSE)"},
+          {kMan, "MIT licence"},
+          {kDos, "MIT licence"},
+          {kWin, "MIT licence"}},
+         [] {
+             std::string licence = ReadWholeFile(kSource + "/LICENSE");
+             return Holds(licence.rfind("MIT License\n", 0) == 0 &&
+                              licence.find("Copyright (c) 2026 The rotline developers") !=
+                                  std::string::npos,
+                          "LICENSE is not the MIT licence of the rotline developers");
+         }},
 #ifdef ROTLINE_EXE
         {"the DOS program's size on disk",
          {{kReadme, "at most 16 KiB on disk"},
@@ -138,4 +176,12 @@ TEST(DocumentedFigures, EveryFigureHoldsForWhatTheBuildMakes) {
                 << document << " no longer says \"" << phrase << "\"";
         EXPECT_TRUE(claim.holds());
     }
+}
+
+// What mandoc, the man page viewer of many systems, would drop or cannot read.
+TEST(DocumentedFigures, TheManPagePassesMandocsLintAndNamesWhatToSeeAlso) {
+    EXPECT_EQ(ShellOutput("mandoc -Tlint -Wwarning " + ShellQuoted(kSource + "/" + kMan) +
+                          " 2>&1; echo $?"),
+              "0\n");
+    EXPECT_NE(ReadWholeFile(kSource + "/" + kMan).find("\n.SH SEE ALSO\n"), std::string::npos);
 }

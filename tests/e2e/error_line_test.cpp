@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -217,17 +219,20 @@ TEST(ErrorLine, ARecordLockedByAnotherProgramSaysHowLongItWaited) {
                          ": its record is locked by another program (waited 1 s)\n");
 }
 
-TEST(ErrorLine, ARunTimeErrorRepeatsItsReport) {
+// The report as the screen gives it, then the file, its full path and the reason.
+TEST(ErrorLine, ARunTimeErrorRepeatsItsReportAndNamesTheFile) {
     Scenario s;
     ASSERT_TRUE(FillPlace(&s, "alpha\r\n", false));
     s.env["ROTLINE_FAULT"] = "2:30"; // the first test for the list's end
     RunResult r = s.RunApart();
     EXPECT_EQ(r.exitCode, 30);
     const std::string head = "Runtime error 030 at ";
-    ASSERT_EQ(r.err.rfind("rotline: " + head, 0), 0u) << r.err;
-    std::string report = r.err.substr(std::string("rotline: ").size());
-    EXPECT_EQ(report.size(), head.size() + 11) << report;
-    EXPECT_EQ(r.out.substr(r.out.size() - report.size()), report);
+    ASSERT_GE(r.out.size(), head.size() + 11);
+    std::string report = r.out.substr(r.out.size() - head.size() - 11);
+    ASSERT_EQ(report.rfind(head, 0), 0u) << r.out;
+    // The fault is DOS's read fault, which the system calls an I/O error.
+    EXPECT_EQ(r.err, "rotline: " + report.substr(0, report.size() - 2) + ": cannot read " +
+                         s.ListPath() + ": " + std::strerror(EIO) + "\n");
 }
 
 TEST(ErrorLine, AScreenThatCannotBeWrittenIsReportedAndNeverEndsInZero) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "scenario.h"
 
@@ -26,21 +27,72 @@ TEST(Examples, MakeStoreMakesOneRecordTheProgramTakes) {
     EXPECT_EQ(SlotText(s.Target()), "beta");
 }
 
+// Misuse makes nothing: no file named like an option, no file at all.
+TEST(Examples, MakeStoreShowsItsUsageAndMakesNoFileOnMisuse) {
+    struct Case {
+        const char* args;
+        const char* exitCode;
+        bool usageOnStdout;
+    };
+    const std::vector<Case> cases = {
+        {"", "2", false},          {"-h", "0", true},     {"--help", "0", true}, {"-x", "2", false},
+        {"--help-me", "2", false}, {"-- -y", "2", false}, {"a b c", "2", false}, {"-f", "2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        ScratchDir dir;
+        std::string script =
+            "cd " + ShellQuoted(dir.path()) + " && " + kExamples + "/make-store.sh " + c.args;
+        EXPECT_EQ(ShellOutput(script + " >out 2>err; echo $?"), std::string(c.exitCode) + "\n");
+        std::string shown = ReadWholeFile(dir.file(c.usageOnStdout ? "out" : "err"));
+        EXPECT_NE(shown.find("usage: make-store.sh"), std::string::npos) << shown;
+        std::vector<std::string> made;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename() != "out" && entry.path().filename() != "err")
+                made.push_back(entry.path().filename());
+        EXPECT_EQ(made, std::vector<std::string>{});
+    }
+}
+
+TEST(Examples, MakeStoreKeepsAnExistingFileUnlessToldToReplaceIt) {
+    Scenario s;
+    const std::string make = kExamples + "/make-store.sh ";
+    s.WriteTarget(MakeTargetRecord());
+    const std::string before = s.Target();
+    EXPECT_EQ(ShellOutput(make + ShellQuoted(s.TargetPath()) + " new 2>&1 >/dev/null; echo $?"),
+              "make-store.sh: " + s.TargetPath() + " exists; it is kept (-f replaces it)\n1\n");
+    EXPECT_TRUE(s.Target() == before);
+    EXPECT_EQ(ShellOutput(make + "-f " + ShellQuoted(s.TargetPath()) + " new; echo $?"), "0\n");
+    EXPECT_EQ(s.Target().size(), kRecordSize);
+    EXPECT_EQ(SlotText(s.Target()), "new");
+    // Nothing is left beside it.
+    EXPECT_EQ(ShellOutput("ls -A " + ShellQuoted(s.DataDir())), "STORE.DAT\n");
+}
+
 #ifdef ROTLINE_EXE
-TEST(Examples, DosboxRunEndsWithTheDosProgramsExitCode) {
-    ScratchDir dir;
+// The script ends with the DOS program's exit code and prints the screen it left.
+TEST(Examples, DosboxRunEndsWithTheDosProgramsExitCodeAndShowsItsScreen) {
+    ScratchDir dir, out;
     CopyFile(ROTLINE_EXE, dir.file("ROTLINE.EXE"));
     CopyFile(kExamples + "/ROTLINE.LST", dir.file("ROTLINE.LST"));
     WriteWholeFile(dir.file("STORE.DAT"), MakeTargetRecord());
-    auto run = [&](const std::string& index) {
-        return ShellOutput(kExamples + "/dosbox-run.sh " + ShellQuoted(dir.path()) + " " + index +
-                           " >/dev/null 2>&1; echo $?");
+    // how: the variables set before the script; then its arguments.
+    auto run = [&](const std::string& how, const std::string& index = "") {
+        return ShellOutput(how + " " + kExamples + "/dosbox-run.sh " + ShellQuoted(dir.path()) +
+                           " " + index + " >" + ShellQuoted(out.file("screen")) +
+                           " 2>/dev/null; echo $?");
     };
+    auto screen = [&] { return ReadWholeFile(out.file("screen")); };
     EXPECT_EQ(run(""), "0\n");
     EXPECT_EQ(SlotText(ReadWholeFile(dir.file("STORE.DAT"))),
               "Remember to lock your screen when you leave your desk.");
-    EXPECT_EQ(run("0"), "2\n");
+    EXPECT_EQ(screen().rfind(TitleRow() + "\n", 0), 0u) << screen();
+    EXPECT_EQ(run("", "0"), "2\n");
+    // DOSRL set and empty: the program runs with RL not set.
+    EXPECT_EQ(run("DOSRL="), "1\n");
+    EXPECT_NE(screen().find(ErrorRow(MissingVariableMessage())), std::string::npos) << screen();
     std::filesystem::remove(dir.file("ROTLINE.LST"));
     EXPECT_EQ(run(""), "1\n");
+    EXPECT_NE(screen().find(ErrorRow(ListFailure("MsgOpenFail"))), std::string::npos) << screen();
 }
 #endif

@@ -1,7 +1,7 @@
 // What `cmake --install` puts in place, and the packages of the build's
-// package target: the .deb installed and removed (dpkg -i, dpkg -r) in a scratch root
-// (its own database and log, so the machine's own are never touched), and the
-// DOS distribution's .zip.
+// package target: the .deb checked by Debian's own checker and installed and
+// removed (dpkg -i, dpkg -r) in a scratch root (its own database and log, so
+// the machine's own are never touched), and the DOS and Windows zips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +30,35 @@ std::set<std::string> Tree(const std::string& dir) {
 
 bool HasSymbolTable(const std::string& program) {
     return ReadWholeFile(program).find(".symtab") != std::string::npos;
+}
+
+// Where a text has a line feed without a carriage return before it, or a
+// carriage return without a line feed after it; "" when every line ends in
+// CR LF, the last one too.
+[[maybe_unused]] std::string CrLfFault(const std::string& text) {
+    for (size_t at = 0; at < text.size(); at++) {
+        if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r'))
+            return "a line feed alone at " + std::to_string(at);
+        if (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))
+            return "a carriage return alone at " + std::to_string(at);
+    }
+    return text.empty() || text.back() != '\n' ? "no line end at the end" : "";
+}
+
+[[maybe_unused]] std::string WithCrLf(const std::string& text) {
+    std::string dos;
+    for (char c : text)
+        dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return dos;
+}
+
+[[maybe_unused]] std::string Unzipped(const std::string& zip, const ScratchDir& into) {
+    return ShellOutput("cd " + ShellQuoted(into.path()) + " && cmake -E tar xf " +
+                       ShellQuoted(zip) + " && echo ok");
+}
+
+std::string Gunzipped(const std::string& file) {
+    return ShellOutput("gzip -dc " + ShellQuoted(file));
 }
 
 bool DosBuilt() {
@@ -66,10 +95,15 @@ TEST(Install, TheStrippedProgramTheManPageAndTheOtherBuilds) {
     std::string program = prefix.file("bin/rotline");
     ASSERT_TRUE(FileExists(program));
     EXPECT_FALSE(HasSymbolTable(program));
-    // No run of the installed file rewrites it, not even root's.
-    EXPECT_TRUE(fs::status(program).permissions() == fs::perms(0555));
-    EXPECT_TRUE(ReadWholeFile(prefix.file("share/man/man1/rotline.1")) ==
-                ReadWholeFile(kSource + "/doc/rotline.1"));
+    // Mode 0755 as Debian has every program, without the compilers' names.
+    EXPECT_TRUE(fs::status(program).permissions() == fs::perms(0755));
+    EXPECT_EQ(ReadWholeFile(program).find(".comment"), std::string::npos);
+    EXPECT_EQ(Gunzipped(prefix.file("share/man/man1/rotline.1.gz")),
+              ReadWholeFile(kSource + "/doc/rotline.1"));
+    EXPECT_NE(ReadWholeFile(prefix.file("share/doc/rotline/copyright")).find("License: Expat"),
+              std::string::npos);
+    // The Debian checker's overrides go into the .deb alone.
+    EXPECT_FALSE(FileExists(prefix.file("share/lintian")));
     EXPECT_EQ(FileExists(prefix.file("share/rotline/ROTLINE.EXE")), DosBuilt());
 #ifdef ROTLINE_WIN_EXE
     EXPECT_TRUE(ReadWholeFile(prefix.file("share/rotline/rotline.exe")) ==
@@ -79,14 +113,10 @@ TEST(Install, TheStrippedProgramTheManPageAndTheOtherBuilds) {
     // The DOS distribution goes into its archive only.
     EXPECT_FALSE(FileExists(prefix.file("ROTLINE.TXT")));
 
-    // Run where it is installed, it writes its line but does not move on; a
-    // writable copy of its own does.
+    // A writable copy of its own moves on, as README and the man page tell.
     Scenario s;
     s.WriteList("alpha\r\nbeta\r\n");
     s.WriteTarget(MakeTargetRecord());
-    std::string installed = ReadWholeFile(program);
-    EXPECT_EQ(s.RunCopy(program).exitCode, kExitNotStored);
-    EXPECT_TRUE(ReadWholeFile(program) == installed);
     ASSERT_EQ(ShellOutput("install -m 755 " + ShellQuoted(program) + " " + ShellQuoted(s.Exe()) +
                           "; echo $?"),
               "0\n");
@@ -95,13 +125,13 @@ TEST(Install, TheStrippedProgramTheManPageAndTheOtherBuilds) {
     EXPECT_EQ(SlotText(s.Target()), "alpha");
 }
 
-TEST(Packages, TheDebInstallsAndRemovesCleanlyTheZipIsADosDistribution) {
+TEST(Packages, TheDebPassesLintianAndInstallsAndRemovesCleanly) {
 #ifdef ROTLINE_SANITIZED
     // The program as it ships is not built with sanitizers; the plain tree packs it.
     GTEST_SKIP() << "built with sanitizers";
 #endif
     ScratchDir out;
-    ASSERT_EQ(ShellOutput("cd " + ShellQuoted(out.path()) + " && cpack --config " +
+    ASSERT_EQ(ShellOutput("cd " + ShellQuoted(out.path()) + " && cpack -G DEB --config " +
                           ShellQuoted(kBuild + "/CPackConfig.cmake") + " -B " +
                           ShellQuoted(out.path()) + " >cpack.log 2>&1; echo $?"),
               "0\n")
@@ -110,6 +140,11 @@ TEST(Packages, TheDebInstallsAndRemovesCleanlyTheZipIsADosDistribution) {
     ASSERT_TRUE(FileExists(deb));
     EXPECT_EQ(ShellOutput("dpkg-deb -f " + ShellQuoted(deb) + " Package Version"),
               "Package: rotline\nVersion: 1.0\n");
+    // No error, no warning, and no tag overridden but the one the package
+    // says why it keeps.
+    EXPECT_EQ(ShellOutput("lintian --show-overrides " + ShellQuoted(deb) +
+                          " 2>/dev/null | grep -v '^N: ' ; echo $?"),
+              "O: rotline: statically-linked-binary [usr/bin/rotline]\n0\n");
 
     ScratchDir root;
     fs::create_directories(root.file("var/lib/dpkg/info"));
@@ -125,7 +160,16 @@ TEST(Packages, TheDebInstallsAndRemovesCleanlyTheZipIsADosDistribution) {
     EXPECT_EQ(ShellOutput(dpkg + "-s rotline 2>&1 | grep '^Status'"),
               "Status: install ok installed\n");
     EXPECT_FALSE(HasSymbolTable(root.file("usr/bin/rotline")));
-    EXPECT_TRUE(FileExists(root.file("usr/share/man/man1/rotline.1")));
+    EXPECT_TRUE(fs::status(root.file("usr/bin/rotline")).permissions() == fs::perms(0755));
+    EXPECT_EQ(Gunzipped(root.file("usr/share/man/man1/rotline.1.gz")),
+              ReadWholeFile(kSource + "/doc/rotline.1"));
+    EXPECT_EQ(ShellOutput("gzip -dc " +
+                          ShellQuoted(root.file("usr/share/doc/rotline/changelog.gz")) +
+                          " | dpkg-parsechangelog -l- -S Version"),
+              "1.0\n");
+    EXPECT_NE(ReadWholeFile(root.file("usr/share/lintian/overrides/rotline"))
+                  .find("statically-linked-binary"),
+              std::string::npos);
     EXPECT_EQ(FileExists(root.file("usr/share/rotline/ROTLINE.EXE")), DosBuilt());
 #ifdef ROTLINE_WIN_EXE
     EXPECT_TRUE(FileExists(root.file("usr/share/rotline/rotline.exe")));
@@ -140,31 +184,71 @@ TEST(Packages, TheDebInstallsAndRemovesCleanlyTheZipIsADosDistribution) {
         if (before.count(path) == 0 && path.rfind("var/lib/dpkg/", 0) != 0 && path != "dpkg.log")
             left.insert(path);
     EXPECT_EQ(left, std::set<std::string>{});
+}
 
+TEST(Packages, TheZipsHoldTheDosAndTheWindowsDistributions) {
+#ifdef ROTLINE_SANITIZED
+    GTEST_SKIP() << "built with sanitizers";
+#endif
+    ScratchDir out;
+    ASSERT_EQ(ShellOutput("cd " + ShellQuoted(out.path()) + " && cpack -G ZIP --config " +
+                          ShellQuoted(kBuild + "/CPackConfig.cmake") + " -B " +
+                          ShellQuoted(out.path()) + " >cpack.log 2>&1; echo $?"),
+              "0\n")
+        << ReadWholeFile(out.file("cpack.log"));
+    const std::string licence = WithCrLf(ReadWholeFile(kSource + "/LICENSE"));
 #ifdef ROTLINE_EXE
-    std::string zip = out.file("rotline-1.0-dos.zip");
-    ASSERT_TRUE(FileExists(zip));
-    ScratchDir unpacked;
-    ASSERT_EQ(ShellOutput("cd " + ShellQuoted(unpacked.path()) + " && cmake -E tar xf " +
-                          ShellQuoted(zip) + " && echo ok"),
-              "ok\n");
-    // 8.3 names at the top level, nothing else.
-    EXPECT_EQ(Tree(unpacked.path()),
-              (std::set<std::string>{"ROTLINE.EXE", "ROTLINE.LST", "ROTLINE.TXT"}));
-    EXPECT_TRUE(ReadWholeFile(unpacked.file("ROTLINE.EXE")) == ReadWholeFile(ROTLINE_EXE));
-    EXPECT_EQ(ReadWholeFile(unpacked.file("ROTLINE.LST")),
-              ReadWholeFile(kSource + "/examples/ROTLINE.LST"));
-    // The manual: every line ends in CR LF, and read as code page 437 it is
-    // the manual's text.
-    std::string manual = ReadWholeFile(unpacked.file("ROTLINE.TXT"));
-    size_t lines = 0;
-    for (size_t at = 0; (at = manual.find('\n', at)) != std::string::npos; at++, lines++)
-        ASSERT_TRUE(at > 0 && manual[at - 1] == '\r') << "a line feed alone at " << at;
-    EXPECT_EQ(static_cast<size_t>(std::count(manual.begin(), manual.end(), '\r')), lines);
-    EXPECT_GT(lines, 50u);
-    EXPECT_EQ(manual.back(), '\n');
-    EXPECT_EQ(ShellOutput("iconv -f CP437 -t UTF-8 " + ShellQuoted(unpacked.file("ROTLINE.TXT")) +
-                          " | tr -d '\\r'"),
-              ReadWholeFile(kSource + "/doc/rotline-dos.txt"));
+    {
+        // 8.3 names, the archive's own too, all at the top level.
+        std::string zip = out.file("ROTLN10.ZIP");
+        ASSERT_TRUE(FileExists(zip));
+        ScratchDir unpacked;
+        ASSERT_EQ(Unzipped(zip, unpacked), "ok\n");
+        EXPECT_EQ(Tree(unpacked.path()),
+                  (std::set<std::string>{"FILE_ID.DIZ", "LICENSE.TXT", "ROTLINE.EXE", "ROTLINE.LST",
+                                         "ROTLINE.TXT"}));
+        EXPECT_TRUE(ReadWholeFile(unpacked.file("ROTLINE.EXE")) == ReadWholeFile(ROTLINE_EXE));
+        EXPECT_EQ(ReadWholeFile(unpacked.file("ROTLINE.LST")),
+                  ReadWholeFile(kSource + "/examples/ROTLINE.LST"));
+        EXPECT_EQ(ReadWholeFile(unpacked.file("LICENSE.TXT")), licence);
+        // The manual: read as code page 437 it is the manual's text, with CR LF.
+        std::string manual = ReadWholeFile(unpacked.file("ROTLINE.TXT"));
+        EXPECT_EQ(CrLfFault(manual), "");
+        EXPECT_EQ(ShellOutput("iconv -f CP437 -t UTF-8 " +
+                              ShellQuoted(unpacked.file("ROTLINE.TXT")) + " | tr -d '\\r'"),
+                  ReadWholeFile(kSource + "/doc/rotline-dos.txt"));
+        for (const char* says : {"The rotline developers", "MIT licence", "LICENSE.TXT", "History"})
+            EXPECT_NE(manual.find(says), std::string::npos) << "ROTLINE.TXT does not say " << says;
+        // What a BBS shows of the archive: at most 10 lines of 45 characters.
+        std::string diz = ReadWholeFile(unpacked.file("FILE_ID.DIZ"));
+        EXPECT_EQ(CrLfFault(diz), "");
+        std::istringstream lines(diz);
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line); count++)
+            EXPECT_LE(line.size(), 46u) << line; // and its CR
+        EXPECT_GE(count, 1u);
+        EXPECT_LE(count, 10u);
+    }
+#endif
+#ifdef ROTLINE_WIN_EXE
+    {
+        std::string zip = out.file("rotline-1.0-win64.ZIP");
+        ASSERT_TRUE(FileExists(zip));
+        ScratchDir unpacked;
+        ASSERT_EQ(Unzipped(zip, unpacked), "ok\n");
+        EXPECT_EQ(Tree(unpacked.path()), (std::set<std::string>{"LICENSE.TXT", "README.TXT",
+                                                                "rotline.cmd", "rotline.exe"}));
+        std::string exe = ReadWholeFile(unpacked.file("rotline.exe"));
+        EXPECT_TRUE(exe == ReadWholeFile(ROTLINE_WIN_EXE));
+        EXPECT_EQ(exe.find(".debug"), std::string::npos);
+        EXPECT_EQ(ReadWholeFile(unpacked.file("LICENSE.TXT")), licence);
+        EXPECT_EQ(ReadWholeFile(unpacked.file("rotline.cmd")),
+                  WithCrLf(ShellOutput("tr -d '\\r' <" +
+                                       ShellQuoted(kSource + "/examples/rotline.cmd"))));
+        std::string readme = ReadWholeFile(unpacked.file("README.TXT"));
+        EXPECT_EQ(CrLfFault(readme), "");
+        EXPECT_NE(readme.find("MIT licence"), std::string::npos);
+        EXPECT_NE(readme.find("LICENSE.TXT"), std::string::npos);
+    }
 #endif
 }

@@ -81,4 +81,16 @@ TEST(Rotation, FailureStoresNothing) {
     EXPECT_EQ(SlotText(s.Target()), "L2");
 }
 
+TEST(Rotation, AStoredIndexNoRunStoresStartsTheListOver) {
+    // 0, -1, 32767 and -32768 as the image's two bytes.
+    for (uint16_t stored : {0x0000, 0xFFFF, 0x7FFF, 0x8000}) {
+        SCOPED_TRACE(stored);
+        Scenario s;
+        s.WriteList(NumberedList(5));
+        s.WriteTarget(MakeTargetRecord());
+        s.PutStoredIndex(stored);
+        EXPECT_EQ(Walk(s, {}, 2), (std::vector<std::string>{"L1", "L2"}));
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "catalogue_texts.h"
@@ -24,6 +25,9 @@ inline constexpr int kExitNotStored = 3;
 class Scenario;
 #if defined(ROTLINE_SCENARIO_RUNNER)
 RunResult ROTLINE_SCENARIO_RUNNER(const Scenario& s, const RunOptions& options);
+// value as the index stored in the scenario's program and in the copy of the
+// other build that runs beside it.
+void ROTLINE_SCENARIO_INDEX_STORE(const Scenario& s, uint16_t value);
 #endif
 
 // The shared run place under the name the end-to-end tests know it by: the
@@ -46,6 +50,21 @@ class Scenario : public RunPlace {
         return ROTLINE_SCENARIO_RUNNER(*this, options);
     }
 #endif
+
+    // value as the index the scenario's program holds, as a damaged image or
+    // one patched by hand would hold it.
+    void PutStoredIndex(uint16_t value) const {
+#if defined(ROTLINE_SCENARIO_RUNNER)
+        ROTLINE_SCENARIO_INDEX_STORE(*this, value);
+#else
+        static std::map<std::string, IndexPlace> places;
+        auto found = places.find(program);
+        if (found == places.end())
+            found = places.emplace(program, FindIndexPlace(program)).first;
+        ASSERT_TRUE(found->second.found);
+        StoreIndex(found->second.offset, value);
+#endif
+    }
 
     // The build the scenario's program is a copy of.
     const std::string program;

@@ -1,11 +1,16 @@
 // The index carried from run to run inside the rotline executable itself, as
 // it ships.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -430,6 +435,229 @@ TEST(SelfUpdateStart, AnOwnerThatCannotBeKeptLeavesTheProgramAsItWas) {
     EXPECT_EQ(st.st_gid, 0u);
     EXPECT_EQ(st.st_mode & 07777, 0777u);
     EXPECT_EQ(Entries(place.RunDir()), around);
+}
+
+// Every extended attribute of a file, by name: its ACLs and capabilities too.
+std::map<std::string, std::string> Attributes(const std::string& path) {
+    std::map<std::string, std::string> attributes;
+    char names[65536];
+    ssize_t length = llistxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < length; at += static_cast<ssize_t>(strlen(names + at)) + 1) {
+        char value[65536];
+        ssize_t size = lgetxattr(path.c_str(), names + at, value, sizeof value);
+        attributes[names + at] = std::string(value, size > 0 ? static_cast<size_t>(size) : 0);
+    }
+    return attributes;
+}
+
+// An ACL as the kernel stores it in system.posix_acl_*: a version, then
+// entries of tag, permissions and id.
+std::string RawAcl(const std::vector<std::array<uint32_t, 3>>& entries) {
+    auto put = [](std::string* s, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; i++)
+            s->push_back(static_cast<char>(v >> (8 * i)));
+    };
+    std::string acl;
+    put(&acl, 2, 4);
+    for (auto [tag, perm, id] : entries) {
+        put(&acl, tag, 2);
+        put(&acl, perm, 2);
+        put(&acl, id, 4);
+    }
+    return acl;
+}
+constexpr uint32_t kUserObj = 1, kUser = 2, kGroupObj = 4, kMask = 0x10, kOther = 0x20;
+constexpr uint32_t kNoId = 0xFFFFFFFF, kNobodyId = 65534;
+
+// The capability set "cap_net_raw+ep" as security.capability holds it (revision 2).
+std::string NetRawCapability() {
+    std::string caps(20, '\0');
+    const uint32_t words[] = {0x02000001, 1u << 13};
+    std::memcpy(caps.data(), words, sizeof words);
+    return caps;
+}
+
+bool SetAttribute(const std::string& path, const std::string& name, const std::string& value) {
+    return setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0;
+}
+
+// The program's whole access, as the next run must leave it: owner, group,
+// mode and every attribute, ACLs and capabilities among them; the folder's
+// default ACL must not reach it.
+TEST(SelfUpdateAccess, TheNewProgramHasExactlyTheOldOnesAccess) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "capabilities and other users' ACL entries need root";
+    const std::string acl = RawAcl({{kUserObj, 7, kNoId},
+                                    {kUser, 7, kNobodyId},
+                                    {kGroupObj, 5, kNoId},
+                                    {kMask, 7, kNoId},
+                                    {kOther, 5, kNoId}});
+    const std::string folderDefault = RawAcl({{kUserObj, 7, kNoId},
+                                              {kUser, 7, kNobodyId},
+                                              {kGroupObj, 5, kNoId},
+                                              {kMask, 7, kNoId},
+                                              {kOther, 5, kNoId}});
+    struct Case {
+        const char* what;
+        mode_t mode;
+        std::map<std::string, std::string> program; // attributes of the program
+        bool folderAcl;                             // a default ACL on its folder
+    };
+    const Case cases[] = {
+        {"an access ACL", 0775, {{"system.posix_acl_access", acl}}, false},
+        {"a default ACL on the folder, none on the program", 0755, {}, true},
+        {"a default ACL on the folder and an ACL of its own",
+         0775,
+         {{"system.posix_acl_access", acl}},
+         true},
+        {"a user attribute", 0751, {{"user.note", "kept as it is"}}, false},
+        {"file capabilities", 0755, {{"security.capability", NetRawCapability()}}, false},
+        {"set-user-ID, capabilities and an attribute",
+         04755,
+         {{"security.capability", NetRawCapability()}, {"user.a", "1"}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place(NumberedLines(5));
+        ASSERT_EQ(chown(place.Exe().c_str(), 1234, 5678), 0);
+        ASSERT_EQ(chmod(place.Exe().c_str(), c.mode), 0);
+        if (c.folderAcl &&
+            !SetAttribute(place.ProgramDir(), "system.posix_acl_default", folderDefault))
+            GTEST_SKIP() << "no ACLs here: " << strerror(errno);
+        for (auto& [name, value] : c.program)
+            if (!SetAttribute(place.Exe(), name, value))
+                GTEST_SKIP() << "no " << name << " here: " << strerror(errno);
+        std::map<std::string, std::string> before = Attributes(place.Exe());
+        struct stat was = StatOf(place.Exe());
+        std::string bytes = ReadWholeFile(place.Exe());
+
+        RunResult run = place.Run();
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        ExpectIndexStored(bytes, ReadWholeFile(place.Exe()), 3);
+        struct stat now = StatOf(place.Exe());
+        EXPECT_NE(now.st_ino, was.st_ino);
+        EXPECT_EQ(now.st_mode, was.st_mode);
+        EXPECT_EQ(now.st_uid, 1234u);
+        EXPECT_EQ(now.st_gid, 5678u);
+        EXPECT_EQ(Attributes(place.Exe()), before);
+        EXPECT_EQ(Entries(place.ProgramDir()), std::set<std::string>{"rotline"});
+    }
+}
+
+// A run that cannot give the new program the old one's capabilities (it lacks
+// CAP_SETFCAP) replaces nothing and says why.
+TEST(SelfUpdateAccess, CapabilitiesThatCannotBeKeptLeaveTheProgramAsItWas) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the program capabilities";
+    ShippedPlace place("bin");
+    ASSERT_EQ(chmod(place.dir.path().c_str(), 0755), 0);
+    for (const std::string& path : {place.RunDir(), place.file("STORE.DAT")})
+        ASSERT_EQ(chmod(path.c_str(), 0777), 0);
+    ASSERT_EQ(chown(place.Exe().c_str(), kNobodyId, kNobodyId), 0);
+    ASSERT_EQ(chmod(place.Exe().c_str(), 0755), 0);
+    if (!SetAttribute(place.Exe(), "security.capability", NetRawCapability()))
+        GTEST_SKIP() << "no capabilities here: " << strerror(errno);
+    std::map<std::string, std::string> before = Attributes(place.Exe());
+    std::set<std::string> around = Entries(place.RunDir());
+
+    RunResult run = place.RunCopy(
+        "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", place.Exe()});
+    EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_NE(run.out.find(": a new copy of it could not keep its capabilities (fsetxattr failed: "
+                           "Operation not permitted); the next run writes the same line again"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
+    EXPECT_TRUE(ReadWholeFile(place.Exe()) == place.OriginalExe());
+    EXPECT_EQ(Attributes(place.Exe()), before);
+    EXPECT_EQ(Entries(place.RunDir()), around);
+}
+
+// A file-size limit smaller than the program is a write that fails: the line
+// is written, the program stays whole and as it was, and the run says why.
+TEST(SelfUpdateLimits, AFileSizeLimitBelowTheProgramsSizeEndsWithExitCode3) {
+    ShippedPlace place("bin");
+    std::set<std::string> around = Entries(place.RunDir());
+    RunResult run = place.RunCopy("/bin/sh", {"-c", "ulimit -f 50 && exec ./rotline"});
+    EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_NE(run.out.find(": its new copy is over ulimit -f; the next run"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
+    EXPECT_TRUE(ReadWholeFile(place.Exe()) == place.OriginalExe());
+    EXPECT_EQ(Entries(place.RunDir()), around);
+}
+
+// A sandbox (a seccomp filter) may answer any call with EPERM: strace stands
+// in for it. Each call of the replacement that has another way takes it; the
+// one that has none ends the run with 3, naming the call and the reason.
+TEST(SelfUpdateLimits, ACallASandboxRefusesTakesTheNextWay) {
+    if (!FileExists("/usr/bin/strace"))
+        GTEST_SKIP() << "strace is not installed";
+    struct Case {
+        const char* inject;
+        int exitCode;
+        const char* says; // on standard error, for exit code 3
+    };
+    const Case cases[] = {
+        {"copy_file_range:error=EPERM", 0, ""},
+        {"copy_file_range:error=EACCES", 0, ""},
+        {"renameat2:error=EPERM", 0, ""},
+        {"fsync:error=EPERM", 0, ""},
+        {"linkat:error=EPERM:when=1", 0, ""},
+        {"flistxattr:error=EPERM", 3,
+         ": a new copy of it could not keep its extended attributes (flistxattr failed: "
+         "Operation not permitted)"},
+        {"renameat2,rename,renameat:error=EPERM", 3, ": renameat failed: Operation not permitted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inject);
+        ShippedPlace place("bin");
+        std::set<std::string> around = Entries(place.RunDir());
+        RunResult run = place.RunCopy(
+            "/usr/bin/strace",
+            {"-qq", "-o", "/dev/null", "-e", std::string("inject=") + c.inject, place.Exe()},
+            // The sanitizers' leak check cannot run under a tracer.
+            {{"ASAN_OPTIONS", "detect_leaks=0"}});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
+        std::string why;
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(StoredOnce(place.OriginalExe(), ReadWholeFile(place.Exe()), &why)) << why;
+        } else {
+            EXPECT_TRUE(ReadWholeFile(place.Exe()) == place.OriginalExe());
+            EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        }
+        EXPECT_EQ(Entries(place.RunDir()), around);
+    }
+}
+
+// Many runs of one copy at once: they replace it one at a time, and only a run
+// whose own image was still in place when it swapped stores its index. So the
+// index moves on by exactly as many as the runs that ended with 0.
+TEST(SelfUpdateLimits, OverlappingRunsOfOneCopyAdvanceTheIndexOncePerSuccess) {
+    ShippedPlace place("bin");
+    place.WriteList(DosLines(NumberedLines(200)));
+    const size_t at = IndexPosition();
+    ASSERT_NE(at, 0u);
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        uint16_t first = WordAt(ReadWholeFile(place.Exe()), at);
+        std::vector<pid_t> runs;
+        for (int i = 0; i < 12; i++)
+            runs.push_back(place.Start());
+        int done = 0;
+        for (pid_t pid : runs) {
+            int code = WaitForProgram(pid);
+            // 1: the record was another run's for longer than a run waits.
+            EXPECT_TRUE(code == 0 || code == 3 || code == 1) << "exit code " << code;
+            done += code == 0;
+        }
+        EXPECT_GE(done, 1);
+        EXPECT_EQ(WordAt(ReadWholeFile(place.Exe()), at), first + done);
+        EXPECT_EQ(Entries(place.RunDir()),
+                  (std::set<std::string>{"ROTLINE.LST", "STORE.DAT", "rotline"}));
+    }
 }
 
 } // namespace

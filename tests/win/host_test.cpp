@@ -11,6 +11,7 @@
 
 #include "harness/wine.h"
 #include "support/scratch.h"
+#include "support/tmux.h"
 
 namespace {
 
@@ -52,8 +53,9 @@ TEST_F(WindowsHost, CommandTailIsTheCommandLineBehindTheProgramsName) {
     EXPECT_EQ(Run({"tail", "12", "x"}).out, "tail 12 x\n");
     // Quotes are the program's to read, as on DOS; Wine quotes an argument with a blank.
     EXPECT_EQ(Run({"tail", "a b"}).out, "tail \"a b\"\n");
-    // No more than DOS keeps.
-    EXPECT_EQ(Run({"tail", std::string(200, '7')}).out, "tail " + std::string(121, '7') + "\n");
+    // No more than DOS keeps, and a longer one known as such.
+    EXPECT_EQ(Run({"tail", std::string(200, '7')}).out,
+              "tail " + std::string(121, '7') + "\nlonger\n");
 }
 
 TEST_F(WindowsHost, EnvironmentStringsComeInTheOemCodePageOrNotAtAll) {
@@ -90,16 +92,18 @@ TEST_F(WindowsHost, FindsAVariableAsWindowsDoesWithoutRegardToTheNamesCase) {
 
 // The running image is moved aside and the patched copy moved into its place;
 // Wine refuses to delete the running image, so it stays, hidden, until the
-// next replacement removes it: never more than one is left.
+// next replacement removes it: never more than one is left. (What a run
+// removes differs from its own image only where it stores: one place.)
 TEST_F(WindowsHost, ReplacesTheRunningImageLeavingAtMostOneMovedAside) {
     std::string before = ReadWholeFile(program());
     ASSERT_GT(before.size(), 0x300u);
     for (int run = 0; run < 3; run++) {
         SCOPED_TRACE(run);
-        const size_t offset = 0x200 + run;
-        EXPECT_EQ(Run({"patch", std::to_string(offset), "0xA5"}).exitCode, 0);
+        const size_t offset = 0x200;
+        const int value = 0xA5 + run;
+        EXPECT_EQ(Run({"patch", std::to_string(offset), std::to_string(value)}).exitCode, 0);
         std::string after = ReadWholeFile(program());
-        before[offset] = '\xA5';
+        before[offset] = static_cast<char>(value);
         EXPECT_EQ(after, before);
         std::vector<std::string> left = LeftBeside();
         ASSERT_LE(left.size(), 1u);
@@ -156,6 +160,22 @@ TEST_F(WindowsHost, AReadOnlyImageIsNotReplaced) {
     EXPECT_EQ(end.out, "read-only\n");
     EXPECT_EQ(ReadWholeFile(program()), before);
     EXPECT_TRUE(LeftBeside().empty());
+}
+
+// Text for a console is UTF-8 whatever the console's code page, and comes in
+// whole characters also where each write holds a piece of one. (Wine's
+// console keeps one UTF-16 unit a cell: no character beyond them here.)
+TEST_F(WindowsHost, TextForAConsoleComesInWholeCharactersWrittenAByteAtATime) {
+    ASSERT_EQ(EnsureWinePrefix(), "");
+    const std::string text = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC ok";
+    TmuxPane pane(80, 10,
+                  WineShellCommand(program(), Options({"bytewise", text})) + "; echo rc=$?");
+    ASSERT_TRUE(pane.done());
+    std::vector<std::string> rows = pane.Rows();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].substr(0, rows[0].find_last_not_of(' ') + 1), text);
+    EXPECT_EQ(rows[1].substr(0, 4), "rc=0");
 }
 
 } // namespace

@@ -3,12 +3,19 @@
 #include "platform/dos/runtime.h"
 #include "platform/machine.h"
 
+void (*DosEndNote)(uint8_t code);
+
 void DosExit(uint8_t code) {
+    if (DosEndNote != nullptr)
+        DosEndNote(code);
     RestoreDosVectors();
     asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)) : "memory");
     __builtin_unreachable();
 }
 
-// The screen is all a DOS run says: it has no second stream, such as a cron
-// job's mail, that would carry a line the screen's reader does not see.
-void RecordRunEnd(const RunEnd*) {}
+const RunEnd* DosRunEnd;
+
+// The driver's record lives until the program ends: it is kept where it is.
+void RecordRunEnd(const RunEnd* end) {
+    DosRunEnd = end;
+}

@@ -1,10 +1,12 @@
 // The C entry of ROTLINE.EXE: the run-time's start-up, then the program.
 
 #include "driver/run.h"
+#include "platform/dos/endnote.h"
 #include "platform/dos/runtime.h"
 #include "platform/textstream.h"
 
 void ProgramMain() {
     BindStdOutputToDos();
+    UseRotlineEndNote();
     RotlineMain();
 }

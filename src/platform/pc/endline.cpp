@@ -3,13 +3,17 @@
 #include <stddef.h>
 
 #include "platform/pc/endrecord.h"
+#include "platform/pc/files.h"
 #include "platform/pc/host.h"
 #include "platform/pc/numbers.h"
 #include "platform/pc/output.h"
+#include "platform/pc/video.h"
 
 namespace {
 
 constexpr uint8_t kExitDone = 0;
+constexpr uint8_t kExitFatal = 1;
+constexpr uint8_t kExitUsage = 2;
 constexpr uint8_t kExitIndexNotStored = 3;
 // The run's work was done, but nobody saw its screen.
 constexpr uint8_t kExitScreenNotWritten = 4;
@@ -69,6 +73,21 @@ constexpr Words kDosResults[] = {
 };
 
 constexpr auto kProgramName = Hide("rotline: ");
+constexpr auto kTailTooLong = Hide("the arguments are too long: a command line holds at most ");
+constexpr auto kCharacters = Hide(" characters");
+constexpr auto kCannotWriteOutput = Hide("cannot write to standard output: ");
+constexpr auto kIndexStoredBut =
+    Hide("the line was written and its position in the list stored in ");
+constexpr auto kButItsDirectory = Hide(", but its directory could not be synced to disk");
+constexpr auto kButItsFolder = Hide(", but its folder could not be synced to disk");
+constexpr auto kFieldLead = Hide("; the text field of ");
+constexpr auto kFieldMayBeDamaged = Hide(" may be damaged");
+constexpr auto kSeveralNames = Hide(" (names that differ from it only in case: ");
+constexpr auto kFailed = Hide(" failed: ");
+constexpr auto kAccessListLost = Hide("a new copy of it could not keep its ACL");
+constexpr auto kAttributesLost = Hide("a new copy of it could not keep its extended attributes");
+constexpr auto kCapabilitiesLost = Hide("a new copy of it could not keep its capabilities");
+constexpr auto kSizeLimit = Hide("its new copy is over ulimit -f");
 constexpr auto kCannotWriteScreen = Hide("cannot write the screen to standard output: ");
 constexpr auto kInvalidArgument = Hide("invalid argument '");
 constexpr auto kIndexRange = Hide("' (the index of a line is 1..32766, or $ and hex digits)");
@@ -116,8 +135,8 @@ constexpr auto kLowestTaken = Hide(", below the lowest taken, ");
 constexpr auto kLockedByOther = Hide("its record is locked by another program (waited ");
 constexpr auto kSeconds = Hide(" s)");
 
-constexpr auto kNotIdentified = Hide("the running program's file could not be identified");
-constexpr auto kReplaced = Hide("the file was replaced during the run");
+constexpr auto kNotIdentified = Hide("the running executable could not be identified");
+constexpr auto kReplaced = Hide("the executable was replaced during the run");
 constexpr auto kItsDirectory = Hide("its directory ");
 constexpr auto kItsFolder = Hide("its folder ");
 constexpr auto kNotWritable = Hide(" is not writable");
@@ -134,8 +153,15 @@ void PutSeparator(TextSink* out) {
     PutText(out, ": ");
 }
 
+constexpr auto kLockedByAnother = Hide("it is locked by another program");
+
 // The system's words for its error; the DOS result's where the system has none.
+// A lock another holder has refuses a transfer without a call of the system's.
 void PutReason(TextSink* out, uint32_t hostError, uint16_t dosResult) {
+    if (hostError == 0 && dosResult == kDosLockViolation) {
+        PutHidden(out, kLockedByAnother);
+        return;
+    }
     uint32_t error = hostError != 0 ? hostError : HostErrorOfDosResult(dosResult);
     if (error != 0) {
         char text[512];
@@ -202,8 +228,10 @@ void PutStep(TextSink* out, EndStep step) {
 
 // Why an operation on a file failed: the PC's own refusal, a directory on the
 // way that is missing, or what the system said.
-void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure& failure,
+void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure* recorded,
                     const HostPath& path) {
+    FileFailure none = {};
+    const FileFailure& failure = recorded != nullptr ? *recorded : none;
     switch (failure.refusal) {
     case Refusal::kDirectory:
         return PutHostWords(out, kIsDirectory, kIsFolder);
@@ -216,7 +244,7 @@ void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure& failure
     case Refusal::kNone:
         break;
     }
-    bool failureIsThis = failure.dosResult == end.dosResult;
+    bool failureIsThis = failure.result == end.dosResult;
     uint32_t error = failureIsThis ? failure.hostError : 0;
     bool missing = error == 0 || error == HostErrorOfDosResult(kDosFileNotFound) ||
                    error == HostErrorOfDosResult(kDosPathNotFound);
@@ -229,16 +257,19 @@ void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure& failure
     PutReason(out, error, end.dosResult);
 }
 
-// Why the position could not be stored, and where; how to make it storable.
-void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
+} // namespace
+
+void PutProgramName(TextSink* out) {
+    PutHidden(out, kProgramName);
+}
+
+// What the image's failure cost, and the call and the system's reason for it.
+void PutImageFailureReason(TextSink* out, uint16_t dosResult) {
     const char* path = HostImageFailurePath();
-    if (path[0] == 0)
-        PutHidden(out, kOwnFileUnknown);
-    else
-        PutText(out, path);
-    PutSeparator(out);
     ImageFailure reason = HostImageFailureReason();
     uint32_t error = HostImageFailureError();
+    const char* call = HostImageFailureCall();
+    bool said = true;
     HostPath spelled;
     switch (reason) {
     case ImageFailure::kNotIdentified:
@@ -260,11 +291,15 @@ void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
         break;
     case ImageFailure::kOwnerLost:
         PutHidden(out, kOwnerLost);
-        if (error != 0) {
-            PutText(out, " (");
-            PutReason(out, error, dosResult);
-            PutChar(out, ')');
-        }
+        break;
+    case ImageFailure::kAccessListLost:
+        PutHidden(out, kAccessListLost);
+        break;
+    case ImageFailure::kAttributesLost:
+        PutHidden(out, kAttributesLost);
+        break;
+    case ImageFailure::kCapabilitiesLost:
+        PutHidden(out, kCapabilitiesLost);
         break;
     case ImageFailure::kBusy:
         PutHidden(out, kBusy);
@@ -272,15 +307,49 @@ void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
     case ImageFailure::kPlaceTaken:
         PutHidden(out, kPlaceTaken);
         break;
-    case ImageFailure::kDiskFull:
-        PutReason(out, error, kShortWrite);
+    case ImageFailure::kSizeLimit:
+        PutHidden(out, kSizeLimit);
         break;
+    case ImageFailure::kDiskFull:
+    case ImageFailure::kQuotaFull:
+        PutReason(out, error, kShortWrite);
+        return;
+    case ImageFailure::kStoredNotDurable:
     case ImageFailure::kRefused:
+    case ImageFailure::kCallFailed:
     case ImageFailure::kNone:
-        PutReason(out, error, dosResult);
+        said = false;
         break;
     }
+    // The call that failed and the system's reason: after what it cost, in
+    // parentheses, or alone.
+    bool withCall = call[0] != 0;
+    if (said && !withCall)
+        return;
+    if (said)
+        PutText(out, " (");
+    if (withCall) {
+        PutText(out, call);
+        PutHidden(out, kFailed);
+    }
+    PutReason(out, error, dosResult);
+    if (said)
+        PutChar(out, ')');
+}
+
+namespace {
+
+// Why the position could not be stored, and where; how to make it storable.
+void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
+    const char* path = HostImageFailurePath();
+    if (path[0] == 0)
+        PutHidden(out, kOwnFileUnknown);
+    else
+        PutText(out, path);
+    PutSeparator(out);
+    PutImageFailureReason(out, dosResult);
     PutHidden(out, kSameLineNext);
+    ImageFailure reason = HostImageFailureReason();
     if ((reason == ImageFailure::kReadOnly || reason == ImageFailure::kFolderReadOnly) &&
         path[0] != 0) {
         PutHostWords(out, kCopyAdvice, kCopyAdviceWindows);
@@ -289,8 +358,36 @@ void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
     }
 }
 
+// The new program is in its place, only perhaps not on disk yet.
+void PutIndexStoredNotDurable(TextSink* out, uint16_t dosResult) {
+    PutHidden(out, kIndexStoredBut);
+    PutText(out, HostImageFailurePath());
+    PutHostWords(out, kButItsDirectory, kButItsFolder);
+    PutText(out, " (");
+    PutImageFailureReason(out, dosResult);
+    PutChar(out, ')');
+}
+
+// The names of which the file's own name could be any, none of them exact.
+void PutSeveralNames(TextSink* out, const FileFailure& failure) {
+    PutHidden(out, kSeveralNames);
+    for (uint16_t at = 0; at < failure.path.length;) {
+        const char* name = failure.path.text + at;
+        uint16_t length = 0;
+        while (at + length < failure.path.length && name[length] != 0)
+            length++;
+        if (at > 0)
+            PutText(out, ", ");
+        HostPath full;
+        FindFullPath(name, &full);
+        PutText(out, full.text, full.length);
+        at = static_cast<uint16_t>(at + length + 1);
+    }
+    PutChar(out, ')');
+}
+
 // What the driver recorded, in the system's words.
-void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure& failure) {
+void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure) {
     HostPath path;
     path.length = 0;
     path.text[0] = 0;
@@ -301,7 +398,22 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure& failure
         PutStep(out, end.step);
         PutText(out, path.text, path.length);
         PutSeparator(out);
-        return PutFileFailure(out, end, failure, path);
+        PutFileFailure(out, end, failure, path);
+        if (failure != nullptr && failure->severalNames && end.step == EndStep::kOpen)
+            PutSeveralNames(out, *failure);
+        if (end.fieldDamaged) {
+            PutHidden(out, kFieldLead);
+            PutText(out, path.text, path.length);
+            PutHidden(out, kFieldMayBeDamaged);
+        }
+        return;
+    case EndCause::kArgumentsTooLong:
+        PutHidden(out, kTailTooLong);
+        PutNumber(out, end.limit);
+        return PutHidden(out, kCharacters);
+    case EndCause::kOutputFailed:
+        PutHidden(out, kCannotWriteOutput);
+        return PutReason(out, 0, end.dosResult);
     case EndCause::kVariableMissing:
         PutHidden(out, kCannotFind);
         PutText(out, end.path);
@@ -350,6 +462,8 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure& failure
         PutText(out, path.text, path.length);
         return PutHidden(out, kSkippedLines);
     case EndCause::kIndexNotStored:
+        if (ImageFailureLeavesIndexStored(HostImageFailureReason()))
+            return PutIndexStoredNotDurable(out, end.dosResult);
         PutHidden(out, kIndexNotStored);
         return PutIndexStoreFailure(out, end.dosResult);
     case EndCause::kDone:
@@ -357,11 +471,64 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure& failure
     }
 }
 
+constexpr EndStep kSteps[] = {EndStep::kOpen, EndStep::kRead,  EndStep::kWrite,
+                              EndStep::kSeek, EndStep::kClose, EndStep::kLock};
+
+// The run-time error's report, and where a file's failure stopped the run (the
+// list's end could not be told), that file, what was done and why.
+void PutReport(TextSink* out, uint8_t code, const char* report) {
+    const FileFailure* failure = LastFileFailure();
+    bool aboutFile = failure != nullptr && failure->result == code;
+    const char* end = report;
+    while (*end != 0 && *end != '\n')
+        end++;
+    if (aboutFile && end > report && end[-1] == '.')
+        end--;
+    PutText(out, report, static_cast<size_t>(end - report));
+    if (!aboutFile)
+        return;
+    PutSeparator(out);
+    PutStep(out, kSteps[static_cast<uint8_t>(failure->operation)]);
+    HostPath path;
+    if (failure->path.length > 0 && !failure->severalNames)
+        FindFullPath(failure->path.text, &path);
+    else
+        HostSpellPath(failure->name, &path);
+    PutText(out, path.text, path.length);
+    PutSeparator(out);
+    PutReason(out, failure->hostError, failure->result);
+}
+
+// The help screen's rows: 20, none narrower than 80 columns.
+constexpr unsigned kUsageRows = 20;
+constexpr unsigned kUsageColumns = 80;
+
+// Whether the screen shows the user all that the line would say: never that
+// the index was not stored or that the text field may be damaged, and not
+// where it is too small to hold the rows that tell the end.
+bool ScreenTellsEnd(uint8_t code, const char* report) {
+    if (report != nullptr)
+        return true;
+    if (code == kExitIndexNotStored)
+        return false;
+    DisplayedScreen screen = DisplayedPage0();
+    const RunEnd& end = RecordedEnd();
+    if (code == kExitFatal) {
+        if (!EndRecorded() || end.fieldDamaged || screen.columns == 0)
+            return false;
+        unsigned length = end.errorRowLength;
+        unsigned rows = length == 0 ? 1 : (length + screen.columns - 1) / screen.columns;
+        return screen.rows >= 2 + rows;
+    }
+    if (code == kExitUsage)
+        return screen.rows >= kUsageRows && screen.columns >= kUsageColumns;
+    return true;
+}
+
 void PutEndLine(TextSink* out, uint8_t code, const char* report) {
     PutHidden(out, kProgramName);
     if (report != nullptr) {
-        for (; *report != 0 && *report != '\n'; report++)
-            PutChar(out, *report);
+        PutReport(out, code, report);
     } else if (EndRecorded() && RecordedEnd().cause != EndCause::kDone) {
         PutRecordedEnd(out, RecordedEnd(), RecordedFailure());
     } else {
@@ -384,10 +551,9 @@ uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t scre
         PutReason(&out, screenError, screenResult);
         PutChar(&out, '\n');
     }
-    // What the screen shows on the same terminal is not said twice; that the
-    // index was not stored it does not show.
+    // What the screen shows on the same terminal is not said twice.
     bool shownOnTerminal = screenResult == 0 && HostOutputAndErrorOnOneTerminal();
-    bool screenSaysIt = shownOnTerminal && (report != nullptr || code != kExitIndexNotStored);
+    bool screenSaysIt = shownOnTerminal && ScreenTellsEnd(code, report);
     if (code != kExitDone && !screenSaysIt)
         PutEndLine(&out, code, report);
     FlushText(&out);

@@ -2,11 +2,11 @@
 
 namespace {
 
-FileFailure Last;
 Refusal PendingRefusal;
 
 bool Recorded;
 RunEnd End;
+bool EndFailed;
 FileFailure EndFailure;
 
 } // namespace
@@ -16,22 +16,22 @@ void BeginFileOperation() {
     PendingRefusal = Refusal::kNone;
 }
 
-uint16_t EndFileOperation(uint16_t result) {
-    if (result == 0)
-        return 0;
-    Last.dosResult = result;
-    Last.hostError = HostTakeError();
-    Last.refusal = PendingRefusal;
-    return result;
-}
-
 void NoteRefusal(Refusal refusal) {
     PendingRefusal = refusal;
 }
 
+Refusal TakeRefusal() {
+    Refusal refusal = PendingRefusal;
+    PendingRefusal = Refusal::kNone;
+    return refusal;
+}
+
 void RecordRunEnd(const RunEnd* end) {
     End = *end;
-    EndFailure = Last;
+    const FileFailure* failure = LastFileFailure();
+    EndFailed = failure != nullptr;
+    if (EndFailed)
+        EndFailure = *failure;
     Recorded = true;
 }
 
@@ -43,6 +43,6 @@ const RunEnd& RecordedEnd() {
     return End;
 }
 
-const FileFailure& RecordedFailure() {
-    return EndFailure;
+const FileFailure* RecordedFailure() {
+    return EndFailed ? &EndFailure : nullptr;
 }

@@ -1,30 +1,23 @@
-// What the PC keeps of a run's end: the last file operation that failed, with
-// the host's own error beside its DOS result, and the end the driver recorded
-// (platform/machine.h) together with that failure as it stood then.
+// What the PC keeps of a run's end: the end the driver recorded
+// (platform/machine.h), and the last failure on a file (files.h) as it stood
+// then, the host's own error for it included.
 #pragma once
 
 #include <stdint.h>
 
 #include "platform/machine.h"
-#include "platform/pc/host.h"
+#include "platform/pc/files.h"
 
-// Why the PC refused a file itself, where no host call failed.
-enum class Refusal : uint8_t { kNone, kDirectory, kNotRegular, kReadOnly, kOwnImage };
-
-struct FileFailure {
-    uint16_t dosResult;
-    uint32_t hostError; // 0 where the host gave none
-    Refusal refusal;
-};
-
-// Around each DOS file operation whose failure the user may be told of: the
-// begin forgets what the host kept of earlier calls, the end keeps a failure.
+// At the start of each DOS file operation: what the host kept of earlier calls,
+// and any refusal of the PC's, forgotten.
 void BeginFileOperation();
-uint16_t EndFileOperation(uint16_t result);
-// The PC's own reason for the refusal the current operation ends with.
+// The PC's own reason for the refusal the current operation ends with; taken
+// once by the failure that keeps it.
 void NoteRefusal(Refusal refusal);
+Refusal TakeRefusal();
 
-// Whether the driver recorded its end; the end and the file failure kept with it.
+// Whether the driver recorded its end; the end, and the file failure then
+// (nullptr for none).
 bool EndRecorded();
 const RunEnd& RecordedEnd();
-const FileFailure& RecordedFailure();
+const FileFailure* RecordedFailure();

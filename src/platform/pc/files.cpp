@@ -1,5 +1,7 @@
 #include "platform/pc/files.h"
 
+#include <stddef.h>
+
 #include "platform/machine.h"
 #include "platform/pc/endrecord.h"
 #include "platform/pc/faults.h"
@@ -11,6 +13,55 @@
 namespace {
 
 OpenFile Files[kHandleCount];
+// Apart from the handles, as the read-ahead's blocks are: written only on an
+// open, and read only for a report.
+char Names[kHandleCount][sizeof FileFailure{}.name];
+HostPath Paths[kHandleCount];
+
+FileFailure Failure;
+bool Failed = false;
+FullPathFinder Finder = nullptr;
+
+void CopyName(char* to, const char* from) {
+    size_t i = 0;
+    for (; from[i] != 0 && i + 1 < sizeof FileFailure{}.name; i++)
+        to[i] = from[i];
+    to[i] = 0;
+}
+
+void CopyPath(HostPath* to, const HostPath& from) {
+    to->length = from.length;
+    for (uint32_t i = 0; i <= from.length && i < kHostPathMax; i++)
+        to->text[i] = from.text[i];
+}
+
+void NoteOpenFailure(const char* dosPath, uint16_t handle, uint16_t result, bool severalNames) {
+    Failed = true;
+    Failure.operation = FileOperation::kOpen;
+    CopyName(Failure.name, dosPath);
+    Failure.result = result;
+    Failure.hostError = HostTakeError();
+    Failure.refusal = TakeRefusal();
+    CopyPath(&Failure.path, Paths[handle]);
+    Failure.severalNames = severalNames;
+}
+
+// Only what fails on a file of the host is told: a device's failure is no
+// file's, and the program's own file tells of itself.
+uint16_t NoteFailure(FileOperation operation, uint16_t handle, uint16_t result) {
+    if (result == 0 || handle >= kHandleCount || !Files[handle].open ||
+        Files[handle].kind != HandleKind::kFile)
+        return result;
+    Failed = true;
+    Failure.operation = operation;
+    CopyName(Failure.name, Names[handle]);
+    Failure.result = result;
+    Failure.hostError = HostTakeError();
+    Failure.refusal = TakeRefusal();
+    CopyPath(&Failure.path, Paths[handle]);
+    Failure.severalNames = false;
+    return result;
+}
 
 // A FIFO would block the open or the reads, a device may never end (or act on
 // being opened at all), a directory or a socket is no file of records or lines:
@@ -18,11 +69,13 @@ OpenFile Files[kHandleCount];
 // FIFO's other end; what it opened is judged by the open file, so that nothing
 // put in the path's place meanwhile slips through, and the transfers then wait
 // as they do on any file.
-uint16_t OpenHostFile(const char* dosPath, OpenFile* f) {
-    HostPath path;
+uint16_t OpenHostFile(const char* dosPath, OpenFile* f, HostPath* found, bool* severalNames) {
+    HostPath& path = *found;
     uint16_t result = HostFindPath(dosPath, &path);
-    if (result != 0)
+    if (result != 0) {
+        *severalNames = result == kDosFileNotFound && path.length > 0;
         return result;
+    }
     bool writing = f->access != HostAccess::kRead;
     HostFileInfo info;
     result = HostDescribePath(path, &info);
@@ -120,16 +173,50 @@ void CloseAllFiles() {
     StartFiles();
 }
 
-static uint16_t OpenHandle(const char* path, uint8_t mode, uint16_t* handle) {
-    uint16_t result;
-    if (CountFileOperation("open", path, &result))
-        return result;
-    uint8_t access = mode & 0x07;
-    if (access > 2)
-        return kDosInvalidAccess;
+const FileFailure* LastFileFailure() {
+    return Failed ? &Failure : nullptr;
+}
+
+uint16_t NoteLockFailure(uint16_t handle, uint16_t result) {
+    return NoteFailure(FileOperation::kLock, handle, result);
+}
+
+void SetFullPathFinder(FullPathFinder finder) {
+    Finder = finder;
+}
+
+void FindFullPath(const char* hostPath, HostPath* full) {
+    if (Finder != nullptr) {
+        Finder(hostPath, full);
+        return;
+    }
+    HostPath path;
+    path.length = 0;
+    while (hostPath[path.length] != 0 && path.length + 1u < kHostPathMax)
+        path.length++;
+    for (uint16_t i = 0; i < path.length; i++)
+        path.text[i] = hostPath[i];
+    path.text[path.length] = 0;
+    CopyPath(full, path);
+}
+
+uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
+    BeginFileOperation();
     uint16_t h = kFirstFileHandle;
     while (h < kHandleCount && Files[h].open)
         h++;
+    uint16_t slot = h < kHandleCount ? h : kFirstFileHandle;
+    Paths[slot].length = 0;
+    Paths[slot].text[0] = 0;
+    uint16_t result;
+    if (CountFileOperation("open", path, &result)) {
+        if (!IsOwnImageDosPath(path))
+            NoteOpenFailure(path, slot, result, false);
+        return result;
+    }
+    uint8_t access = mode & 0x07;
+    if (access > 2)
+        return kDosInvalidAccess;
     if (h == kHandleCount)
         return kDosTooManyOpenFiles;
     OpenFile f = {};
@@ -140,7 +227,13 @@ static uint16_t OpenHandle(const char* path, uint8_t mode, uint16_t* handle) {
         result = OpenOwnImage(f.access != HostAccess::kRead);
         f.kind = HandleKind::kImage;
     } else {
-        result = OpenHostFile(path, &f);
+        bool severalNames = false;
+        result = OpenHostFile(path, &f, &Paths[h], &severalNames);
+        if (result != 0) {
+            NoteOpenFailure(path, h, result, severalNames);
+            return result;
+        }
+        CopyName(Names[h], path);
     }
     if (result != 0)
         return result;
@@ -154,14 +247,14 @@ static uint16_t OpenHandle(const char* path, uint8_t mode, uint16_t* handle) {
 static uint16_t CloseOpenHandle(uint16_t handle) {
     uint16_t result;
     if (CountFileOperation("close", handle, &result))
-        return result;
+        return NoteFailure(FileOperation::kClose, handle, result);
     OpenFile* f = FileOf(handle);
     if (f == nullptr)
         return kDosInvalidHandle;
     result = 0;
     // The standard streams stay open underneath: the screen is shown on them at the end.
     if (f->kind == HandleKind::kFile)
-        result = HostClose(f->file);
+        result = NoteFailure(FileOperation::kClose, handle, HostClose(f->file));
     *f = OpenFile{};
     StartReadAhead(handle, false);
     return result;
@@ -279,28 +372,23 @@ static uint16_t SeekHandle(uint16_t handle, uint32_t position) {
     return 0;
 }
 
-// The DOS calls: each failure is kept with the host's own error for it.
-uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
-    BeginFileOperation();
-    return EndFileOperation(OpenHandle(path, mode, handle));
-}
-
+// Each failure on a file is kept with the host's own error for it.
 uint16_t DosClose(uint16_t handle) {
     BeginFileOperation();
-    return EndFileOperation(CloseOpenHandle(handle));
+    return CloseOpenHandle(handle);
 }
 
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
     BeginFileOperation();
-    return EndFileOperation(ReadHandle(handle, buffer, count, done));
+    return NoteFailure(FileOperation::kRead, handle, ReadHandle(handle, buffer, count, done));
 }
 
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     BeginFileOperation();
-    return EndFileOperation(WriteHandle(handle, buffer, count, done));
+    return NoteFailure(FileOperation::kWrite, handle, WriteHandle(handle, buffer, count, done));
 }
 
 uint16_t DosSeek(uint16_t handle, uint32_t position) {
     BeginFileOperation();
-    return EndFileOperation(SeekHandle(handle, position));
+    return NoteFailure(FileOperation::kSeek, handle, SeekHandle(handle, position));
 }

@@ -43,9 +43,11 @@ uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t*
                                  uint8_t room);
 // The command tail, the text behind the program's name as DOS keeps it: POSIX
 // joins the arguments with single blanks; Windows gives its command line's own
-// text (quotes are characters to the program, as to a DOS one). At most
-// capacity bytes; returns how many. A character without a byte of its own in
-// the narrow form becomes "?", which no argument accepts.
+// text (quotes are characters to the program, as to a DOS one). A character
+// without a byte of its own in the narrow form becomes "?", which no argument
+// accepts. At most capacity bytes go to tail; returns how many, or a number
+// above capacity for a tail longer than that, so that it is never taken for
+// one that fits.
 uint16_t HostCommandTail(char* tail, uint16_t capacity);
 
 // The offset of a code address within the program, for the run-time error
@@ -110,17 +112,24 @@ struct HostFileInfo {
 HostFile HostStandardFile(uint8_t which);
 
 // The existing file a DOS path names ("\" or "/" between directories), found
-// as DOS would find it: POSIX matches a component that does not exist exactly
-// without regard to case (of several, the lowest bytes win); Windows file
-// systems do that themselves. 2 when the last component is missing, 3 when a
-// directory on the way is or the host path would not fit.
+// as the host finds names (its rules win where the user meets it): POSIX takes
+// the directories exactly as named and matches the file's own name, where it
+// does not exist exactly, without regard to case when exactly one entry of its
+// directory does; Windows file systems match names themselves. 2 when the file
+// is missing, 3 when a directory on the way is or the host path would not fit.
+// On a failure path is empty, or holds what the host found instead: where
+// several names matched, their host paths, each ended by a NUL (the length
+// counts them all), and the result is 2. POSIX looks with the user's own
+// rights only (see HostOpen).
 uint16_t HostFindPath(const char* dosPath, HostPath* path);
 // Links followed.
 uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info);
 uint16_t HostDescribeFile(HostFile file, HostFileInfo* info);
 // An existing file, never created here, never waited for in the open (a FIFO);
 // not inherited by programs started later, never made a controlling terminal;
-// shared with every other opener.
+// shared with every other opener. A run with more rights than its user
+// (setuid, setgid, file capabilities on POSIX) opens it, and looks at its path
+// (HostDescribePath), with that user's rights alone.
 uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file);
 uint16_t HostClose(HostFile file);
 // Up to count bytes from the position, in one call of the system; fewer at the
@@ -141,12 +150,14 @@ uint16_t HostFlush(HostFile file);
 // byte of the range. Other shared locks may overlap a shared one.
 uint16_t HostLockRange(HostFile file, uint64_t offset, uint64_t length, bool shared);
 uint16_t HostUnlockRange(HostFile file, uint64_t offset, uint64_t length);
-// Whether another holder has locked a byte of the range, and the first such
-// byte. Where the system's locks are advisory (POSIX) the PC fails a transfer
-// over such bytes, as DOS would; where the system enforces them on every
-// transfer itself (Windows) the answer is always false, and the transfer fails
-// with kDosLockViolation on its own. (Wine enforces none: there the PC's memory
-// of a refused lock is what keeps the run off the range.)
+// Whether another holder has a lock on a byte of the range that keeps this
+// file off it, and the first such byte: any lock where the file is open for
+// writing, only an exclusive one where it is open for reading alone, since a
+// shared lock is a reader's, which keeps out writers, never readers. Where the system's locks are
+// advisory (POSIX) the PC fails a transfer over such bytes, as DOS would; where the system enforces
+// them on every transfer itself (Windows) the answer is always false, and the transfer fails with
+// kDosLockViolation on its own. (Wine enforces none: there the PC's memory of a refused lock is
+// what keeps the run off the range.)
 bool HostFindLockByOther(HostFile file, uint64_t offset, uint64_t length, uint64_t* first);
 
 // ---- The running program's own file -----------------------------------------
@@ -157,9 +168,9 @@ bool HostFindLockByOther(HostFile file, uint64_t offset, uint64_t length, uint64
 
 // Finds the file this process was started from, proven by identity, never by a
 // path alone (POSIX: the device and inode the kernel started; Windows: the
-// module's file, its headers compared with those the loader mapped), and keeps
-// it open for reading. False where it cannot be proven: then there is no
-// image, and nothing is ever written as if into it.
+// file at the module's name, its headers those the loader mapped and the system
+// proving it the very file mapped), and keeps it open for reading. False where it cannot be proven:
+// then there is no image, and nothing is ever written as if into it.
 bool HostFindOwnImage();
 // Whether a file is the running image, by identity.
 bool HostIsOwnImage(const HostFileId& id);
@@ -172,20 +183,24 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
 // from bytes (it never grows): written beside it, with the image's traits
 // (owner, group and mode; attributes), flushed, then put in its place, so that
 // the file at the path is always a whole program, old or new; the copy is the
-// image from then on. POSIX swaps the names; Windows moves the running image
-// aside under a hidden name, moves the copy in (moving the image back where
-// that fails) and removes the image moved aside where the system allows (Wine
-// and older Windows refuse while it runs: a later run removes it). Nothing a
-// run leaves beside the image, even a killed one, outlasts a later completed
-// run, and no live run's copy is touched. A full disk is a short write: 0 with
+// image from then on. POSIX swaps the names; Windows, holding the image's name
+// so that no other run can replace it meanwhile, moves the running image aside
+// under a hidden name, moves the copy in (moving the image back where that
+// fails) and removes the image moved aside where the system allows (Wine and
+// older Windows refuse while it runs: a later run removes it). Of the runs of
+// one image at most one replaces it. Nothing a run leaves beside the image,
+// even a killed one, outlasts a later completed run, no live run's copy is
+// touched, and nothing else beside it either. A full disk is a short write: 0 with
 // *done short. In the test build each step is counted as a file operation
 // (CountFileOperation of pc/faults.h), so that a test can make it fail.
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
 // Why the last of these failed (pc/imagefailure.h), the host's own error where
-// it had one, and the host path it concerned (UTF-8); kImageNoFailure, 0 and
-// empty when nothing failed.
+// it had one and the call it failed in (or ""), and the host path it concerned
+// (in UTF-8 on Windows, as the system names it); kImageNoFailure, 0, "" and ""
+// when nothing failed.
 ImageFailure HostImageFailureReason();
 uint32_t HostImageFailureError();
+const char* HostImageFailureCall();
 const char* HostImageFailurePath();
 
 // ---- The terminal or console ------------------------------------------------

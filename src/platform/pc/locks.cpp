@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 #include "platform/pc/endrecord.h"
 #include "platform/pc/faults.h"
+#include "platform/pc/files.h"
 
 static bool MeetsRefusedRegion(const OpenFile& f, uint64_t offset, uint32_t length) {
     uint64_t end = uint64_t{f.refusedOffset} + f.refusedLength;
@@ -83,8 +84,8 @@ uint16_t DosLockRegion(uint16_t handle, uint32_t offset, uint32_t length) {
     BeginFileOperation();
     uint16_t result;
     if (CountFileOperation("lock", handle, &result))
-        return EndFileOperation(result);
-    return EndFileOperation(ChangeRegionLock(handle, offset, length, true));
+        return NoteLockFailure(handle, result);
+    return NoteLockFailure(handle, ChangeRegionLock(handle, offset, length, true));
 }
 
 uint16_t DosUnlockRegion(uint16_t handle, uint32_t offset, uint32_t length) {

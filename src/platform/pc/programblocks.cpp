@@ -67,14 +67,16 @@ static void BuildEnvironment(const char* exePath) {
     PokeBytes(kEnvironmentSegment, static_cast<uint16_t>(at), exePath, pathLength + 1);
 }
 
+// A tail longer than DOS keeps is marked as some DOS versions mark one: the
+// length byte 127, which no tail that fits has. The program refuses it rather
+// than take the first 126 characters for what was typed.
 static void BuildCommandTail() {
     char tail[kCommandTailMax];
     uint16_t length = HostCommandTail(tail, kCommandTailMax);
-    if (length > kCommandTailMax)
-        length = kCommandTailMax;
-    PokeBytes(kProgramPspSegment, 0x81, tail, length);
-    PokeByte(kProgramPspSegment, 0x80, static_cast<uint8_t>(length));
-    PokeByte(kProgramPspSegment, static_cast<uint16_t>(0x81 + length), 0x0D);
+    uint8_t kept = length > kCommandTailMax ? kCommandTailMax : static_cast<uint8_t>(length);
+    PokeBytes(kProgramPspSegment, 0x81, tail, kept);
+    PokeByte(kProgramPspSegment, 0x80, length > kCommandTailMax ? kCommandTailTooLong : kept);
+    PokeByte(kProgramPspSegment, static_cast<uint16_t>(0x81 + kept), 0x0D);
 }
 
 void ClearProgramBlocks() {

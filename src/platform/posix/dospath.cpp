@@ -1,11 +1,11 @@
 #include "platform/posix/dospath.h"
 
 #include <errno.h>
-#include <limits.h>
 #include <string.h>
 
 #include "platform/posix/dosresult.h"
 #include "platform/posix/syscalls.h"
+#include "platform/posix/userrights.h"
 
 static bool IsSeparator(char c) {
     return c == '\\' || c == '/';
@@ -44,38 +44,17 @@ static bool Join(HostPath* directory, const char* name, size_t length) {
     return false;
 }
 
-// The entry of directory that equals name without regard to case, joined to
-// directory; 0, kDosFileNotFound when there is none, kDosPathNotFound when the
-// joined path would not fit.
-static uint16_t JoinIgnoringCase(HostPath* directory, const char* name, size_t length) {
-    DIR* dir = SysOpendir(directory->length == 0 ? "." : directory->text);
-    if (dir == nullptr)
-        return kDosFileNotFound;
-    // A match has name's length, and no entry is longer than NAME_MAX.
-    char found[NAME_MAX + 1];
-    bool any = false;
-    while (struct dirent* entry = SysReaddir(dir)) {
-        if (!SameIgnoringCase(entry->d_name, name, length))
-            continue;
-        // Directory order differs between file systems; the lowest name is stable.
-        if (!any || strcmp(entry->d_name, found) < 0)
-            memcpy(found, entry->d_name, length + 1);
-        any = true;
-    }
-    SysClosedir(dir);
-    if (!any)
-        return kDosFileNotFound;
-    return Join(directory, found, length) ? 0 : kDosPathNotFound;
+static void Empty(HostPath* path) {
+    path->length = 0;
+    path->text[0] = 0;
 }
 
 static bool IsDotName(const char* name, size_t length) {
     return (length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.');
 }
 
-// The host path of dosPath, each component that does not exist as named
-// replaced by an entry of its directory that matches it without regard to case;
-// with `lookUp` false, every component taken as named.
-static uint16_t BuildHostPath(const char* dosPath, HostPath* hostPath, bool lookUp) {
+// The host path of dosPath, every component as named.
+static uint16_t BuildHostPath(const char* dosPath, HostPath* hostPath) {
     HostPath& host = *hostPath;
     host.length = 0;
     host.text[0] = 0;
@@ -89,37 +68,51 @@ static uint16_t BuildHostPath(const char* dosPath, HostPath* hostPath, bool look
         while (*end != 0 && !IsSeparator(*end))
             end++;
         size_t length = static_cast<size_t>(end - p);
-        bool last = *end == 0;
         if (length >= sizeof host.text)
             return kDosPathNotFound;
-        if (length == 0) {
-            if (!Append(&host, "/", 1))
-                return kDosPathNotFound;
-        } else if (IsDotName(p, length)) {
-            if (!Join(&host, p, length))
-                return kDosPathNotFound;
-        } else {
-            size_t before = host.length;
-            if (!Join(&host, p, length))
-                return kDosPathNotFound;
-            struct stat st;
-            if (lookUp && SysLstat(host.text, &st) != 0) {
-                if (errno != ENOENT)
-                    return DosResultFromErrno(errno);
-                host.length = before;
-                host.text[before] = 0;
-                uint16_t result = JoinIgnoringCase(&host, p, length);
-                if (result == kDosFileNotFound && !last)
-                    result = kDosPathNotFound;
-                if (result != 0)
-                    return result;
-            }
-        }
-        if (last)
-            break;
+        if (length == 0 ? !Append(&host, "/", 1) : !Join(&host, p, length))
+            return kDosPathNotFound;
+        if (*end == 0)
+            return 0;
         p = end + 1;
     }
-    return 0;
+}
+
+// The entries of the directory at directory's first directoryLength bytes
+// that equal name without regard to case. The one such entry joined to the
+// directory in *hostPath; where there are several, all of them so, each ended
+// by a NUL, and 2 as for a missing file: which one was meant cannot be told.
+static uint16_t FindNameIgnoringCase(const char* name, size_t length, HostPath* hostPath,
+                                     size_t directoryLength) {
+    HostPath& host = *hostPath;
+    host.length = static_cast<uint16_t>(directoryLength);
+    host.text[directoryLength] = 0;
+    HostPath directory = host;
+    Empty(&host);
+    DIR* dir = SysOpendir(directoryLength == 0 ? "." : directory.text);
+    if (dir == nullptr)
+        return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : kDosFileNotFound;
+    HostPath found = {};
+    unsigned matches = 0;
+    while (struct dirent* entry = SysReaddir(dir)) {
+        if (!SameIgnoringCase(entry->d_name, name, length))
+            continue;
+        HostPath match = directory;
+        if (!Join(&match, entry->d_name, length))
+            continue;
+        // As many as fit are named; one that does not fit still counts.
+        if (matches++ > 0) {
+            if (found.length + 1u + match.length >= sizeof found.text)
+                continue;
+            Append(&found, "", 1);
+        }
+        Append(&found, match.text, match.length);
+    }
+    SysClosedir(dir);
+    if (matches == 0)
+        return kDosFileNotFound;
+    host = found;
+    return matches == 1 ? 0 : kDosFileNotFound;
 }
 
 namespace {
@@ -139,10 +132,13 @@ uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
     Mapped.known = false;
     if (*dosPath == 0)
         return kDosPathNotFound;
-    // Nearly always the path exists as named: one look at the whole of it
-    // instead of one for each directory on the way.
+    uint16_t result = BuildHostPath(dosPath, hostPath);
+    if (result != 0) {
+        Empty(hostPath);
+        return result;
+    }
     struct stat st;
-    if (BuildHostPath(dosPath, hostPath, false) == 0 && SysLstat(hostPath->text, &st) == 0) {
+    if (SysLstat(hostPath->text, &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
             Mapped.known = true;
             Mapped.st = st;
@@ -151,7 +147,23 @@ uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
         }
         return 0;
     }
-    return BuildHostPath(dosPath, hostPath, true);
+    if (errno != ENOENT) {
+        Empty(hostPath);
+        return DosResultFromErrno(errno);
+    }
+    // The directories are the user's, taken exactly as named: another name
+    // that differs only in case may be another application's. Only the file
+    // name itself is looked for as DOS would find it.
+    const char* name = dosPath;
+    for (const char* p = dosPath; *p != 0; p++)
+        if (IsSeparator(*p))
+            name = p + 1;
+    size_t length = strlen(name);
+    if (length == 0 || IsDotName(name, length)) {
+        Empty(hostPath);
+        return kDosPathNotFound;
+    }
+    return FindNameIgnoringCase(name, length, hostPath, hostPath->length - length);
 }
 
 bool TakeMappedPathStatus(const HostPath& hostPath, struct stat* st) {
@@ -163,6 +175,24 @@ bool TakeMappedPathStatus(const HostPath& hostPath, struct stat* st) {
     return same;
 }
 
+// Every look on the way with the user's own rights.
 uint16_t HostFindPath(const char* dosPath, HostPath* path) {
-    return MapDosPath(dosPath, path);
+    if (!TakeUserRights()) {
+        Empty(path);
+        return kDosAccessDenied;
+    }
+    uint16_t result = MapDosPath(dosPath, path);
+    GiveBackRights();
+    return result;
+}
+
+void FindFullHostPath(const char* hostPath, HostPath* full) {
+    Empty(full);
+    if (hostPath[0] != '/' && SysGetcwd(full->text, sizeof full->text) != nullptr)
+        full->length = static_cast<uint16_t>(strlen(full->text));
+    if (!Join(full, hostPath, strlen(hostPath)) && full->length > 0) {
+        // Too long with the directory in front: as found, then.
+        Empty(full);
+        Join(full, hostPath, strlen(hostPath));
+    }
 }

@@ -7,15 +7,21 @@
 #include "platform/pc/host.h"
 
 // Maps a DOS path ("\" or "/" between directories) to the host path of an
-// existing file, as DOS would find it: a component that does not exist exactly
-// is matched without regard to case (a-z, A-Z) against its directory's entries;
-// of several such matches the one with the lowest bytes wins. Returns 0, 2 when
-// the last component is missing, 3 when a directory on the way is or the host
-// path would not fit, or the result of what else stopped the walk; hostPath is
-// the mapped path only when the result is 0. HostFindPath of the host interface.
+// existing file: the directories exactly as named, the file's own name exactly
+// or else as the one entry of its directory that equals it without regard to
+// case (a-z, A-Z). Returns 0, 2 when the file is missing, 3 when a directory
+// on the way is or the host path would not fit, or the result of what else
+// stopped the look; hostPath is the mapped path when the result is 0. Where
+// several entries match, none exactly, the result is 2 and hostPath holds
+// their host paths, each ended by a NUL (its length counts them all); after
+// any other failure it is empty. HostFindPath of the host interface.
 uint16_t MapDosPath(const char* dosPath, HostPath* hostPath);
 
 // What the last mapping found at hostPath, where it found the very path (no
 // symbolic link at its end, so that following links changes nothing), taken
 // once: true with *st filled in, else false. Saves looking at the path again.
 bool TakeMappedPathStatus(const HostPath& hostPath, struct stat* st);
+
+// The full path of a host path: a relative one joined to the current
+// directory. A FullPathFinder of the PC (pc/files.h).
+void FindFullHostPath(const char* hostPath, HostPath* full);

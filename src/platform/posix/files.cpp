@@ -6,6 +6,7 @@
 #include "platform/posix/dospath.h"
 #include "platform/posix/dosresult.h"
 #include "platform/posix/syscalls.h"
+#include "platform/posix/userrights.h"
 
 namespace {
 
@@ -31,6 +32,20 @@ struct flock Region(short type, uint64_t offset, uint64_t length) {
     return region;
 }
 
+// The descriptors opened for reading only: another reader's shared lock keeps
+// no reader off its bytes, only a writer's lock does.
+constexpr int kKnownDescriptors = 1024;
+bool ReadOnly[kKnownDescriptors];
+
+void NoteAccess(int fd, bool readOnly) {
+    if (fd >= 0 && fd < kKnownDescriptors)
+        ReadOnly[fd] = readOnly;
+}
+
+bool IsReadOnly(int fd) {
+    return fd >= 0 && fd < kKnownDescriptors && ReadOnly[fd];
+}
+
 } // namespace
 
 HostFile HostStandardFile(uint8_t which) {
@@ -40,8 +55,16 @@ HostFile HostStandardFile(uint8_t which) {
 uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info) {
     // Where the path was just found as it is, what was found then is its status.
     struct stat st;
-    if (!TakeMappedPathStatus(path, &st) && SysStat(path.text, &st) != 0)
-        return DosResultFromErrno(errno);
+    if (TakeMappedPathStatus(path, &st)) {
+        Describe(st, info);
+        return 0;
+    }
+    if (!TakeUserRights())
+        return kDosAccessDenied;
+    int error = SysStat(path.text, &st) == 0 ? 0 : errno;
+    GiveBackRights();
+    if (error != 0)
+        return DosResultFromErrno(error);
     Describe(st, info);
     return 0;
 }
@@ -57,10 +80,17 @@ uint16_t HostDescribeFile(HostFile file, HostFileInfo* info) {
 // Opened without waiting, then made to wait as any file does on its transfers.
 uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file) {
     static const int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    // The kernel checks the open itself with the user's rights: no file the
+    // user may not open is opened for them, and nothing can change between a
+    // check and the open.
+    if (!TakeUserRights())
+        return kDosAccessDenied;
     int fd = SysOpen(path.text,
                      kFlags[static_cast<uint8_t>(access)] | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    int error = errno;
+    GiveBackRights();
     if (fd < 0)
-        return DosResultFromErrno(errno);
+        return DosResultFromErrno(error);
     // Of the flags F_SETFL changes, the open set only O_NONBLOCK: no need to ask
     // for the others first.
     if (SysFcntlFlags(fd, F_SETFL, 0) != 0) {
@@ -68,11 +98,13 @@ uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file) {
         SysClose(fd);
         return result;
     }
+    NoteAccess(fd, access == HostAccess::kRead);
     *file = HostFile{fd};
     return 0;
 }
 
 uint16_t HostClose(HostFile file) {
+    NoteAccess(Fd(file), false);
     if (SysClose(Fd(file)) != 0 && errno != EINTR)
         return DosResultFromErrno(errno);
     return 0;
@@ -143,9 +175,10 @@ uint16_t HostUnlockRange(HostFile file, uint64_t offset, uint64_t length) {
     return DosResultFromErrno(errno);
 }
 
-// Where the file system keeps no locks, no one holds any.
+// Where the file system keeps no locks, no one holds any. A descriptor that
+// may write is kept off by any lock, one that only reads by a writer's.
 bool HostFindLockByOther(HostFile file, uint64_t offset, uint64_t length, uint64_t* first) {
-    struct flock probe = Region(F_WRLCK, offset, length);
+    struct flock probe = Region(IsReadOnly(Fd(file)) ? F_RDLCK : F_WRLCK, offset, length);
     if (SysFcntlLock(Fd(file), F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
         return false;
     *first = probe.l_start < 0 ? 0 : static_cast<uint64_t>(probe.l_start);

@@ -5,7 +5,9 @@
 // That name is fixed for each program file, so that a later run finds what a
 // run killed in between left there. A run holds a lock on its copy from before
 // the copy has the name until it is gone from it; a file under the name that
-// no one holds locked nor runs is a dead run's and is removed.
+// no one holds locked nor runs, and that holds this very program (a copy, or
+// the old image swapped out), is a dead run's and is removed. Any other file
+// there is the user's and is left alone.
 #include "platform/posix/image.h"
 
 #include <errno.h>
@@ -18,6 +20,7 @@
 #include "platform/pc/numbers.h"
 #include "platform/posix/descriptorpath.h"
 #include "platform/posix/dosresult.h"
+#include "platform/posix/imageaccess.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
 
@@ -33,10 +36,14 @@ constexpr int kBusyWaits = 1000;
 // Where the kernel cannot copy the image, it is copied through this block.
 constexpr size_t kCopyBlockSize = 65536;
 uint8_t CopyBlock[kCopyBlockSize];
+uint8_t LeftoverBlock[kCopyBlockSize];
 
 // One replacement: the copy, open for writing until it is complete, then for
 // reading only; and where it has a name, that name.
 struct Replacement {
+    uint32_t position; // the bytes that differ from the image
+    uint32_t count;
+    off_t imageSize;
     int fd;
     int readFd;
     bool named;
@@ -125,13 +132,84 @@ uint16_t Fail(ImageFailure reason, const char* path, uint16_t result) {
     return result;
 }
 
-uint16_t FailOnErrno(int error, Transfer direction = Transfer::kNone) {
-    ImageFailure reason = kImageRefused;
-    if (error == EACCES || error == EPERM || error == EROFS)
-        reason = kImageFolderReadOnly;
+ImageFailure WriteFailure(int error) {
+    if (error == EDQUOT)
+        return kImageQuotaFull;
+    return error == EFBIG ? kImageSizeLimit : kImageDiskFull;
+}
+
+// A refusal is the folder's only where this process may not write it: a
+// sandbox refuses calls in a folder that may be written.
+bool FolderNotWritable(int error) {
+    if (error == EROFS)
+        return true;
+    return (error == EACCES || error == EPERM) &&
+           SysFaccessat(Image.directory, ".", W_OK | X_OK, AT_EACCESS) != 0;
+}
+
+// The failed call's error in the plainest true words: a full disk, a quota, a
+// size limit, a folder not writable, or else the call and the system's reason.
+uint16_t FailOnCall(const char* call, int error, Transfer direction = Transfer::kNone) {
+    uint16_t result = DosResultFromErrno(error, direction);
     if (error == ENOSPC || error == EDQUOT || error == EFBIG)
-        reason = kImageDiskFull;
-    return Fail(reason, Image.path, DosResultFromErrno(error, direction));
+        return Fail(WriteFailure(error), Image.path, result);
+    if (FolderNotWritable(error))
+        return Fail(kImageFolderReadOnly, Image.path, result);
+    SetImageCallFailure(kImageCallFailed, call, error, Image.path);
+    return result;
+}
+
+// Errors by which a call says only that it is not to be had here: not made
+// (ENOSYS), not for these files or this file system (EXDEV, EINVAL,
+// EOPNOTSUPP), or refused by a sandbox, which a seccomp filter answers with
+// EPERM (or EACCES). Another way to the same end is then taken.
+bool NotHere(int error) {
+    return error == ENOSYS || error == EXDEV || error == EINVAL || error == EOPNOTSUPP ||
+           error == EPERM || error == EACCES;
+}
+
+// size bytes of fd from offset into block; false where it ends early or fails.
+bool ReadExactly(int fd, uint8_t* block, size_t size, off_t offset) {
+    size_t total = 0;
+    while (total < size) {
+        ssize_t n = SysPread(fd, block + total, size - total, offset + static_cast<off_t>(total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        total += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Whether fd holds this program: the image's bytes but for those the run
+// patches, from the start on, the whole image or a copy its run was killed in
+// the middle of writing, but at least the image's headers. Anything else under
+// the name is another's, however it came there.
+bool HoldsThisProgram(int fd, const Replacement& r) {
+    struct stat st;
+    off_t least = r.imageSize < static_cast<off_t>(kImageHeadSize)
+                      ? r.imageSize
+                      : static_cast<off_t>(kImageHeadSize);
+    if (SysFstat(fd, &st) != 0 || st.st_size < least || st.st_size > r.imageSize || st.st_size == 0)
+        return false;
+    for (off_t at = 0; at < st.st_size;) {
+        size_t block = st.st_size - at < static_cast<off_t>(kCopyBlockSize)
+                           ? static_cast<size_t>(st.st_size - at)
+                           : kCopyBlockSize;
+        if (!ReadExactly(Image.fd, CopyBlock, block, at) ||
+            !ReadExactly(fd, LeftoverBlock, block, at))
+            return false;
+        for (uint32_t i = 0; i < r.count; i++) {
+            off_t patched = static_cast<off_t>(r.position) + i;
+            if (patched >= at && patched < at + static_cast<off_t>(block))
+                LeftoverBlock[patched - at] = CopyBlock[patched - at];
+        }
+        if (memcmp(CopyBlock, LeftoverBlock, block) != 0)
+            return false;
+        at += static_cast<off_t>(block);
+    }
+    return true;
 }
 
 enum class Found : uint8_t { kNothing, kRemoved, kAlive, kForeign };
@@ -139,7 +217,8 @@ enum class Found : uint8_t { kNothing, kRemoved, kAlive, kForeign };
 // What is under the fixed name: a dead run's copy is removed. Only the holder
 // of the one write lock on such a file removes its name, and only while the
 // name still holds that file: no run's live copy is ever touched.
-Found RemoveDeadCopy(const char* name) {
+Found RemoveDeadCopy(const Replacement& r) {
+    const char* name = r.name;
     struct stat named, open;
     if (SysFstatat(Image.directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? Found::kNothing : Found::kForeign;
@@ -158,10 +237,31 @@ Found RemoveDeadCopy(const char* name) {
         found = Found::kForeign;
     else if (!LockWhole(fd, F_WRLCK))
         found = Found::kAlive;
+    else if (!HoldsThisProgram(fd, r))
+        found = Found::kForeign;
     else if (NameHolds(name, fd) && SysUnlinkat(Image.directory, name, 0) == 0)
         found = Found::kRemoved;
     SysClose(fd);
     return found;
+}
+
+// A name for the unnamed copy: through /proc, or where there is none or it
+// is refused, from the descriptor itself (which older kernels grant only with
+// CAP_DAC_READ_SEARCH). The first way's error is the one reported.
+int LinkUnnamedCopy(const Replacement& r) {
+    int source = r.readFd >= 0 ? r.readFd : r.fd;
+    char link[32];
+    FormatDescriptorPath(link, source);
+    if (SysLinkat(AT_FDCWD, link, Image.directory, r.name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    int first = errno;
+    if (first == EEXIST || (first != ENOENT && !NotHere(first)))
+        return -1;
+    if (SysLinkat(source, "", Image.directory, r.name, AT_EMPTY_PATH) == 0)
+        return 0;
+    if (errno != EEXIST)
+        errno = first;
+    return -1;
 }
 
 // Gives the copy its name: the name must be free, or hold a dead run's copy.
@@ -169,9 +269,7 @@ uint16_t NameCopy(Replacement* r) {
     for (int attempt = 0; attempt <= kBusyWaits; attempt++) {
         int made;
         if (r->unnamedCopy) {
-            char link[32];
-            FormatDescriptorPath(link, r->readFd);
-            made = SysLinkat(AT_FDCWD, link, Image.directory, r->name, AT_SYMLINK_FOLLOW);
+            made = LinkUnnamedCopy(*r);
         } else {
             made = SysOpenat(Image.directory, r->name,
                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -185,8 +283,8 @@ uint16_t NameCopy(Replacement* r) {
             return 0;
         }
         if (errno != EEXIST)
-            return FailOnErrno(errno);
-        Found found = RemoveDeadCopy(r->name);
+            return FailOnCall(r->unnamedCopy ? "linkat" : "openat", errno);
+        Found found = RemoveDeadCopy(*r);
         if (found == Found::kForeign)
             return Fail(kImagePlaceTaken, TemporaryPath, kDosAccessDenied);
         if (found == Found::kAlive)
@@ -195,8 +293,10 @@ uint16_t NameCopy(Replacement* r) {
     return Fail(kImageBusy, Image.path, kDosAccessDenied);
 }
 
-// Where the file system makes no file without a name, the copy is made under
-// its name at once, locked at once, and holds the name while it is written.
+// Where the file system makes no file without a name (kernels before 3.11,
+// file systems such as NFS before 4.2 or FUSE, CIFS), or a sandbox refuses
+// O_TMPFILE, the copy is made under its name at once, locked at once, and
+// holds the name while it is written.
 uint16_t CreateCopy(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-create", DirectoryPath, &result))
@@ -206,8 +306,7 @@ uint16_t CreateCopy(Replacement* r) {
         r->unnamedCopy = true;
         return 0;
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return FailOnErrno(errno);
+    // Any other error the named copy meets as well, and reports.
     result = NameCopy(r);
     if (result != 0)
         return result;
@@ -226,7 +325,7 @@ uint16_t ReadImageBlock(off_t offset, size_t size) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return FailOnErrno(errno, Transfer::kRead);
+            return FailOnCall("pread", errno, Transfer::kRead);
         if (n == 0)
             return Fail(kImageReplaced, Image.path, kDosReadFault);
         total += static_cast<size_t>(n);
@@ -238,20 +337,18 @@ uint16_t ReadImageBlock(off_t offset, size_t size) {
 uint16_t WriteBlock(Replacement* r, const uint8_t* bytes, size_t size, bool* shortWrite) {
     uint32_t done = 0;
     if (HostWrite(HostFile{r->fd}, bytes, static_cast<uint32_t>(size), &done) != 0)
-        return FailOnErrno(errno, Transfer::kWrite);
+        return FailOnCall("write", errno, Transfer::kWrite);
     if (done < size) {
-        SetImageFailure(kImageDiskFull, Image.path);
+        SetImageFailure(WriteFailure(errno), Image.path);
         *shortWrite = true;
     }
     return 0;
 }
 
-bool LacksKernelCopy(int error) {
-    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP;
-}
-
 // The image's bytes from offset up to end, onto the copy at its position: by
-// the kernel where it can, else through the block.
+// the kernel where it can, else through the block (also where the kernel
+// copies nothing, as some file systems' copy_file_range does: reading tells
+// whether the image has really ended).
 uint16_t CopyImageRange(Replacement* r, off_t offset, off_t end, bool* shortWrite) {
     while (offset < end && !*shortWrite) {
         if (!r->kernelCopyLacking) {
@@ -259,19 +356,17 @@ uint16_t CopyImageRange(Replacement* r, off_t offset, off_t end, bool* shortWrit
                                          static_cast<size_t>(end - offset));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0 && LacksKernelCopy(errno)) {
+            if ((n < 0 && NotHere(errno)) || n == 0) {
                 r->kernelCopyLacking = true;
                 continue;
             }
             if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-                SetImageFailure(kImageDiskFull, Image.path);
+                SetImageFailure(WriteFailure(errno), Image.path);
                 *shortWrite = true;
                 return 0;
             }
             if (n < 0)
-                return FailOnErrno(errno, Transfer::kWrite);
-            if (n == 0)
-                return Fail(kImageReplaced, Image.path, kDosReadFault);
+                return FailOnCall("copy_file_range", errno, Transfer::kWrite);
             continue;
         }
         size_t block = end - offset < static_cast<off_t>(kCopyBlockSize)
@@ -305,32 +400,22 @@ uint16_t CopyPatched(off_t size, Replacement* r, uint32_t position, const uint8_
     return result;
 }
 
-// Where the owner or the group cannot be the image's, nothing replaces it.
-uint16_t CopyOwnerAndMode(Replacement* r, const struct stat& st) {
-    uint16_t result;
-    // The owner first: a change of owner clears the set-user-ID bits the mode restores.
-    if (CountFileOperation("image-chown", Image.path, &result))
-        return Fail(kImageOwnerLost, Image.path, result);
-    if (SysFchown(r->fd, st.st_uid, st.st_gid) != 0) {
-        int error = errno;
-        struct stat copy;
-        if (SysFstat(r->fd, &copy) != 0 || copy.st_uid != st.st_uid || copy.st_gid != st.st_gid)
-            return Fail(kImageOwnerLost, Image.path, DosResultFromErrno(error));
-    }
-    if (CountFileOperation("image-chmod", Image.path, &result))
-        return Fail(kImageRefused, Image.path, result);
-    if (SysFchmod(r->fd, st.st_mode & 07777) != 0)
-        return FailOnErrno(errno);
-    return 0;
+// fsync, or where a sandbox refuses it fdatasync, which makes durable all that
+// a rename needs of the file: its bytes and its size. 0 or the error.
+int SyncFile(int fd) {
+    if (SysFsync(fd) == 0)
+        return 0;
+    if (errno != EPERM && errno != EACCES && errno != ENOSYS)
+        return errno;
+    return SysFdatasync(fd) == 0 ? 0 : errno;
 }
 
 uint16_t SyncCopy(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-sync", Image.path, &result))
         return Fail(kImageRefused, Image.path, result);
-    if (SysFsync(r->fd) != 0)
-        return FailOnErrno(errno, Transfer::kWrite);
-    return 0;
+    int error = SyncFile(r->fd);
+    return error == 0 ? 0 : FailOnCall("fsync", error, Transfer::kWrite);
 }
 
 // No one can start a file that is open for writing: from here the copy is
@@ -339,12 +424,29 @@ uint16_t KeepReadOnly(Replacement* r) {
     char link[32];
     FormatDescriptorPath(link, r->fd);
     r->readFd = SysOpen(link, O_RDONLY | O_CLOEXEC, 0);
-    if (r->readFd < 0)
-        return FailOnErrno(errno);
+    if (r->readFd < 0) {
+        // Without /proc, or where it is refused, the copy is named first (under
+        // this run's lock) and opened again by that name.
+        int first = errno;
+        uint16_t result = 0;
+        if (!r->named && LockWhole(r->fd, F_WRLCK))
+            result = NameCopy(r);
+        else if (!r->named)
+            result = Fail(kImageBusy, Image.path, kDosAccessDenied);
+        if (result != 0)
+            return result;
+        r->readFd = SysOpenat(Image.directory, r->name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (r->readFd >= 0 && !NameHolds(r->name, r->fd)) {
+            SysClose(r->readFd);
+            r->readFd = -1;
+            return Fail(kImageBusy, Image.path, kDosAccessDenied);
+        }
+        if (r->readFd < 0)
+            return FailOnCall("open", first);
+    }
     // Locks of one file's two descriptions exclude each other: the write lock
     // becomes a read lock first, and the read-only one takes another.
-    if (r->named)
-        LockWhole(r->fd, F_RDLCK);
+    LockWhole(r->fd, F_RDLCK);
     LockWhole(r->readFd, F_RDLCK);
     SysClose(r->fd);
     r->fd = -1;
@@ -361,7 +463,8 @@ uint16_t NameCompleteCopy(Replacement* r) {
 // The copy takes the image's place only where that place still holds the
 // image: the names are swapped and what came out is checked, so that a file
 // put there meanwhile goes back where it was. Where the file system cannot
-// swap names, the copy is renamed over the image right after the check.
+// swap names (kernels before 3.15, NFS, FUSE, CIFS) or a sandbox refuses
+// renameat2, the copy is renamed over the image right after the check.
 uint16_t PutInPlace(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-rename", Image.path, &result))
@@ -370,10 +473,10 @@ uint16_t PutInPlace(Replacement* r) {
         return Fail(kImageReplaced, Image.path, kDosAccessDenied);
     if (SysRenameat2(Image.directory, r->name, Image.directory, ImageName(), kRenameExchange) !=
         0) {
-        if (errno != EINVAL && errno != ENOSYS)
-            return FailOnErrno(errno);
+        if (!NotHere(errno))
+            return FailOnCall("renameat2", errno);
         if (SysRenameat(Image.directory, r->name, Image.directory, ImageName()) != 0)
-            return FailOnErrno(errno);
+            return FailOnCall("renameat", errno);
         r->named = false;
         return 0;
     }
@@ -387,15 +490,18 @@ uint16_t PutInPlace(Replacement* r) {
     return 0;
 }
 
+// The new image is in its place: what fails here leaves it there, and says so.
 uint16_t SyncDirectory() {
     uint16_t result;
     if (CountFileOperation("image-syncdir", DirectoryPath, &result))
-        return Fail(kImageRefused, Image.path, result);
+        return Fail(kImageStoredNotDurable, Image.path, result);
     // A directory opened only as a place, or one that cannot be synced, has
     // nothing more to make durable.
-    if (SysFsync(Image.directory) != 0 && errno != EINVAL && errno != EBADF)
-        return FailOnErrno(errno, Transfer::kWrite);
-    return 0;
+    int error = SyncFile(Image.directory);
+    if (error == 0 || error == EINVAL || error == EBADF)
+        return 0;
+    SetImageCallFailure(kImageStoredNotDurable, "fsync", error, Image.path);
+    return DosResultFromErrno(error, Transfer::kWrite);
 }
 
 // A copy that did not take the image's place leaves nothing behind.
@@ -434,7 +540,7 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
         return Fail(kImageRefused, Image.path, result);
     struct stat st;
     if (SysFstat(Image.fd, &st) != 0)
-        return FailOnErrno(errno);
+        return FailOnCall("fstat", errno);
     // Only bytes of the image are rewritten; it never grows.
     uint64_t end = static_cast<uint64_t>(position) + count;
     if (st.st_size < 0 || end > static_cast<uint64_t>(st.st_size))
@@ -443,7 +549,7 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
     // lock tells every other run so, also where no one runs it.
     LockWhole(Image.fd, F_RDLCK);
 
-    Replacement r = {-1, -1, false, false, false, {}};
+    Replacement r = {position, count, st.st_size, -1, -1, false, false, false, {}};
     MakeTemporaryName(ImageName(), r.name);
     NamePaths(r);
     bool shortWrite = false;
@@ -451,7 +557,7 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
     if (result == 0)
         result = CopyPatched(st.st_size, &r, position, bytes, count, &shortWrite);
     if (result == 0 && !shortWrite)
-        result = CopyOwnerAndMode(&r, st);
+        result = CopyImageAccess(Image.fd, r.fd, st);
     if (result == 0 && !shortWrite)
         result = SyncCopy(&r);
     if (result == 0 && !shortWrite)
@@ -471,16 +577,32 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
 
 } // namespace
 
+ImageBreakReporter BreakReporter = nullptr;
+
+void SetImageBreakReporter(ImageBreakReporter reporter) {
+    BreakReporter = reporter;
+}
+
 // A break or termination while the copy exists would leave it behind: they wait
-// until the image is whole again, old or new, and then end the run as always.
+// until the image is whole again, old or new. One that came meanwhile then
+// ends the run as always, but not before the run has said what it did: the
+// line is written, and its position stored or not.
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
-    sigset_t held, before;
+    sigset_t held, before, pending;
     sigemptyset(&held);
     static const int kHeld[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     for (int s : kHeld)
         sigaddset(&held, s);
     sigprocmask(SIG_BLOCK, &held, &before);
     uint16_t result = ReplaceImage(position, bytes, count, done);
+    bool broken = false;
+    if (sigpending(&pending) == 0)
+        for (int s : kHeld)
+            broken = broken || (sigismember(&pending, s) == 1 && sigismember(&before, s) == 0);
+    if (broken && BreakReporter != nullptr)
+        BreakReporter((result == 0 && *done == count) ||
+                          ImageFailureLeavesIndexStored(HostImageFailureReason()),
+                      Image.path);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return result;
 }

@@ -12,3 +12,8 @@ void IdentifyRunningImage();
 // image, as if the process had been started from it; false where it cannot be.
 bool IdentifyImageFile(const char* path);
 void ForgetRunningImage();
+
+// Said on standard error by a run that a break or termination ends right after
+// its image was replaced (or not), before it ends: whether the index is stored.
+using ImageBreakReporter = void (*)(bool indexStored, const char* path);
+void SetImageBreakReporter(ImageBreakReporter reporter);

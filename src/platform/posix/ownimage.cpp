@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/pc/host.h"
+#include "platform/pc/numbers.h"
 #include "platform/posix/descriptorpath.h"
 #include "platform/posix/dosresult.h"
 #include "platform/posix/image.h"
@@ -17,12 +18,14 @@ RunningImage Image;
 
 static ImageFailure FailureReason = kImageNoFailure;
 static uint32_t FailureError = 0;
+static const char* FailureCall = "";
 static const char* FailurePath = "";
 
 void SetImageFailure(ImageFailure reason, const char* path) {
     FailureReason = reason;
     // The error of the system call that failed, where one did.
     FailureError = HostTakeError();
+    FailureCall = "";
     FailurePath = path;
 }
 
@@ -31,12 +34,24 @@ void ClearImageFailure() {
     FailureError = 0;
 }
 
+// A failure of a call: what it cost (kImageCallFailed where nothing more can
+// be said), the call's name and its error, which the line puts into words.
+void SetImageCallFailure(ImageFailure lead, const char* call, int error, const char* path) {
+    SetImageFailure(lead, path);
+    FailureCall = call;
+    FailureError = static_cast<uint32_t>(error);
+}
+
 ImageFailure HostImageFailureReason() {
     return FailureReason;
 }
 
 uint32_t HostImageFailureError() {
     return FailureError;
+}
+
+const char* HostImageFailureCall() {
+    return FailureCall;
 }
 
 const char* HostImageFailurePath() {

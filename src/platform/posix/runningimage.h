@@ -36,3 +36,6 @@ inline const char* ImageName() {
 // last error goes with it.
 void SetImageFailure(ImageFailure reason, const char* path);
 void ClearImageFailure();
+// A call that failed with errno error: lead is what that cost, or
+// kImageCallFailed where the call and its error are all there is to say.
+void SetImageCallFailure(ImageFailure lead, const char* call, int error, const char* path);

@@ -1,7 +1,9 @@
 #include "platform/posix/startup.h"
 
+#include "platform/pc/files.h"
 #include "platform/pc/startup.h"
 #include "platform/posix/commandtail.h"
+#include "platform/posix/dospath.h"
 #include "platform/posix/environment.h"
 
 extern char** environ;
@@ -10,4 +12,5 @@ void StartMachine(int argc, char** argv) {
     UseProgramArguments(argc, argv);
     UseProgramEnvironment(environ);
     StartMachine();
+    SetFullPathFinder(FindFullHostPath);
 }

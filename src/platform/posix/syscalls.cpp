@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 
 static int PosixOpen(const char* path, int flags, mode_t mode) {
 #if defined(__GLIBC__)
@@ -35,6 +36,24 @@ static int PosixRenameat2(int fromDir, const char* from, int toDir, const char* 
 static ssize_t PosixCopyFileRange(int from, off_t* fromOffset, int to, off_t* toOffset,
                                   size_t count) {
     return syscall(SYS_copy_file_range, from, fromOffset, to, toOffset, count, 0u);
+}
+
+// Through syscall(2): a C library's setfsuid may be missing, and its capget
+// needs headers that not every one ships.
+static int PosixSetfsuid(uid_t uid) {
+    return static_cast<int>(syscall(SYS_setfsuid, uid));
+}
+
+static int PosixSetfsgid(gid_t gid) {
+    return static_cast<int>(syscall(SYS_setfsgid, gid));
+}
+
+static int PosixCapget(SysCapHeader* header, SysCapData* data) {
+    return static_cast<int>(syscall(SYS_capget, header, data));
+}
+
+static int PosixCapset(SysCapHeader* header, const SysCapData* data) {
+    return static_cast<int>(syscall(SYS_capset, header, data));
 }
 
 template <typename F> static SysFn Entry(F f) {
@@ -72,6 +91,17 @@ SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL(kSysRenameat2, PosixRenameat2),
     ROTLINE_SYSCALL(kSysUnlinkat, unlinkat),
     ROTLINE_SYSCALL(kSysCopyFileRange, PosixCopyFileRange),
+    ROTLINE_SYSCALL(kSysFdatasync, fdatasync),
+    ROTLINE_SYSCALL(kSysFlistxattr, flistxattr),
+    ROTLINE_SYSCALL(kSysFgetxattr, fgetxattr),
+    ROTLINE_SYSCALL(kSysFsetxattr, fsetxattr),
+    ROTLINE_SYSCALL(kSysFremovexattr, fremovexattr),
+    ROTLINE_SYSCALL(kSysGetuid, getuid),
+    ROTLINE_SYSCALL(kSysGetgid, getgid),
+    ROTLINE_SYSCALL(kSysSetfsuid, PosixSetfsuid),
+    ROTLINE_SYSCALL(kSysSetfsgid, PosixSetfsgid),
+    ROTLINE_SYSCALL(kSysCapget, PosixCapget),
+    ROTLINE_SYSCALL(kSysCapset, PosixCapset),
     ROTLINE_SYSCALL(kSysGetcwd, getcwd),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -35,6 +36,17 @@ enum SyscallId : int {
     kSysRenameat2,
     kSysUnlinkat,
     kSysCopyFileRange,
+    kSysFdatasync,
+    kSysFlistxattr,
+    kSysFgetxattr,
+    kSysFsetxattr,
+    kSysFremovexattr,
+    kSysGetuid,
+    kSysGetgid,
+    kSysSetfsuid,
+    kSysSetfsgid,
+    kSysCapget,
+    kSysCapset,
     kSysGetcwd,
     kSyscallCount
 };
@@ -141,6 +153,53 @@ inline ssize_t SysCopyFileRange(int from, off_t* fromOffset, int to, off_t* toOf
                                 size_t count) {
     return SyscallOf<ssize_t (*)(int, off_t*, int, off_t*, size_t)>(kSysCopyFileRange)(
         from, fromOffset, to, toOffset, count);
+}
+inline int SysFdatasync(int fd) {
+    return SyscallOf<int (*)(int)>(kSysFdatasync)(fd);
+}
+// The extended attributes of an open file: its ACLs and capabilities among them.
+inline ssize_t SysFlistxattr(int fd, char* names, size_t size) {
+    return SyscallOf<ssize_t (*)(int, char*, size_t)>(kSysFlistxattr)(fd, names, size);
+}
+inline ssize_t SysFgetxattr(int fd, const char* name, void* value, size_t size) {
+    return SyscallOf<ssize_t (*)(int, const char*, void*, size_t)>(kSysFgetxattr)(fd, name, value,
+                                                                                  size);
+}
+inline int SysFsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    return SyscallOf<int (*)(int, const char*, const void*, size_t, int)>(kSysFsetxattr)(
+        fd, name, value, size, flags);
+}
+inline int SysFremovexattr(int fd, const char* name) {
+    return SyscallOf<int (*)(int, const char*)>(kSysFremovexattr)(fd, name);
+}
+inline uid_t SysGetuid() {
+    return SyscallOf<uid_t (*)()>(kSysGetuid)();
+}
+inline gid_t SysGetgid() {
+    return SyscallOf<gid_t (*)()>(kSysGetgid)();
+}
+// setfsuid(2) and setfsgid(2) give the id in force before the call, whether or
+// not they changed it; an id of -1 changes nothing and so tells the one in force.
+inline int SysSetfsuid(uid_t uid) {
+    return SyscallOf<int (*)(uid_t)>(kSysSetfsuid)(uid);
+}
+inline int SysSetfsgid(gid_t gid) {
+    return SyscallOf<int (*)(gid_t)>(kSysSetfsgid)(gid);
+}
+// capget(2) and capset(2) with the kernel's version 3 layout: two words of each set.
+struct SysCapHeader {
+    uint32_t version;
+    int pid;
+};
+struct SysCapData {
+    uint32_t effective, permitted, inheritable;
+};
+inline constexpr uint32_t kSysCapVersion3 = 0x20080522;
+inline int SysCapget(SysCapHeader* header, SysCapData* data) {
+    return SyscallOf<int (*)(SysCapHeader*, SysCapData*)>(kSysCapget)(header, data);
+}
+inline int SysCapset(SysCapHeader* header, const SysCapData* data) {
+    return SyscallOf<int (*)(SysCapHeader*, const SysCapData*)>(kSysCapset)(header, data);
 }
 inline char* SysGetcwd(char* buffer, size_t size) {
     return SyscallOf<char* (*)(char*, size_t)>(kSysGetcwd)(buffer, size);

@@ -21,6 +21,66 @@ OVERLAPPED At(uint64_t offset) {
     return at;
 }
 
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
+}
+
+// How many of the count bytes end on a whole UTF-8 character: an unfinished
+// one at the end waits for the bytes that finish it.
+uint32_t WholeCharacters(const uint8_t* bytes, uint32_t count) {
+    for (uint32_t back = 1; back <= 3 && back <= count; back++) {
+        uint8_t c = bytes[count - back];
+        if ((c & 0xC0) == 0x80)
+            continue;
+        uint32_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return needed > back ? count - back : count;
+    }
+    return count;
+}
+
+// The text for standard output and error is UTF-8 (paths as the system names
+// them, the screen's characters as Unicode); a console would take it for bytes
+// of its own code page, so it goes in as the characters it is. A character cut
+// between two writes is kept for the next.
+uint16_t WriteConsoleText(HANDLE console, const uint8_t* bytes, uint32_t count, uint32_t* done) {
+    static HANDLE pendingFor = nullptr;
+    static uint8_t text[2048 + 4];
+    static uint32_t pending = 0;
+    static wchar_t wide[sizeof text];
+    if (pendingFor != console)
+        pending = 0;
+    pendingFor = console;
+    *done = 0;
+    while (*done < count) {
+        uint32_t take = count - *done;
+        if (take > sizeof text - 4 - pending)
+            take = static_cast<uint32_t>(sizeof text - 4 - pending);
+        for (uint32_t i = 0; i < take; i++)
+            text[pending + i] = bytes[*done + i];
+        uint32_t length = pending + take;
+        uint32_t whole = WholeCharacters(text, length);
+        int units = whole == 0
+                        ? 0
+                        : MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<char*>(text),
+                                              static_cast<int>(whole), wide,
+                                              static_cast<int>(sizeof wide / sizeof wide[0]));
+        for (int at = 0; at < units;) {
+            DWORD written = 0;
+            if (!WriteConsoleW(console, wide + at, static_cast<DWORD>(units - at), &written,
+                               nullptr) ||
+                written == 0)
+                return LastResult();
+            at += static_cast<int>(written);
+        }
+        pending = length - whole;
+        for (uint32_t i = 0; i < pending; i++)
+            text[i] = text[whole + i];
+        *done += take;
+    }
+    return 0;
+}
+
 } // namespace
 
 HostFile HostStandardFile(uint8_t which) {
@@ -120,6 +180,8 @@ uint16_t HostRead(HostFile file, void* buffer, uint32_t count, uint32_t* done) {
 
 uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* done) {
     const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    if (GetFileType(HandleOf(file)) == FILE_TYPE_CHAR && IsConsole(HandleOf(file)))
+        return WriteConsoleText(HandleOf(file), bytes, count, done);
     uint32_t total = 0;
     while (total < count) {
         DWORD put = 0;

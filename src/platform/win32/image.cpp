@@ -2,27 +2,39 @@
 #include "platform/pc/imagefailure.h"
 #include "platform/win32/winhost.h"
 
+// ntdll's, on every Windows since NT: 0 (STATUS_SUCCESS) where both views map one file.
+extern "C" LONG NTAPI NtAreMappedFilesTheSame(PVOID mappedAsImage, PVOID mappedAsFile);
+
 // A running image cannot be written, nor deleted, but it can be renamed. The
 // replacement is written beside it under a hidden name, the running image is
-// renamed aside through its own handle (so that it is this very file that
-// moves, wherever it lies by now), and the copy takes the name. Both hidden
-// names begin with kBesideMark, so that a later run finds what an earlier one
-// left: a copy that no live run holds locked, an image moved aside that no
-// process runs any longer.
+// renamed aside and the copy takes the name. Both hidden names are kBesideMark,
+// eight hexadecimal digits and a suffix, so that a later run finds what an
+// earlier one left. Every live run holds a shared lock on a byte far beyond any
+// data of its image and of its copy: a file of those names that no one holds so,
+// and whose bytes are this program's, is a leftover of a run that is gone.
 
 namespace {
 
 constexpr wchar_t kBesideMark[] = L".~rotline-";
 constexpr uint32_t kBesideMarkLength = sizeof kBesideMark / sizeof kBesideMark[0] - 1;
-// A live run holds this byte of its copy locked, far beyond any byte of data.
+constexpr uint32_t kTagLength = 8;
+// A live run holds this byte of its image and its copy locked, far beyond any byte of data.
 constexpr uint64_t kAliveByte = 1ull << 62;
+// How long a run waits for another that holds the image's place while it
+// checks and moves: a few renames.
+constexpr int kPlaceAttempts = 100;
+constexpr DWORD kPlaceWaitMilliseconds = 20;
+// Any path in UTF-8: at most three bytes for each UTF-16 unit.
+constexpr uint32_t kReportPathMax = 3 * kWideMax;
 
 struct OwnImage {
     bool known;
-    HANDLE file; // read through, and reopened to be moved; the copy's after a replacement
+    HANDLE file; // read through, its alive byte held; the copy's after a replacement
     HostFileId id;
     wchar_t path[kWideMax]; // its final path, as the system names it
-    HostPath narrowPath;    // the same for reports; empty where it has no narrow form
+    HostPath narrowPath;    // the same for the test build's fault trace; empty where it has
+                            // no narrow form
+    char reportPath[kReportPathMax]; // the same in UTF-8, for the line on standard error
 };
 
 OwnImage Image;
@@ -32,6 +44,7 @@ wchar_t Scratch[kWideMax];
 wchar_t Aside[kWideMax];
 wchar_t CopyPath[kWideMax];
 uint8_t Block[65536];
+uint8_t OtherBlock[65536];
 
 uint16_t Fail(ImageFailure reason, uint16_t result) {
     FailureReason = reason;
@@ -143,6 +156,29 @@ bool FileHoldsLoadedHeaders(HANDLE file) {
     return true;
 }
 
+// Whether file is the very file the loader mapped this process's image from:
+// the system compares the files behind two mapped views, by identity, however
+// they were reached and wherever they have been moved since.
+bool LoadedFrom(HANDLE file) {
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping == nullptr)
+        return false;
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 1);
+    bool same = view != nullptr && NtAreMappedFilesTheSame(GetModuleHandleW(nullptr), view) == 0;
+    if (view != nullptr)
+        UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    return same;
+}
+
+// A final path (shorter than kWideMax) in UTF-8 into report.
+void ReportPath(const wchar_t* path, char* report) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, path, -1, report, static_cast<int>(kReportPathMax),
+                                nullptr, nullptr);
+    if (n <= 0)
+        report[0] = 0;
+}
+
 bool Rename(HANDLE file, const wchar_t* to) {
     static uint8_t space[sizeof(FILE_RENAME_INFO) + kWideMax * sizeof(wchar_t)];
     FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(space);
@@ -173,9 +209,63 @@ bool MarkForDeletion(HANDLE file) {
     return SetFileInformationByHandle(file, FileDispositionInfo, &classic, sizeof classic) != 0;
 }
 
-// What earlier runs left: a copy whose run is gone (no one holds its byte
-// locked), an image moved aside that no process runs any longer.
-void TidyBesideImage() {
+bool HoldAlive(HANDLE file) {
+    OVERLAPPED alive = {};
+    alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
+    return LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &alive);
+}
+
+// A name kBesideMark, eight lower-case hexadecimal digits, ".tmp" or ".old":
+// the only names a run gives what it puts beside the image.
+bool IsBesideName(const wchar_t* name) {
+    for (uint32_t i = 0; i < kBesideMarkLength; i++)
+        if (name[i] != kBesideMark[i])
+            return false;
+    const wchar_t* tag = name + kBesideMarkLength;
+    for (uint32_t i = 0; i < kTagLength; i++)
+        if (!((tag[i] >= L'0' && tag[i] <= L'9') || (tag[i] >= L'a' && tag[i] <= L'f')))
+            return false;
+    const wchar_t* suffix = tag + kTagLength;
+    auto is = [suffix](const wchar_t* wanted) {
+        for (uint32_t i = 0;; i++) {
+            if (suffix[i] != wanted[i])
+                return false;
+            if (wanted[i] == 0)
+                return true;
+        }
+    };
+    return is(L".tmp") || is(L".old");
+}
+
+// Whether a file holds this program's bytes, but for the count bytes at
+// position (where each copy keeps what it stores), up to its own end: a whole
+// image of it, or the start of one a run was writing when it was killed.
+bool HoldsOwnBytes(HANDLE file, uint32_t position, uint32_t count) {
+    HostFileInfo info, own;
+    if (HostDescribeFile(FileOf(file), &info) != 0 || info.kind != HostKind::kRegular ||
+        HostDescribeFile(FileOf(Image.file), &own) != 0 || info.size > own.size)
+        return false;
+    uint64_t end = static_cast<uint64_t>(position) + count;
+    for (uint64_t offset = 0; offset < info.size;) {
+        uint32_t block = info.size - offset < sizeof Block
+                             ? static_cast<uint32_t>(info.size - offset)
+                             : static_cast<uint32_t>(sizeof Block);
+        uint32_t got = 0, otherGot = 0;
+        if (ReadAt(Image.file, offset, Block, block, &got) != 0 || got != block ||
+            ReadAt(file, offset, OtherBlock, block, &otherGot) != 0 || otherGot != block)
+            return false;
+        for (uint32_t i = 0; i < block; i++)
+            if (Block[i] != OtherBlock[i] && (offset + i < position || offset + i >= end))
+                return false;
+        offset += block;
+    }
+    return true;
+}
+
+// What earlier runs left, and only that: a file of the names runs give, that
+// no live run holds (see kAliveByte), holding this program's bytes. Anything
+// else beside the image is someone else's and stays.
+void TidyBesideImage(uint32_t position, uint32_t count) {
     if (!BesideName(Image.path, L"*", Scratch))
         return;
     uint32_t nameAt = DirectoryLength(Scratch) + 1;
@@ -184,12 +274,14 @@ void TidyBesideImage() {
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+                0 ||
+            !IsBesideName(found.cFileName))
+            continue;
         uint32_t i = 0;
         for (; found.cFileName[i] != 0 && nameAt + i + 1 < kWideMax; i++)
             Scratch[nameAt + i] = found.cFileName[i];
         Scratch[nameAt + i] = 0;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-            continue;
         HANDLE file = CreateFileW(Scratch, GENERIC_READ | DELETE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -199,18 +291,13 @@ void TidyBesideImage() {
         alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
         if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                        &alive)) {
-            MarkForDeletion(file);
+            if (HoldsOwnBytes(file, position, count))
+                MarkForDeletion(file);
             UnlockFileEx(file, 0, 1, 0, &alive);
         }
         CloseHandle(file);
     } while (FindNextFileW(search, &found));
     FindClose(search);
-}
-
-bool HoldAlive(HANDLE file) {
-    OVERLAPPED alive = {};
-    alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
-    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &alive);
 }
 
 // The image's bytes into the copy, count bytes at position taken from bytes.
@@ -269,30 +356,59 @@ bool Refused(const char* step, uint16_t* result) {
     return true;
 }
 
-// Moves the image aside and the copy into its place; on failure the image
-// goes back where it was.
+// The file at the image's path, held with the right to move it and shared
+// with no one who asks for that right too (no FILE_SHARE_DELETE): while one run
+// holds it, no other run can move it, nor hold it, and so none can check it and
+// replace it at the same time. Another run holding it is waited for briefly.
+uint16_t HoldPlace(HANDLE* held) {
+    for (int attempt = 0;; attempt++) {
+        *held = CreateFileW(Image.path, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+        if (*held != INVALID_HANDLE_VALUE)
+            return 0;
+        DWORD error = GetLastError();
+        // Nothing there: another run is just moving its copy in.
+        if (error == ERROR_FILE_NOT_FOUND)
+            return Fail(kImageReplaced, kDosAccessDenied);
+        if (error != ERROR_SHARING_VIOLATION)
+            return FailOnError(error);
+        if (attempt + 1 == kPlaceAttempts)
+            return Fail(kImageBusy, kDosAccessDenied);
+        Sleep(kPlaceWaitMilliseconds);
+    }
+}
+
+// Moves the image aside and the copy into its place, as one step no other run
+// can interleave: the place is held (HoldPlace) from the check that it still
+// holds this run's image until the copy is in, so that of the runs of one image
+// exactly one replaces it and each other one finds it replaced. On failure the
+// image goes back where it was.
 uint16_t PutInPlace(HANDLE reading) {
     uint16_t result;
-    if (!FinalPath(Image.file, Scratch) || !TaggedBesideName(Image.path, L".old", Aside))
+    if (!TaggedBesideName(Image.path, L".old", Aside))
         return Fail(kImageRefused, kDosPathNotFound);
     if (Refused("image-aside", &result))
         return result;
-    // The very file the image is, with the right to move it: asked for only
-    // now, so that a file whose rights allow no more is still known as the image.
-    HANDLE moving = ReOpenFile(Image.file, GENERIC_READ | DELETE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-    if (moving == INVALID_HANDLE_VALUE)
-        return Fail(kImageRefused, DosResultFromWindows(GetLastError()));
-    if (!Rename(moving, Aside)) {
+    HANDLE held = INVALID_HANDLE_VALUE;
+    result = HoldPlace(&held);
+    if (result != 0)
+        return result;
+    HostFileInfo placed;
+    result = HostDescribeFile(FileOf(held), &placed);
+    if (result != 0 || !HostIsOwnImage(placed.id)) {
+        CloseHandle(held);
+        return result != 0 ? Fail(kImageRefused, result) : Fail(kImageReplaced, kDosAccessDenied);
+    }
+    if (!Rename(held, Aside)) {
         DWORD error = GetLastError();
-        CloseHandle(moving);
+        CloseHandle(held);
         return FailOnError(error);
     }
     bool refused = Refused("image-rename", &result);
     if (refused || !MoveFileExW(CopyPath, Image.path, MOVEFILE_WRITE_THROUGH)) {
         DWORD error = refused ? ERROR_SUCCESS : GetLastError();
-        Rename(moving, Scratch);
-        CloseHandle(moving);
+        Rename(held, Image.path);
+        CloseHandle(held);
         if (refused)
             return result;
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
@@ -302,8 +418,8 @@ uint16_t PutInPlace(HANDLE reading) {
     DWORD attributes = GetFileAttributesW(Aside);
     if (attributes != INVALID_FILE_ATTRIBUTES)
         SetFileAttributesW(Aside, attributes | FILE_ATTRIBUTE_HIDDEN);
-    MarkForDeletion(moving);
-    CloseHandle(moving);
+    MarkForDeletion(held);
+    CloseHandle(held);
     CloseHandle(Image.file);
     Image.file = reading;
     HostFileInfo info;
@@ -321,9 +437,10 @@ uint16_t CreateCopy(HANDLE* writing) {
     for (int attempt = 0; attempt < 16; attempt++) {
         if (!TaggedBesideName(Image.path, L".tmp", CopyPath))
             return Fail(kImageRefused, kDosPathNotFound);
-        *writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE,
-                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_HIDDEN, nullptr);
+        // Not shared with any deleter: another run's clean-up cannot take
+        // it even before its byte is locked, while it is still empty.
+        *writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (*writing != INVALID_HANDLE_VALUE) {
             HoldAlive(*writing);
             return 0;
@@ -364,7 +481,7 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
     // Only bytes of the image are rewritten; it never grows.
     if (static_cast<uint64_t>(position) + count > info.size)
         return Fail(kImageRefused, kDosAccessDenied);
-    TidyBesideImage();
+    TidyBesideImage(position, count);
 
     HANDLE writing = INVALID_HANDLE_VALUE;
     result = CreateCopy(&writing);
@@ -376,7 +493,7 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
     // is held for reading only, still alive to other runs.
     HANDLE reading = INVALID_HANDLE_VALUE;
     if (result == 0 && !diskFull) {
-        reading = CreateFileW(CopyPath, GENERIC_READ | DELETE,
+        reading = CreateFileW(CopyPath, GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
         if (reading == INVALID_HANDLE_VALUE)
@@ -390,11 +507,19 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
     }
     if (result != 0 || diskFull) {
         // A copy that did not take the image's place leaves nothing behind.
-        HANDLE left = reading != INVALID_HANDLE_VALUE ? reading : writing;
-        MarkForDeletion(left);
-        CloseHandle(left);
-        if (reading != INVALID_HANDLE_VALUE && writing != INVALID_HANDLE_VALUE)
+        if (writing != INVALID_HANDLE_VALUE) {
+            MarkForDeletion(writing);
             CloseHandle(writing);
+        }
+        if (reading != INVALID_HANDLE_VALUE) {
+            HANDLE deleting = ReOpenFile(reading, DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+            if (deleting != INVALID_HANDLE_VALUE) {
+                MarkForDeletion(deleting);
+                CloseHandle(deleting);
+            }
+            CloseHandle(reading);
+        }
         return result;
     }
     *done = count;
@@ -410,6 +535,7 @@ bool HostFindOwnImage() {
     Image.path[0] = 0;
     Image.narrowPath.text[0] = 0;
     Image.narrowPath.length = 0;
+    Image.reportPath[0] = 0;
     FailureReason = kImageNotIdentified;
     DWORD length = GetModuleFileNameW(nullptr, Scratch, kWideMax);
     if (length == 0 || length >= kWideMax)
@@ -425,9 +551,18 @@ bool HostFindOwnImage() {
         CloseHandle(file);
         return false;
     }
+    ReportPath(Image.path, Image.reportPath);
+    // Another run may have put its copy at the name before this one began
+    // (a process created suspended): headers alike, but not this process's file.
+    if (!LoadedFrom(file)) {
+        CloseHandle(file);
+        FailureReason = kImageReplaced;
+        return false;
+    }
     uint32_t narrowLength = 0;
     if (NarrowText(Image.path, -1, Image.narrowPath.text, kHostPathMax, &narrowLength))
         Image.narrowPath.length = static_cast<uint16_t>(narrowLength);
+    HoldAlive(file);
     Image.file = file;
     Image.id = info.id;
     Image.known = true;
@@ -486,11 +621,12 @@ uint32_t HostImageFailureError() {
     return FailureReason != kImageNoFailure ? FailureError : 0;
 }
 
+const char* HostImageFailureCall() {
+    return "";
+}
+
+// In UTF-8, whatever the console's code page: the line goes to a log or a pipe
+// as often as to a console, and the path needs no form in the OEM code page.
 const char* HostImageFailurePath() {
-    static char path[3 * kWideMax];
-    path[0] = 0;
-    if (FailureReason != kImageNoFailure && Image.path[0] != 0 &&
-        WideCharToMultiByte(CP_UTF8, 0, Image.path, -1, path, sizeof path, nullptr, nullptr) <= 0)
-        path[0] = 0;
-    return path;
+    return FailureReason != kImageNoFailure ? Image.reportPath : "";
 }

@@ -125,9 +125,12 @@ uint16_t HostCommandTail(char* tail, uint16_t capacity) {
         line++;
     int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, line, -1, bytes, sizeof bytes, "?",
                                 nullptr);
+    // Counted past capacity by one at most: a tail too long for the PSP is
+    // known as such and never taken cut.
     uint16_t length = 0;
-    while (n > 1 && length < capacity && bytes[length] != 0) {
-        tail[length] = bytes[length];
+    while (n > 1 && length <= capacity && bytes[length] != 0) {
+        if (length < capacity)
+            tail[length] = bytes[length];
         length++;
     }
     return length;

@@ -88,8 +88,8 @@ std::vector<BothEnds> RunBothBuilds(const std::vector<Scenario>& scenarios,
         std::string folder = "S" + std::to_string(100 + i);
         dos.PutRotline(folder + "\\ROTLINE.EXE");
         PutScenarioFiles(s, dos.file(folder));
-        if (s.index != 0)
-            SetIndex(dos.file(folder + "\\ROTLINE.EXE"), DosIndexOffset(), s.index);
+        if (s.index)
+            SetIndex(dos.file(folder + "\\ROTLINE.EXE"), DosIndexOffset(), *s.index);
         batch.push_back("CD \\" + folder);
         batch.push_back(s.targetDir ? "SET RL=" + *s.targetDir : "SET RL=");
         batch.insert(batch.end(), s.dosPrep.begin(), s.dosPrep.end());
@@ -117,8 +117,8 @@ std::vector<BothEnds> RunBothBuilds(const std::vector<Scenario>& scenarios,
 
         RunPlace host(ROTLINE_BIN, kSideBySide);
         PutScenarioFiles(s, host.dir.path());
-        if (s.index != 0)
-            host.StoreIndex(hostedIndex, static_cast<uint16_t>(s.index));
+        if (s.index)
+            host.StoreIndex(hostedIndex, static_cast<uint16_t>(*s.index));
         host.env["ROTLINE_TEST_VIDEO"] = s.hostedVideo;
         if (s.targetDir)
             host.env["RL"] = *s.targetDir;

@@ -19,8 +19,8 @@ struct Scenario {
     std::optional<std::string> list;               // ROTLINE.LST; none: no such file
     std::optional<std::string> targetDir = "DATA"; // RL; none: not set
     std::map<std::string, std::string> files;      // more files, by DOS path relative to the folder
-    int16_t index = 0;                             // the stored index before the run; 0: as built
-    std::vector<std::string> dosPrep;              // batch lines before the run
+    std::optional<int16_t> index;     // the stored index before the run; none: as built
+    std::vector<std::string> dosPrep; // batch lines before the run
     // Batch lines after the run; the files *.DMP they leave go to dosDumps.
     std::vector<std::string> dosAfter;
     std::string hostedVideo = "adapter=vga,mode=3,cols=80,rows=25,cursor=0:0";

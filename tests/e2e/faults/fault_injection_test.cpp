@@ -140,14 +140,15 @@ Outcome Expected(const Operation& op, int listRead, uint16_t code, const FaultPl
     return Outcome{};
 }
 
-// "Runtime error NNN at SSSS:OOOO." and a line end, last in the output.
+// "Runtime error NNN at SSSS:OOOO." and a line end: the report on standard output.
 bool EndsOnRunTimeReport(const std::string& out, uint16_t code) {
     char head[32];
     snprintf(head, sizeof head, "Runtime error %03u at ", code);
-    size_t at = out.rfind(head);
+    // The report on standard output; the line on standard error names the file after it.
+    size_t at = out.find(head);
     if (at == std::string::npos)
         return false;
-    std::string where = out.substr(at + strlen(head));
+    std::string where = out.substr(at + strlen(head), 11);
     if (where.size() != 11 || where[4] != ':' || where.substr(9) != ".\n")
         return false;
     std::string digits = where.substr(0, 4) + where.substr(5, 4);

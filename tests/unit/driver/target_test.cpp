@@ -6,6 +6,7 @@
 #include <setjmp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,8 @@ struct LockedUpdate {
     int endCode = -1; // -1: returned, the record written and the file closed
     std::string row2;
 
-    void Run(const std::vector<int>& answers, uint16_t faultOnFirstLock = 0) {
+    void Run(const std::vector<int>& answers, uint16_t faultOnFirstLock = 0,
+             void (*moreOverrides)() = nullptr) {
         before = std::string(kTargetRecordSize, 'r');
         before[0] = 0x00;
         before[1] = 0x02;
@@ -87,6 +89,9 @@ struct LockedUpdate {
         LockAnswers = answers;
         LockRequests = 0;
         TestOverrideSyscall(kSysFcntl, AnsweringFcntl);
+        if (moreOverrides != nullptr)
+            moreOverrides();
+        TargetFieldDamaged = false;
         // The target's open is the first file operation, its lock the second.
         TargetFile = RecordFile{};
         if (faultOnFirstLock != 0)
@@ -160,6 +165,59 @@ TEST(RecordLock, TheRecordIsWrittenOnlyUnderTheLockOrWhereNoneIsKept) {
             EXPECT_GT(requests, 1u);
         else
             EXPECT_EQ(requests, 1u);
+    }
+}
+
+// The system's answers to the writes into the target, in turn, the last one
+// repeated: 0 writes for real, n > 0 writes only the first n bytes, n < 0
+// fails with errno -n. The standard streams (the screen) are left alone.
+std::vector<int> WriteAnswers;
+size_t WriteCalls;
+
+ssize_t AnsweringWrite(int fd, const void* bytes, size_t count) {
+    if (fd <= 2)
+        return write(fd, bytes, count);
+    size_t n = WriteCalls++;
+    int answer = WriteAnswers[n < WriteAnswers.size() ? n : WriteAnswers.size() - 1];
+    if (answer < 0) {
+        errno = -answer;
+        return -1;
+    }
+    return write(fd, bytes, answer == 0 ? count : std::min(count, static_cast<size_t>(answer)));
+}
+
+void AnswerWrites() {
+    WriteCalls = 0;
+    TestOverrideSyscall(kSysWrite, AnsweringWrite);
+}
+
+TEST(FieldWrite, AWriteStoppedPartWayIsPutBackOrSaidToHaveDamagedTheField) {
+    struct Case {
+        const char* what;
+        std::vector<int> writes;
+        bool damaged; // else the record is as before
+    };
+    const Case cases[] = {
+        {"two bytes, then a full disk: the two put back", {2, -ENOSPC, 0}, false},
+        {"nothing, the disk full", {-ENOSPC, 0}, false},
+        {"two bytes, then an I/O error: all of it put back", {2, -EIO, 0}, false},
+        {"an I/O error, and again when putting back", {2, -EIO}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAnswers = c.writes;
+        LockedUpdate update;
+        update.Run({0}, 0, AnswerWrites);
+        EXPECT_EQ(update.endCode, 1);
+        EXPECT_EQ(update.row2, "Error writing STORE.DAT");
+        EXPECT_EQ(TargetFieldDamaged, c.damaged);
+        std::string after = ReadWholeFile(update.dir.file("STORE.DAT"));
+        if (!c.damaged) {
+            EXPECT_EQ(after, update.before);
+        }
+        // Nothing but the field is ever written.
+        EXPECT_EQ(after.substr(0, 1297), update.before.substr(0, 1297));
+        EXPECT_EQ(after.substr(1301), update.before.substr(1301));
     }
 }
 

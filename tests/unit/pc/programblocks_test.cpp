@@ -86,9 +86,15 @@ TEST_F(ProgramBlocksTest, TheCommandTailIsTheArgumentsJoinedBySingleBlanks) {
     EXPECT_EQ(CommandTail(), "\t \t12 3\x01word \xff");
 }
 
-TEST_F(ProgramBlocksTest, TheCommandTailKeepsItsFirst126Characters) {
+TEST_F(ProgramBlocksTest, ATailLongerThanDosKeepsIsMarkedNotCut) {
     std::string first(100, '1');
-    std::string second(50, '2');
-    TestStartProgram({first, second}, {}, "");
-    EXPECT_EQ(CommandTail(), first + " " + std::string(25, '2'));
+    TestStartProgram({first, std::string(25, '2')}, {}, "");
+    EXPECT_EQ(CommandTail(), first + " " + std::string(25, '2')) << "126 fit";
+    for (size_t second : {26, 50, 70000}) {
+        SCOPED_TRACE(second);
+        TestStartProgram({first, std::string(second, '2')}, {}, "");
+        EXPECT_EQ(PeekByte(PspSegment(), 0x80), 127);
+        EXPECT_EQ(FarString(PspSegment(), 0x81, 126), first + " " + std::string(25, '2'));
+        EXPECT_EQ(PeekByte(PspSegment(), 0xFF), 0x0D);
+    }
 }

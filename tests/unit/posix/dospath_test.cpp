@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "platform/posix/dospath.h"
 #include "support/scratch.h"
@@ -34,17 +36,28 @@ TEST_F(DosPathTest, BackslashesSeparateDirectories) {
     EXPECT_EQ(Map(dir.path() + "/Data\\Target.DAT"), dir.file("Data/Target.DAT"));
 }
 
-TEST_F(DosPathTest, AComponentThatIsNotThereExactlyIsMatchedWithoutRegardToCase) {
-    EXPECT_EQ(Map(dir.path() + "\\DATA\\target.dat"), dir.file("Data/Target.DAT"));
-    EXPECT_EQ(Map(dir.path() + "\\data\\SUB\\A VERY LONG FILE NAME.TEXT"),
+TEST_F(DosPathTest, OnlyTheFileNameIsMatchedWithoutRegardToCase) {
+    EXPECT_EQ(Map(dir.path() + "\\Data\\target.dat"), dir.file("Data/Target.DAT"));
+    EXPECT_EQ(Map(dir.path() + "\\Data\\Sub\\A VERY LONG FILE NAME.TEXT"),
               dir.file("Data/Sub/a very long file name.text"));
+    // A directory that differs in case may be another application's.
+    Map(dir.path() + "\\DATA\\Target.DAT", 3);
+    Map(dir.path() + "\\Data\\SUB\\a very long file name.text", 3);
 }
 
-TEST_F(DosPathTest, AnExactNameWinsAndOtherwiseTheLowestMatchIsTaken) {
+TEST_F(DosPathTest, AnExactNameWinsAndSeveralOthersAreNamedNotChosen) {
     EXPECT_EQ(Map(dir.path() + "\\Data\\twin"), dir.file("Data/twin"));
     EXPECT_EQ(Map(dir.path() + "\\Data\\Twin"), dir.file("Data/Twin"));
-    // "TWIN" < "Twin" < "twin" in bytes, whatever order the directory lists them in.
-    EXPECT_EQ(Map(dir.path() + "\\Data\\tWIN"), dir.file("Data/TWIN"));
+    HostPath host;
+    EXPECT_EQ(HostFindPath((dir.path() + "\\Data\\tWIN").c_str(), &host), 2);
+    std::set<std::string> named;
+    for (size_t at = 0; at < host.length; at += strlen(host.text + at) + 1)
+        named.insert(host.text + at);
+    EXPECT_EQ(named, (std::set<std::string>{dir.file("Data/TWIN"), dir.file("Data/Twin"),
+                                            dir.file("Data/twin")}));
+    // A missing file leaves nothing behind.
+    EXPECT_EQ(HostFindPath((dir.path() + "\\Data\\none").c_str(), &host), 2);
+    EXPECT_EQ(host.length, 0);
 }
 
 TEST_F(DosPathTest, NothingIsCutShort) {
@@ -77,6 +90,6 @@ TEST_F(DosPathTest, ARelativePathStartsInTheCurrentDirectory) {
     std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.file("Data"));
     EXPECT_EQ(Map("target.dat"), "Target.DAT");
-    EXPECT_EQ(Map("sub\\..\\TARGET.DAT"), "Sub/../Target.DAT");
+    EXPECT_EQ(Map("Sub\\..\\TARGET.DAT"), "Sub/../Target.DAT");
     std::filesystem::current_path(before);
 }

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -342,14 +343,103 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
     }
 }
 
-// What a killed run left under the copy's name is removed; a live run's copy
+// A sandbox that refuses O_TMPFILE, and a system without /proc (a chroot, a
+// container without it): the copy is made and named another way.
+TEST_F(ImageReplacementTest, WithoutUnnamedFilesOrProcTheCopyStillGoesIn) {
+    static SysFn realOpenat, realOpen, realLinkat;
+    auto isProc = [](const char* path) { return strncmp(path, "/proc/self/fd/", 14) == 0; };
+    static bool (*sIsProc)(const char*) = +isProc;
+    for (bool noProc : {false, true}) {
+        SCOPED_TRACE(noProc ? "no /proc" : "O_TMPFILE refused");
+        Start();
+        if (noProc) {
+            realOpen = TestOverrideSyscall(
+                kSysOpen, +[](const char* path, int flags, mode_t mode) -> int {
+                    if (sIsProc(path)) {
+                        errno = ENOENT;
+                        return -1;
+                    }
+                    return reinterpret_cast<int (*)(const char*, int, mode_t)>(realOpen)(
+                        path, flags, mode);
+                });
+            realLinkat = TestOverrideSyscall(
+                kSysLinkat,
+                +[](int fromDir, const char* from, int toDir, const char* to, int flags) -> int {
+                    if (sIsProc(from)) {
+                        errno = ENOENT;
+                        return -1;
+                    }
+                    return reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
+                        realLinkat)(fromDir, from, toDir, to, flags);
+                });
+        } else {
+            realOpenat = TestOverrideSyscall(
+                kSysOpenat, +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
+                    if ((flags & O_TMPFILE) == O_TMPFILE) {
+                        errno = EPERM;
+                        return -1;
+                    }
+                    return reinterpret_cast<int (*)(int, const char*, int, mode_t)>(realOpenat)(
+                        dirfd, path, flags, mode);
+                });
+        }
+        EXPECT_EQ(PatchTwoBytes(1000, "np"), 0)
+            << static_cast<int>(HostImageFailureReason()) << " " << HostImageFailureCall();
+        TestRestoreSyscalls();
+        EXPECT_TRUE(ReadWholeFile(image) == Expected(1000, "np"));
+        EXPECT_EQ(Mode(image), 0751u);
+        EXPECT_TRUE(OnlyTheImage());
+    }
+}
+
+// A call that fails with no other way to take is named in the reason, with
+// the system's own words for its error.
+TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
+    TestOverrideSyscall(
+        kSysFsync, +[](int) -> int {
+            errno = EIO;
+            return -1;
+        });
+    EXPECT_EQ(PatchTwoBytes(10, "io"), 29);
+    EXPECT_EQ(HostImageFailureReason(), kImageCallFailed);
+    EXPECT_STREQ(HostImageFailureCall(), "fsync");
+    EXPECT_EQ(HostImageFailureError(), static_cast<uint32_t>(EIO));
+    EXPECT_TRUE(ReadWholeFile(image) == original);
+    EXPECT_TRUE(OnlyTheImage());
+}
+
+// What a killed run left under the copy's name (this program, but for the
+// bytes a run patches, whole or cut short) is removed; a live run's copy
 // (locked) is waited for and left alone; anything else there is not touched.
 TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     const std::string name = dir.file(".~rotline.new");
-    WriteWholeFile(name, "a dead run's copy");
-    EXPECT_EQ(PatchTwoBytes(10, "d1"), 0);
-    EXPECT_TRUE(ReadWholeFile(image) == Expected(10, "d1"));
-    EXPECT_TRUE(OnlyTheImage());
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool removed;
+    } leftovers[] = {
+        {"a dead run's whole copy", Expected(10, "zz"), true},
+        {"the old image a dead run swapped out", original, true},
+        {"a dead run's copy cut short", Expected(10, "zz").substr(0, 50000), true},
+        {"a user's file", "a user's own notes", false},
+        {"the program's headers alone", original.substr(0, 100), false},
+        {"the program with other bytes changed", Expected(12, "zz"), false},
+        {"the program with more behind it", original + "x", false},
+    };
+    for (const auto& c : leftovers) {
+        SCOPED_TRACE(c.what);
+        Start();
+        WriteWholeFile(name, c.bytes);
+        EXPECT_EQ(PatchTwoBytes(10, "d1"), c.removed ? 0 : 5);
+        EXPECT_TRUE(ReadWholeFile(image) == (c.removed ? Expected(10, "d1") : original));
+        if (c.removed) {
+            EXPECT_TRUE(OnlyTheImage());
+        } else {
+            EXPECT_EQ(HostImageFailureReason(), kImagePlaceTaken);
+            EXPECT_TRUE(ReadWholeFile(name) == c.bytes);
+        }
+        unlink(name.c_str());
+    }
 
     Start();
     WriteWholeFile(name, "a live run's copy");
@@ -423,6 +513,15 @@ TEST_F(ImageReplacementTest, AReadOnlyDirectoryIsAccessDenied) {
     // Root may write into any directory: the host's refusal is stood in for.
     TestOverrideSyscall(
         kSysOpenat, +[](int, const char*, int, mode_t) -> int {
+            errno = EACCES;
+            return -1;
+        });
+    static SysFn realAccess;
+    realAccess = TestOverrideSyscall(
+        kSysFaccessat, +[](int dirfd, const char* path, int mode, int flags) -> int {
+            if (strcmp(path, ".") != 0)
+                return reinterpret_cast<int (*)(int, const char*, int, int)>(realAccess)(
+                    dirfd, path, mode, flags);
             errno = EACCES;
             return -1;
         });

@@ -257,6 +257,21 @@ RunResult RunOnWindows(const Scenario& s, const std::string& program,
     return result;
 }
 
+void StoreIndexOnBothBuilds(const Scenario& s, uint16_t value) {
+    auto store = [value](const std::string& program, uint64_t offset) {
+        std::string bytes = ReadWholeFile(program);
+        ASSERT_LE(offset + 2, bytes.size());
+        bytes[offset] = static_cast<char>(value & 0xFF);
+        bytes[offset + 1] = static_cast<char>(value >> 8);
+        WriteWholeFile(program, bytes);
+    };
+    store(s.Exe(), IndexOffset(s.program, true));
+    if (kWindowsOnly.count(CurrentTestName()) == 0) {
+        Twin& twin = TwinOf(s);
+        store(twin.program(), IndexOffset(twin.linuxBuild, false));
+    }
+}
+
 // The Linux build runs first, in the scenario's own folder, and what it left
 // is taken down; then the folder is as before and the Windows build runs there.
 // Both see the same paths, so that a path on a screen reads the same.

@@ -18,6 +18,8 @@
 #include "e2e/scenario.h"
 
 RunResult RunOnBothBuilds(const Scenario& s, const RunOptions& options);
+// The index stored in the scenario's rotline.exe and in its Linux twin.
+void StoreIndexOnBothBuilds(const Scenario& s, uint16_t value);
 
 // One run by Windows alone of program (the scenario's own or a copy of it),
 // with the scenario's environment and in its folder, its command line made by

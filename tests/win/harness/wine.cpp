@@ -5,12 +5,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "support/run.h"
@@ -32,10 +36,68 @@ struct Prefix {
     }
 };
 const Prefix kOwnPrefix = {WINE_PREFIX_DIR, false};
-const Prefix kNobodysPrefix = {WINE_PREFIX_DIR "-nobody", true};
+
+// Nobody may be unable to reach the build tree (a clone in root's home, mode
+// 0700), so nobody's prefix, and a copy of each program nobody runs from
+// there, live in a directory of root's under /tmp, one for each build tree.
+std::string NobodysBase() {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(WINE_PREFIX_DIR));
+    return "/tmp/rotline-wine-nobody-" + std::string(name);
+}
+const Prefix kNobodysPrefix = {NobodysBase() + "/prefix", true};
 
 const Prefix& PrefixOf(const WinRun& run) {
     return run.asNobody && geteuid() == 0 ? kNobodysPrefix : kOwnPrefix;
+}
+
+// The base directory, made by this user and writable by no other: /tmp is
+// everyone's, and a directory someone else made there could be theirs to change.
+std::string EnsureNobodysBase() {
+    const std::string base = NobodysBase();
+    if (mkdir(base.c_str(), 0755) != 0 && errno != EEXIST)
+        return "cannot make " + base;
+    struct stat made;
+    if (lstat(base.c_str(), &made) != 0 || !S_ISDIR(made.st_mode) || made.st_uid != geteuid() ||
+        (made.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return base + " is not a directory of this user's alone";
+    return "";
+}
+
+// Whether a user who is neither the owner nor in the group may read path.
+bool OpenToOthers(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || (st.st_mode & S_IROTH) == 0)
+        return false;
+    for (auto dir = std::filesystem::path(path).parent_path(); !dir.empty();
+         dir = dir.parent_path()) {
+        if (stat(dir.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            return false;
+        if (dir == dir.root_path())
+            break;
+    }
+    return true;
+}
+
+// exe where the prefix's user may run it: where it is, if that user may read
+// it there, else a copy in nobody's base (put in place whole: other tests may
+// be running the one there).
+std::string ReachableProgram(const Prefix& prefix, const std::string& exe) {
+    if (!prefix.nobodys || OpenToOthers(exe))
+        return exe;
+    const std::string dir = NobodysBase() + "/programs";
+    std::filesystem::create_directories(dir);
+    chmod(dir.c_str(), 0755);
+    const std::string copy = dir + "/" + std::filesystem::path(exe).filename().string();
+    const std::string part = copy + "." + std::to_string(getpid()) + ".part";
+    std::error_code failed;
+    std::filesystem::copy_file(exe, part, std::filesystem::copy_options::overwrite_existing,
+                               failed);
+    if (failed || chmod(part.c_str(), 0755) != 0 || rename(part.c_str(), copy.c_str()) != 0) {
+        std::filesystem::remove(part, failed);
+        return exe;
+    }
+    return copy;
 }
 
 // Wine's own variables: the prefix, no debug output, no Mono or Gecko to
@@ -66,7 +128,7 @@ RunOptions WineOptions(const std::string& exe, const WinRun& run, std::string* p
     const Prefix& prefix = PrefixOf(run);
     RunOptions options;
     options.cwd = run.cwd.empty() ? prefix.home() : run.cwd;
-    std::vector<std::string> args = {exe};
+    std::vector<std::string> args = {ReachableProgram(prefix, exe)};
     args.insert(args.end(), run.args.begin(), run.args.end());
     *program = AsPrefixUser(prefix, WINE_BIN, args, &options);
     options.env = WineEnvironment(prefix);
@@ -123,6 +185,11 @@ std::string MakePrefix(const Prefix& prefix) {
 // Makes the prefix unless it is ready, once for all the test programs running
 // at the same time.
 std::string EnsurePrefix(const Prefix& prefix) {
+    if (prefix.nobodys) {
+        std::string problem = EnsureNobodysBase();
+        if (!problem.empty())
+            return problem;
+    }
     std::filesystem::create_directories(std::filesystem::path(prefix.dir).parent_path());
     int lock = open((prefix.dir + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock < 0 || flock(lock, LOCK_EX) != 0)
@@ -141,6 +208,11 @@ std::string MakeWinePrefix() {
 void RemoveWinePrefix() {
     RemovePrefix(kOwnPrefix);
     RemovePrefix(kNobodysPrefix);
+    struct stat base;
+    std::error_code ignored;
+    if (lstat(NobodysBase().c_str(), &base) == 0 && S_ISDIR(base.st_mode) &&
+        base.st_uid == geteuid())
+        std::filesystem::remove_all(NobodysBase(), ignored);
 }
 
 std::string EnsureWinePrefix() {

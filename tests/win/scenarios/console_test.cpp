@@ -3,7 +3,9 @@
 // and the pane read back. Wine's console takes the pane's top-left cell for
 // where its cursor starts, so the program's is the pane's first output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +78,33 @@ TEST(WindowsConsole, EachScreenIsDrawnIntoTheConsoleInItsColoursThePromptBelowIt
         ASSERT_FALSE(cells[0].empty());
         EXPECT_EQ(cells[0][0].foreground, 93);
     }
+}
+
+// The line of a run that could not store its index comes into the console as
+// the characters it is, also those the console's code page has no byte for.
+TEST(WindowsConsole, TheExit3LineShowsTheProgramsPathAsTheSystemNamesIt) {
+    ASSERT_EQ(EnsureWinePrefix(), "");
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    const std::string folder = s.dir.file("Gr\xC3\xBC\xC3\x9F"
+                                          "e \xE6\x97\xA5\xE6\x9C\xAC");
+    std::filesystem::create_directory(folder);
+    const std::string program = folder + "/rotline.exe";
+    CopyFile(s.Exe(), program);
+    ASSERT_EQ(chmod(program.c_str(), 0555), 0);
+    s.WriteList("alpha\r\n");
+    s.WriteTarget(MakeTargetRecord());
+    WinRun run;
+    run.env = {{"RL", s.DataDir()}};
+    run.cwd = s.dir.path();
+    TmuxPane pane(250, 40, WineShellCommand(program, run) + "; echo rc=$?");
+    ASSERT_TRUE(pane.done());
+    std::string shown;
+    for (const std::string& row : pane.Rows())
+        shown += row + "\n";
+    EXPECT_NE(shown.find("could not be stored in " + WindowsPath(program) + ": it is read-only"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("rc=3"), std::string::npos) << shown;
 }
 
 } // namespace

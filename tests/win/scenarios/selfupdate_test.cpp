@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kProbe = ROTLINE_WIN64_TOOLS "/probe.exe";
+const std::string kLauncher = ROTLINE_WIN64_TOOLS "/launch.exe";
 constexpr int kBuiltInIndex = 2;
 constexpr unsigned kHiddenAttribute = 0x2;
 
@@ -56,6 +59,21 @@ std::vector<std::string> MovedAside(const std::string& dir) {
         if (entry.path().filename().string().rfind(".~rotline-", 0) == 0)
             names.push_back(entry.path().filename().string());
     return names;
+}
+
+int StoredIndex(const std::string& program) {
+    const std::string bytes = ReadWholeFile(program);
+    const uint64_t at = IndexOffset();
+    return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+}
+
+// The launcher in one of its modes, in the scenario's folder and environment.
+WinRun LauncherRun(const Scenario& s, const std::vector<std::string>& args) {
+    WinRun run;
+    run.args = args;
+    run.env = s.env;
+    run.cwd = s.dir.path();
+    return run;
 }
 
 unsigned AttributesOf(const std::string& path) {
@@ -223,6 +241,130 @@ TEST(WindowsSelfUpdate, AProgramWhoseFolderTheCodePageCannotNameStoresItsIndex) 
         EXPECT_EQ(r.exitCode, kExitDone) << r.out;
         EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(stored - 1));
         EXPECT_TRUE(IndexStored(before, ReadWholeFile(program), stored));
+    }
+}
+
+// A run created before another replaced the program, and let go after, was
+// started from the image now moved aside: it writes its line, but the copy at
+// the name is not its image, and it ends with exit code 3, the index as the
+// other run stored it.
+TEST(WindowsSelfUpdate, ARunLetGoAfterAnotherReplacedTheProgramEndsWith3) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    const std::string pristine = s.ExeBytes();
+    const std::string said = s.dir.file("suspended.out");
+    WindowsHelper suspended(kLauncher,
+                            LauncherRun(s, {"suspended", WindowsPath(said), WindowsPath(s.Exe())}));
+    ASSERT_EQ(suspended.firstLine(), "suspended");
+
+    RunResult other = RunOnWindows(s, s.Exe());
+    EXPECT_EQ(other.exitCode, kExitDone) << other.out;
+    EXPECT_TRUE(IndexStored(pristine, s.ExeBytes(), kBuiltInIndex + 1));
+    EXPECT_EQ(suspended.Stop(), kExitNotStored) << ReadWholeFile(said);
+    EXPECT_NE(ReadWholeFile(said).find("could not be stored in " + WindowsPath(s.Exe()) +
+                                       ": the executable was replaced during the run"),
+              std::string::npos)
+        << ReadWholeFile(said);
+    EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));
+    EXPECT_TRUE(IndexStored(pristine, s.ExeBytes(), kBuiltInIndex + 1));
+
+    RunResult next = RunOnWindows(s, s.Exe());
+    EXPECT_EQ(next.exitCode, kExitDone) << next.out;
+    EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex + 1));
+    EXPECT_TRUE(IndexStored(pristine, s.ExeBytes(), kBuiltInIndex + 2));
+}
+
+// Runs of one copy at once replace it one at a time: each that ends with 0
+// advanced the index by one, the others end with 3 (or 1, where the record
+// stayed locked by another run), and the program is whole.
+TEST(WindowsSelfUpdate, RunsAtOnceAdvanceTheIndexOnceForEachRunThatEndsWith0) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList(NumberedList(40));
+    s.WriteTarget(MakeTargetRecord());
+    const std::string pristine = s.ExeBytes();
+    WinRun run = LauncherRun(s, {"many", "12", WindowsPath(s.Exe())});
+    run.timeoutSeconds = 180;
+    WinEnd end = RunWindowsProgram(kLauncher, run);
+    ASSERT_EQ(end.exitCode, 0) << end.out;
+    std::istringstream lines(end.out);
+    std::vector<int> codes;
+    for (std::string line; std::getline(lines, line);)
+        codes.push_back(static_cast<int>(std::stoul(line, nullptr, 16)));
+    ASSERT_EQ(codes.size(), 12u) << end.out;
+    for (int code : codes)
+        EXPECT_TRUE(code == kExitDone || code == kExitNotStored || code == kExitFatal) << code;
+    const auto done = std::count(codes.begin(), codes.end(), kExitDone);
+    EXPECT_GE(done, 1);
+    EXPECT_TRUE(IndexStored(pristine, s.ExeBytes(), kBuiltInIndex + static_cast<int>(done)))
+        << done << " runs ended with 0";
+
+    // What they moved aside goes with the next run that completes.
+    const int stored = StoredIndex(s.Exe());
+    RunResult next = RunOnWindows(s, s.Exe());
+    EXPECT_EQ(next.exitCode, kExitDone) << next.out;
+    EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(stored));
+    EXPECT_LE(MovedAside(s.dir.path()).size(), 1u);
+}
+
+// Beside the program, a run removes only what runs leave: a file of their
+// names, held by no live run, holding this program's bytes (but the index's).
+TEST(WindowsSelfUpdate, OnlyWhatEarlierRunsLeftIsRemoved) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    const std::string image = s.ExeBytes();
+    std::string movedAside = image;
+    movedAside[IndexOffset()] = 7;
+    std::string otherProgram = image;
+    otherProgram[image.size() / 2] ^= 0x55;
+    ASSERT_NE(image.size() / 2, IndexOffset());
+    ASSERT_NE(image.size() / 2, IndexOffset() + 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool removed;
+    };
+    const Case kCases[] = {
+        {".~rotline-notes.txt", "the user's own notes\r\n", false},
+        {".~rotline-0badc0de.tmp", "a run's name, someone else's bytes\r\n", false},
+        {".~rotline-0badf00d.old", otherProgram, false},
+        {".~rotline-00c0ffee.old", movedAside, true},
+        {".~rotline-1234abcd.tmp", image.substr(0, image.size() / 3), true},
+    };
+    for (const Case& c : kCases)
+        WriteWholeFile(s.dir.file(c.name), c.bytes);
+    RunResult r = RunOnWindows(s, s.Exe());
+    EXPECT_EQ(r.exitCode, kExitDone) << r.out;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FileExists(s.dir.file(c.name)), !c.removed);
+        if (!c.removed) {
+            EXPECT_TRUE(ReadWholeFile(s.dir.file(c.name)) == c.bytes);
+        }
+    }
+}
+
+// The line of exit code 3 names the program in UTF-8, as the system names it,
+// also where the console's code page has no byte for a character.
+TEST(WindowsSelfUpdate, TheExit3LineNamesTheProgramInUtf8) {
+    for (const std::string folder : {"Gr\xC3\xBC\xC3\x9F"
+                                     "e",
+                                     "\xE6\x97\xA5\xE6\x9C\xAC"}) {
+        SCOPED_TRACE(folder);
+        Scenario s(ROTLINE_SHIPPED_BIN);
+        fs::create_directory(s.dir.file(folder));
+        const std::string program = s.dir.file(folder + "/rotline.exe");
+        CopyFile(s.Exe(), program);
+        ASSERT_EQ(chmod(program.c_str(), 0555), 0);
+        s.WriteList(NumberedList(5));
+        s.WriteTarget(MakeTargetRecord());
+        RunResult r = RunOnWindows(s, program);
+        EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
+        EXPECT_NE(
+            r.out.find("could not be stored in " + WindowsPath(program) + ": it is read-only"),
+            std::string::npos)
+            << r.out;
     }
 }
 

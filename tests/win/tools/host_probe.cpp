@@ -10,6 +10,8 @@
 //   host_probe hold <ms>             holds breaks as the replacement does: prints
 //                                    "held", waits ms, makes the file "released",
 //                                    lets breaks through and waits for one
+//   host_probe bytewise <text>       the text in UTF-8 and a line end to standard
+//                                    error, one byte a write
 #include "platform/pc/host.h"
 #include "platform/win32/winhost.h"
 #include "toolkit.h"
@@ -41,9 +43,12 @@ void PrintIfNamed(void* context, const char* entry, uint32_t length) {
 
 // The reason for the failure the image code gave, as the tests name it.
 void PutImageFailure() {
-    static const char* const kNames[] = {
-        "none",       "not identified", "replaced", "read-only",   "folder read-only",
-        "owner lost", "disk full",      "busy",     "place taken", "refused"};
+    static const char* const kNames[] = {"none",        "not identified",     "replaced",
+                                         "read-only",   "folder read-only",   "owner lost",
+                                         "ACL lost",    "attributes lost",    "capabilities lost",
+                                         "disk full",   "quota full",         "size limit",
+                                         "busy",        "place taken",        "refused",
+                                         "call failed", "stored, not durable"};
     PutText(kNames[static_cast<uint8_t>(HostImageFailureReason())]);
     PutText("\n");
 }
@@ -74,9 +79,12 @@ uint32_t ToolMain(const ToolArgs& args) {
     static char text[4 * 32768];
     if (args.count >= 1 && SameText(args.arg[0], "tail")) {
         uint16_t length = HostCommandTail(text, 126);
-        text[length] = '\n';
-        text[length + 1] = 0;
+        uint16_t kept = length > 126 ? 126 : length;
+        text[kept] = '\n';
+        text[kept + 1] = 0;
         PutText(text);
+        if (length > 126)
+            PutText("longer\n");
         return 0;
     }
     if (args.count == 2 && SameText(args.arg[0], "env")) {
@@ -123,10 +131,23 @@ uint32_t ToolMain(const ToolArgs& args) {
         Sleep(kLongerThanAnyTest);
         return 0;
     }
+    if (args.count == 2 && SameText(args.arg[0], "bytewise")) {
+        int n = WideCharToMultiByte(CP_UTF8, 0, args.arg[1], -1, text, sizeof text - 1, nullptr,
+                                    nullptr);
+        if (n <= 0)
+            return 120;
+        text[n - 1] = '\n';
+        for (int i = 0; i < n; i++) {
+            uint32_t done = 0;
+            if (HostWrite(HostStandardFile(2), text + i, 1, &done) != 0 || done != 1)
+                return 1;
+        }
+        return 0;
+    }
     uint64_t offset = 0, value = 0;
     if (args.count == 3 && SameText(args.arg[0], "patch") && ParseNumber(args.arg[1], &offset) &&
         offset <= 0xFFFFFFFF && ParseNumber(args.arg[2], &value) && value <= 0xFF)
         return PatchOwnImage(static_cast<uint32_t>(offset), static_cast<uint8_t>(value));
-    PutText("usage: host_probe tail|env|find|patch|wait|hold ...\n");
+    PutText("usage: host_probe tail|env|find|patch|wait|hold|bytewise ...\n");
     return 120;
 }
