@@ -6,7 +6,8 @@
 # program but for the layout of its executable format (src/selfupdate/layout_*.cpp).
 set(ROTLINE_PORTABLE_CORE_SOURCES
   src/common/openmode.cpp src/common/shortstr.cpp
-  src/driver/commandline.cpp src/driver/environment.cpp src/driver/ioresult.cpp
+  src/driver/commandline.cpp src/driver/endrecord.cpp src/driver/environment.cpp
+  src/driver/ioresult.cpp
   src/driver/joinedtext.cpp src/driver/recordfile.cpp src/driver/rotate.cpp src/driver/run.cpp
   src/driver/screens.cpp src/driver/target.cpp src/driver/textfile.cpp
   src/messages/catalogue.cpp src/messages/decode.cpp
@@ -18,7 +19,8 @@ set(ROTLINE_PORTABLE_CORE_SOURCES
 # Windows host alike; the program's line on standard error (pc/endline.cpp)
 # goes with each program's entry.
 set(ROTLINE_PC_SOURCES
-  src/platform/pc/cp437.cpp src/platform/pc/ending.cpp src/platform/pc/endscreen.cpp
+  src/platform/pc/cp437.cpp src/platform/pc/ending.cpp src/platform/pc/endrecord.cpp
+  src/platform/pc/endscreen.cpp
   src/platform/pc/environment.cpp src/platform/pc/faults.cpp src/platform/pc/files.cpp
   src/platform/pc/locks.cpp src/platform/pc/memory.cpp src/platform/pc/numbers.cpp
   src/platform/pc/output.cpp src/platform/pc/ownimage.cpp src/platform/pc/programblocks.cpp

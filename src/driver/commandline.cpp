@@ -1,5 +1,6 @@
 #include "driver/commandline.h"
 
+#include "driver/endrecord.h"
 #include "driver/rotate.h"
 #include "driver/run.h"
 #include "driver/screens.h"
@@ -137,7 +138,11 @@ bool IsVersionRequest(const ShortStr* arg) {
         StrAppendChar(&line, static_cast<uint8_t>(kOwnLineEnd[i]));
     uint16_t done = 0;
     uint16_t result = DosWrite(1, line.ch, line.len, &done);
-    Halt(result == 0 && done == line.len ? kExitDone : kExitOutputFailed);
+    bool written = result == 0 && done == line.len;
+    NoteEnd(written ? EndCause::kDone : EndCause::kOutputFailed, EndFile::kNone, nullptr);
+    RunEndRecord.dosResult = result == 0 ? kShortWrite : result;
+    RecordRunEnd(&RunEndRecord);
+    Halt(written ? kExitDone : kExitOutputFailed);
 }
 
 void StartRun() {
@@ -156,14 +161,20 @@ void StartRun() {
         RotationIndex = kLowestIndex;
     // The first 126 characters of a longer tail could read as an index the
     // user never typed: such a tail is refused whole.
-    if (tooLong)
+    if (tooLong) {
+        NoteEnd(EndCause::kArgumentsTooLong, EndFile::kNone, nullptr);
+        RunEndRecord.limit = kCommandTailLongest;
         UsageScreen();
+    }
     if (IsHelpRequest(&arg))
         HelpScreen();
     if (arg.len == 0)
         return;
     int16_t index = 0;
-    if (!ParseIndexArgument(&arg, &index))
+    if (!ParseIndexArgument(&arg, &index)) {
+        NoteEnd(EndCause::kBadArgument, EndFile::kNone, nullptr);
+        NoteEndName(&arg);
         UsageScreen();
+    }
     RotationIndex = index;
 }

@@ -3,9 +3,12 @@
 #include "platform/machine.h"
 
 uint16_t IoResult;
+uint16_t IoFailure;
 
 bool IoOk() {
     bool ok = IoResult == 0;
+    if (!ok)
+        IoFailure = IoResult;
     IoResult = 0;
     return ok;
 }

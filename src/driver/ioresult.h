@@ -10,6 +10,9 @@
 // kFileNotOpen). Each file operation sets it; IoOk reads it and clears it.
 extern uint16_t IoResult;
 
+// The last result other than 0 that IoOk took: what the failure it saw was.
+extern uint16_t IoFailure;
+
 // True exactly when the pending result was 0; the result is 0 afterwards.
 bool IoOk();
 

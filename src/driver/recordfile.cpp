@@ -16,6 +16,7 @@ void ReadRecord(RecordFile* file, void* record) {
     }
     uint16_t done = 0;
     IoResult = DosRead(file->handle, record, file->recordSize, &done);
+    file->moved = done;
     if (IoResult == 0 && done != file->recordSize)
         IoResult = kShortRead;
 }

@@ -11,6 +11,7 @@ struct RecordFile {
     uint16_t handle;
     uint16_t recordSize;
     bool isOpen;
+    uint16_t moved; // the bytes the last read or write moved
 };
 
 // Opens the existing file at path in OpenMode; a file still open is closed first.

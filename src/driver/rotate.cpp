@@ -1,5 +1,6 @@
 #include "driver/rotate.h"
 
+#include "driver/endrecord.h"
 #include "driver/ioresult.h"
 #include "driver/joinedtext.h"
 #include "driver/run.h"
@@ -24,7 +25,9 @@ bool IsSkippedLine(const ShortStr* line) {
 }
 
 // The failed operation's text, a blank and the list's name.
-[[noreturn]] static void FailOnList(MessageId operation) {
+[[noreturn]] static void FailOnList(MessageId operation, EndStep step) {
+    ShortStr name = MessageText(MsgLineListName);
+    NoteFileFailure(EndFile::kList, step, IoFailure, &name);
     FatalError(JoinedTexts(operation, MsgLineListName));
 }
 
@@ -32,7 +35,7 @@ void RotateLine() {
     ShortStr name = MessageText(MsgLineListName);
     OpenTextFile(&LineList, &name);
     if (!IoOk())
-        FailOnList(MsgOpenFail);
+        FailOnList(MsgOpenFail, EndStep::kOpen);
     for (;;) {
         if (TextAtEnd(&LineList))
             break;
@@ -46,12 +49,12 @@ void RotateLine() {
         bool passed =
             PassOverTextLines(&LineList, static_cast<uint16_t>(between), &UsableLineCount);
         if (!IoOk())
-            FailOnList(MsgReadFail);
+            FailOnList(MsgReadFail, EndStep::kRead);
         if (passed)
             continue;
         ReadTextLine(&LineList, &ListLine, kLineMax);
         if (!IoOk())
-            FailOnList(MsgReadFail);
+            FailOnList(MsgReadFail, EndStep::kRead);
         if (IsSkippedLine(&ListLine))
             continue;
         UsableLineCount++;
@@ -64,9 +67,11 @@ void RotateLine() {
     }
     CloseTextFile(&LineList);
     if (!IoOk())
-        FailOnList(MsgCloseFail);
-    if (UsableLineCount == 0)
+        FailOnList(MsgCloseFail, EndStep::kClose);
+    if (UsableLineCount == 0) {
+        NoteEnd(EndCause::kNoUsableLine, EndFile::kList, &name);
         UsageScreen();
+    }
     if (UsableLineCount < RotationIndex) {
         RotationIndex = 1;
         StrAssign(&SelectedLine, &FirstLine, kLineMax);

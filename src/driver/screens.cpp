@@ -1,5 +1,6 @@
 #include "driver/screens.h"
 
+#include "driver/endrecord.h"
 #include "driver/joinedtext.h"
 #include "driver/rotate.h"
 #include "messages/catalogue.h"
@@ -27,6 +28,13 @@ void CompletionScreen() {
     FastWrite(0, 2, kCyan, JoinedTexts(MsgDoneLead, MsgProgramTitle));
     WriteText(0, 4, kLightRed, MsgDoneNote);
     SetCursor(0, 5);
+    if (IndexStoreResult == 0) {
+        NoteEnd(EndCause::kDone, EndFile::kNone, nullptr);
+    } else {
+        NoteEnd(EndCause::kIndexNotStored, EndFile::kImage, nullptr);
+        RunEndRecord.dosResult = IndexStoreResult;
+    }
+    RecordRunEnd(&RunEndRecord);
     Halt(IndexStoreResult == 0 ? kExitDone : kExitIndexNotStored);
 }
 
@@ -53,11 +61,14 @@ static void DrawUsageScreen() {
 
 void UsageScreen() {
     DrawUsageScreen();
+    RecordRunEnd(&RunEndRecord);
     Halt(kExitUsage);
 }
 
 void HelpScreen() {
     DrawUsageScreen();
+    NoteEnd(EndCause::kDone, EndFile::kNone, nullptr);
+    RecordRunEnd(&RunEndRecord);
     Halt(kExitDone);
 }
 
@@ -68,5 +79,7 @@ void FatalError(ShortStr message) {
     StrAppend(&row, &message);
     FastWrite(0, 2, kLightGrey, row);
     SetCursor(0, 4);
+    RunEndRecord.errorRowLength = row.len;
+    RecordRunEnd(&RunEndRecord);
     Halt(kExitFatal);
 }

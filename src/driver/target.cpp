@@ -1,6 +1,7 @@
 #include "driver/target.h"
 
 #include "common/openmode.h"
+#include "driver/endrecord.h"
 #include "driver/environment.h"
 #include "driver/ioresult.h"
 #include "driver/joinedtext.h"
@@ -36,6 +37,11 @@ ShortStr CleanLine(ShortStr line) {
     FatalError(JoinedTexts(operation, MsgTargetFileName));
 }
 
+// The failed step on the target file, with the result it ended with.
+static void NoteTargetFailure(EndStep step, uint16_t result) {
+    NoteFileFailure(EndFile::kTarget, step, result, &TargetPath);
+}
+
 [[noreturn]] static void FailOnFirstOpen() {
     ShortStr message;
     StrClear(&message);
@@ -54,8 +60,8 @@ ShortStr CleanLine(ShortStr line) {
 
 // Locks record 0, waiting while another holder has it: a short pause after
 // each refusal, growing to kLongestLockPause, until kLockWaitMilliseconds have
-// been spent. Returns the last result.
-static uint16_t LockTargetRecord() {
+// been spent. Returns the last result; *spent is the time spent waiting.
+static uint16_t LockTargetRecord(uint16_t* spent) {
     uint16_t waited = 0;
     uint16_t pause = 1;
     uint16_t result;
@@ -66,6 +72,7 @@ static uint16_t LockTargetRecord() {
         if (pause < kLongestLockPause)
             pause = static_cast<uint16_t>(pause * 2);
     }
+    *spent = waited;
     return result;
 }
 
@@ -103,6 +110,9 @@ void CheckRecordVersion() {
         static_cast<uint16_t>(TargetRecord.version[0] | (TargetRecord.version[1] << 8));
     if (version >= kLowestRecordVersion)
         return;
+    NoteEnd(EndCause::kOldVersion, EndFile::kTarget, &TargetPath);
+    RunEndRecord.number = version;
+    RunEndRecord.limit = kLowestRecordVersion;
     ReleaseLock();
     FatalError(JoinedTexts(MsgProgramTitle, MsgOldFormat));
 }
@@ -113,6 +123,9 @@ void UpdateTargetRecord(ShortStr line) {
     ShortStr varName = MessageText(MsgTargetDirVarName);
     ShortStr directory = EnvironmentValue(&varName);
     if (directory.len == 0) {
+        ShortStr fileName = MessageText(MsgTargetFileName);
+        NoteEnd(EndCause::kVariableMissing, EndFile::kTarget, &fileName);
+        NoteEndName(&varName);
         ShortStr message;
         StrClear(&message);
         StrAppendLiteral(&message, "- ");
@@ -130,11 +143,17 @@ void UpdateTargetRecord(ShortStr line) {
 
     OpenMode = kOpenReadWriteDenyNone;
     // A path cut short would name another file: it is refused before any open.
-    if (fullLength > 255 || fullLength > kMaxDosPath)
+    if (fullLength > 255 || fullLength > kMaxDosPath) {
+        NoteEnd(EndCause::kPathTooLong, EndFile::kTarget, &TargetPath);
+        RunEndRecord.number = fullLength;
+        RunEndRecord.limit = kMaxDosPath;
         FailOnFirstOpen();
+    }
     OpenRecordFile(&TargetFile, &TargetPath, kTargetRecordSize);
-    if (!IoOk())
+    if (!IoOk()) {
+        NoteTargetFailure(EndStep::kOpen, IoFailure);
         FailOnFirstOpen();
+    }
 
     // The record is written only under this run's lock, so that no update
     // another holder makes meanwhile is overwritten with what was read before
@@ -142,11 +161,24 @@ void UpdateTargetRecord(ShortStr line) {
     // sharing support) there is nothing to wait for and the update goes on;
     // any other refusal (a bad handle, a full lock table, a critical error)
     // leaves the record as it is.
-    uint16_t lock = LockTargetRecord();
-    if (lock != 0 && lock != kLockingNotKept)
+    uint16_t waited = 0;
+    uint16_t lock = LockTargetRecord(&waited);
+    if (lock != 0 && lock != kLockingNotKept) {
+        NoteTargetFailure(EndStep::kLock, lock);
+        if (lock == kLockHeldByOther) {
+            RunEndRecord.cause = EndCause::kRecordLocked;
+            RunEndRecord.number = waited;
+        }
         FailOnTarget(MsgReadFail);
+    }
     ReadRecord(&TargetFile, &TargetRecord);
     if (!IoOk()) {
+        NoteTargetFailure(EndStep::kRead, IoFailure);
+        if (IoFailure == kShortRead) {
+            RunEndRecord.cause = EndCause::kRecordTooShort;
+            RunEndRecord.number = TargetFile.moved;
+            RunEndRecord.limit = kTargetRecordSize;
+        }
         ReleaseLock();
         FailOnTarget(MsgReadFail);
     }
@@ -167,6 +199,7 @@ void UpdateTargetRecord(ShortStr line) {
 
     SeekRecordByte(&TargetFile, 0, kTextFieldOffset);
     if (!IoOk()) {
+        NoteTargetFailure(EndStep::kSeek, IoFailure);
         ReleaseLock();
         FailOnTarget(MsgOpenFail);
     }
@@ -176,12 +209,16 @@ void UpdateTargetRecord(ShortStr line) {
     // changed any of them.
     uint16_t touched = IoResult == kShortWrite ? done : fieldBytes;
     if (!IoOk()) {
+        NoteTargetFailure(EndStep::kWrite, IoFailure);
         RestoreTextField(saved, touched);
+        RunEndRecord.fieldDamaged = TargetFieldDamaged;
         ReleaseLock();
         FailOnTarget(MsgWriteFail);
     }
     ReleaseLock();
     CloseRecordFile(&TargetFile);
-    if (!IoOk())
+    if (!IoOk()) {
+        NoteTargetFailure(EndStep::kClose, IoFailure);
         FailOnTarget(MsgCloseFail);
+    }
 }

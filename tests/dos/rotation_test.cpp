@@ -97,7 +97,7 @@ TEST(DosRotation, AnExecutableThatCannotBeWrittenLeavesTheRunCompleteWithCode3) 
     for (int row = 5; row < end.screen.rows; row++)
         below += end.screen.Row(row);
     EXPECT_EQ(below.rfind("rotline: the line was written, but its position in the list could not "
-                          "be stored; the next run writes the same line again",
+                          "be stored: access denied; the next run writes the same line again",
                           0),
               0u)
         << below;

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "scenario.h"
+#include "support/lock_holder.h"
 #include "support/tmux.h"
 
 namespace {
@@ -17,9 +22,17 @@ const std::string kSkipped = " (lines that are empty or begin with ; or a blank 
 const std::string kRange = "' (the index of a line is 1..32766, or $ and hex digits)\n";
 
 std::string NotStoredLine(const Scenario& s) {
+    const std::string exe = std::filesystem::canonical(s.Exe()).string();
     return "rotline: the line was written, but its position in the list could not be stored in " +
-           std::filesystem::canonical(s.Exe()).string() +
-           ": it is read-only; the next run writes the same line again\n";
+           exe +
+           ": it is read-only; the next run writes the same line again (make a writable copy: "
+           "install -m 755 " +
+           exe + " ~/rotline/)\n";
+}
+
+// The line that says the list could not be opened, in the scenario's directory.
+std::string NoListLine(const Scenario& s) {
+    return "rotline: cannot open " + s.ListPath() + ": No such file or directory\n";
 }
 
 // A shell command in the scenario's directory, with its RL; what the command
@@ -51,7 +64,7 @@ TEST(ErrorLine, EveryEndButSuccessSaysWhatHappened) {
         std::string line; // "stored": the line for exit 3
     } cases[] = {
         {"done", "alpha\r\n", {}, false, kExitDone, ""},
-        {"error", nullptr, {}, false, kExitFatal, "rotline: Error opening: ROTLINE.LST\n"},
+        {"error", nullptr, {}, false, kExitFatal, "no list"},
         {"bad argument",
          "alpha\r\n",
          {"0"},
@@ -70,18 +83,8 @@ TEST(ErrorLine, EveryEndButSuccessSaysWhatHappened) {
          false,
          kExitUsage,
          "rotline: invalid argument '12x" + kRange},
-        {"no usable line",
-         "; comment\r\n  blank\r\n\r\n",
-         {},
-         false,
-         kExitUsage,
-         "rotline: no usable line in ROTLINE.LST" + kSkipped},
-        {"no usable line, a valid index",
-         "",
-         {"7"},
-         false,
-         kExitUsage,
-         "rotline: no usable line in ROTLINE.LST" + kSkipped},
+        {"no usable line", "; comment\r\n  blank\r\n\r\n", {}, false, kExitUsage, "usable"},
+        {"no usable line, a valid index", "", {"7"}, false, kExitUsage, "usable"},
         {"position not stored", "alpha\r\n", {}, true, kExitNotStored, "stored"},
     };
     for (const Case& c : cases) {
@@ -91,8 +94,129 @@ TEST(ErrorLine, EveryEndButSuccessSaysWhatHappened) {
         RunResult r = s.RunApart(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_FALSE(r.out.empty());
-        EXPECT_EQ(r.err, c.line == "stored" ? NotStoredLine(s) : c.line);
+        std::string line = c.line == "stored"    ? NotStoredLine(s)
+                           : c.line == "no list" ? NoListLine(s)
+                           : c.line == "usable"
+                               ? "rotline: no usable line in " + s.ListPath() + kSkipped
+                               : c.line;
+        EXPECT_EQ(r.err, line);
     }
+}
+
+// Each cause of a failure its own line: the file by its full path as the system
+// spells it, the step, and the system's own reason or what the program found.
+TEST(ErrorLine, EachFailureNamesItsFileTheStepAndTheReason) {
+    const uid_t kNobody = 65534;
+    struct Case {
+        const char* what;
+        // Sets the place up; returns RL, or "" to leave RL as the scenario has it.
+        std::function<std::string(Scenario&)> setUp;
+        std::function<std::string(const Scenario&)> line;
+        bool asNobody = false;
+    } cases[] = {
+        {"no directory", [](Scenario& s) { return s.dir.file("nowhere"); },
+         [](const Scenario& s) {
+             return "cannot open " + s.dir.file("nowhere") + "/STORE.DAT: the directory " +
+                    s.dir.file("nowhere") + " does not exist";
+         }},
+        {"no file",
+         [](Scenario& s) {
+             std::filesystem::remove(s.TargetPath());
+             return std::string();
+         },
+         [](const Scenario& s) {
+             return "cannot open " + s.TargetPath() + ": No such file or directory";
+         }},
+        {"a directory in the file's place",
+         [](Scenario& s) {
+             std::filesystem::remove(s.TargetPath());
+             std::filesystem::create_directory(s.TargetPath());
+             return std::string();
+         },
+         [](const Scenario& s) { return "cannot open " + s.TargetPath() + ": it is a directory"; }},
+        {"a backslash, and the name in the case the directory has",
+         [](Scenario& s) {
+             std::filesystem::remove(s.TargetPath());
+             WriteWholeFile(s.DataDir() + "/store.dat", MakeTargetRecord(511));
+             return s.dir.path() + "\\data";
+         },
+         [](const Scenario& s) {
+             return "cannot update " + s.DataDir() +
+                    "/store.dat: its record's version is 511, below the lowest taken, 512";
+         }},
+        {"too short for a record",
+         [](Scenario& s) {
+             s.WriteTarget(MakeTargetRecord().substr(0, 6330));
+             return std::string();
+         },
+         [](const Scenario& s) {
+             return "cannot read " + s.TargetPath() +
+                    ": it is 6330 bytes, too short for a record of 6331";
+         }},
+        {"an old version",
+         [](Scenario& s) {
+             s.WriteTarget(MakeTargetRecord(511));
+             return std::string();
+         },
+         [](const Scenario& s) {
+             return "cannot update " + s.TargetPath() +
+                    ": its record's version is 511, below the lowest taken, 512";
+         }},
+        {"no variable", [](Scenario&) { return std::string("-"); },
+         [](const Scenario&) {
+             return std::string("cannot find STORE.DAT: the environment variable RL is not set; "
+                                "it names the directory that holds it");
+         }},
+        {"no permission",
+         [](Scenario& s) {
+             chmod(s.TargetPath().c_str(), 0600);
+             return std::string();
+         },
+         [](const Scenario& s) { return "cannot open " + s.TargetPath() + ": Permission denied"; },
+         true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asNobody && geteuid() != 0)
+            continue; // the user's own file would be theirs to read
+        Scenario s;
+        ASSERT_TRUE(FillPlace(&s, "alpha\r\n", false));
+        std::string rl = c.setUp(s);
+        if (rl == "-")
+            s.env.erase("RL");
+        else if (!rl.empty())
+            s.env["RL"] = rl;
+        std::string before = FileExists(s.TargetPath()) ? ReadWholeFile(s.TargetPath()) : "";
+        RunResult r;
+        if (c.asNobody) {
+            // The scenario's directories open to that user, the target not.
+            for (const std::string& path : {s.dir.path(), s.RunDir(), s.DataDir()})
+                chmod(path.c_str(), 0777);
+            chmod(s.ListPath().c_str(), 0644);
+            r = s.RunCopy("/usr/bin/setpriv",
+                          {"--reuid=" + std::to_string(kNobody),
+                           "--regid=" + std::to_string(kNobody), "--clear-groups", s.Exe()});
+            r.err = r.out.substr(std::min(r.out.find("rotline: "), r.out.size()));
+        } else {
+            r = s.RunApart();
+        }
+        EXPECT_EQ(r.exitCode, kExitFatal);
+        EXPECT_EQ(r.err, "rotline: " + c.line(s) + "\n");
+        if (FileExists(s.TargetPath()) && !std::filesystem::is_directory(s.TargetPath())) {
+            EXPECT_EQ(ReadWholeFile(s.TargetPath()), before) << "the target was changed";
+        }
+    }
+}
+
+TEST(ErrorLine, ARecordLockedByAnotherProgramSaysHowLongItWaited) {
+    Scenario s;
+    ASSERT_TRUE(FillPlace(&s, "alpha\r\n", false));
+    LockHolder other(s.TargetPath(), "ofd", "write", 0, 10);
+    ASSERT_TRUE(other.holding());
+    RunResult r = s.RunApart();
+    EXPECT_EQ(r.exitCode, kExitFatal);
+    EXPECT_EQ(r.err, "rotline: cannot update " + s.TargetPath() +
+                         ": its record is locked by another program (waited 1 s)\n");
 }
 
 // The report as the screen gives it, then the file, its full path and the reason.
@@ -106,21 +230,21 @@ TEST(ErrorLine, ARunTimeErrorRepeatsItsReportAndNamesTheFile) {
     ASSERT_GE(r.out.size(), head.size() + 11);
     std::string report = r.out.substr(r.out.size() - head.size() - 11);
     ASSERT_EQ(report.rfind(head, 0), 0u) << r.out;
-    EXPECT_EQ(r.err, "rotline: " + report.substr(0, report.size() - 2) + " reading ROTLINE.LST (" +
-                         std::filesystem::canonical(s.ListPath()).string() + "): read fault\n");
+    // The fault is DOS's read fault, which the system calls an I/O error.
+    EXPECT_EQ(r.err, "rotline: " + report.substr(0, report.size() - 2) + ": cannot read " +
+                         s.ListPath() + ": " + std::strerror(EIO) + "\n");
 }
 
 TEST(ErrorLine, AScreenThatCannotBeWrittenIsReportedAndNeverEndsInZero) {
     Scenario s;
     ASSERT_TRUE(FillPlace(&s, "alpha\r\n", false));
     const std::string noSpace =
-        "rotline: cannot write the screen to standard output: no space left on the device\n";
+        "rotline: cannot write the screen to standard output: No space left on device\n";
     const std::string intoFullDisk = "./rotline 2>&3 >/dev/full; echo rc=$? >&3";
     EXPECT_EQ(InScenarioShell(s, intoFullDisk), noSpace + "rc=4\n");
     // The run's own end keeps its code, and what the screen would have said is said.
     std::filesystem::remove(s.ListPath());
-    EXPECT_EQ(InScenarioShell(s, intoFullDisk),
-              noSpace + "rotline: Error opening: ROTLINE.LST\nrc=1\n");
+    EXPECT_EQ(InScenarioShell(s, intoFullDisk), noSpace + NoListLine(s) + "rc=1\n");
     // A reader that has gone away chose not to read on: no failure.
     s.WriteList("alpha\r\n");
     EXPECT_EQ(InScenarioShell(s, "(sleep 0.2; ./rotline 2>&3; echo rc=$? >&3) | true"), "rc=0\n");
@@ -139,21 +263,23 @@ TEST(ErrorLine, OnOneTerminalOnlyWhatTheScreenDoesNotSay) {
         {"help", "; none\r\n", false, "", "", "", 20},
         {"a run-time error", "alpha\r\n", false, "ROTLINE_FAULT=2:30", "", "", 1},
         {"position not stored", "alpha\r\n", true, "", "", "stored", 6},
-        {"screen into a pipe", nullptr, false, "", "| cat >/dev/null",
-         "rotline: Error opening: ROTLINE.LST", 1},
+        {"screen into a pipe", nullptr, false, "", "| cat >/dev/null", "no list", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scenario s;
         ASSERT_TRUE(FillPlace(&s, c.list, c.readOnlyProgram));
-        TmuxPane pane(200, 40,
+        // Wide enough for the exit-3 line, advice and all, on one row.
+        TmuxPane pane(400, 40,
                       "cd " + ShellQuoted(s.RunDir()) + " && " + c.before + " RL=" +
                           ShellQuoted(s.env.at("RL")) + " ./rotline " + c.after + "; echo rc=$?");
         ASSERT_TRUE(pane.done());
         std::vector<std::string> rows = pane.Rows();
         ASSERT_GT(rows.size(), c.rcRow);
         EXPECT_EQ(rows[c.rcRow].rfind("rc=", 0), 0u) << rows[c.rcRow];
-        std::string line = c.line == "stored" ? NotStoredLine(s) : c.line;
+        std::string line = c.line == "stored"    ? NotStoredLine(s)
+                           : c.line == "no list" ? NoListLine(s)
+                                                 : c.line;
         size_t lines = 0;
         for (const std::string& row : rows)
             lines += row.rfind("rotline: ", 0) == 0;

@@ -38,9 +38,8 @@ TEST(FileLocks, OnlyAWritersLockOnTheListStopsTheRun) {
             EXPECT_EQ(r.exitCode, 33) << r.err;
             EXPECT_EQ(SlotText(s.Target()), "OLD");
             const std::string head = "rotline: Runtime error 033 at ";
-            const std::string tail = " reading ROTLINE.LST (" +
-                                     std::filesystem::canonical(s.ListPath()).string() +
-                                     "): locked by another program\n";
+            const std::string tail =
+                ": cannot read " + s.ListPath() + ": it is locked by another program\n";
             EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
             ASSERT_EQ(r.err.size(), head.size() + 9 + tail.size()) << r.err;
             EXPECT_EQ(r.err.substr(head.size() + 9), tail);

@@ -239,6 +239,15 @@ TEST_F(Unwritable, AProgramDirectoryTheUserMayNotWrite) {
     }
     RunResult run = place.RunCopy(program, args);
     ExpectCompleteWithoutIndex(place, run, before, binBefore);
+    // Why, in the system's word for it, and how to make a copy that can move on.
+    const std::string exe = std::filesystem::canonical(place.Exe()).string();
+    EXPECT_NE(run.out.find(": its directory " +
+                           std::filesystem::canonical(place.ProgramDir()).string() +
+                           " is not writable; the next run writes the same line again (make a "
+                           "writable copy: install -m 755 " +
+                           exe + " ~/rotline/)\n"),
+              std::string::npos)
+        << run.out;
 }
 
 // Whether after is before with the built-in index stored on by one run: the
@@ -555,8 +564,8 @@ TEST(SelfUpdateAccess, CapabilitiesThatCannotBeKeptLeaveTheProgramAsItWas) {
     RunResult run = place.RunCopy(
         "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", place.Exe()});
     EXPECT_EQ(run.exitCode, 3) << run.out;
-    EXPECT_NE(run.out.find(": its capabilities can't be kept (fsetxattr failed: "
-                           "EPERM (error 1)); the next run writes the same line again"),
+    EXPECT_NE(run.out.find(": a new copy of it could not keep its capabilities (fsetxattr failed: "
+                           "Operation not permitted); the next run writes the same line again"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
@@ -597,8 +606,9 @@ TEST(SelfUpdateLimits, ACallASandboxRefusesTakesTheNextWay) {
         {"fsync:error=EPERM", 0, ""},
         {"linkat:error=EPERM:when=1", 0, ""},
         {"flistxattr:error=EPERM", 3,
-         ": its extended attributes can't be kept (flistxattr failed: EPERM (error 1))"},
-        {"renameat2,rename,renameat:error=EPERM", 3, ": renameat failed: EPERM (error 1)"},
+         ": a new copy of it could not keep its extended attributes (flistxattr failed: "
+         "Operation not permitted)"},
+        {"renameat2,rename,renameat:error=EPERM", 3, ": renameat failed: Operation not permitted"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inject);

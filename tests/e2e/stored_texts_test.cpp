@@ -80,6 +80,20 @@ std::vector<std::string> ShownTexts() {
     return texts;
 }
 
+// The Linux program quotes the system's own reason for a failure (strerror):
+// the C library's table of those texts is the system's words, not the
+// program's, and is blanked from its first text through its last.
+void BlankSystemErrorTexts(std::string* image) {
+    const std::string first("No error information", 21);
+    size_t at = image->find(first);
+    ASSERT_NE(at, std::string::npos) << "no table of the system's error texts";
+    auto printable = [](char c) { return c >= ' ' && c < 0x7F; };
+    while (at < image->size() &&
+           (printable((*image)[at]) ||
+            ((*image)[at] == 0 && at + 1 < image->size() && printable((*image)[at + 1]))))
+        (*image)[at++] = '\0';
+}
+
 uint32_t LittleEndianAt(const std::string& image, size_t at, int count) {
     uint32_t value = 0;
     for (int i = count - 1; i >= 0; i--)
@@ -141,8 +155,10 @@ TEST(StoredTexts, NoPlainTextInAnyBuiltProgram) {
         SCOPED_TRACE(program.path);
         ASSERT_TRUE(FileExists(program.path));
         std::string image = ReadWholeFile(program.path);
-        if (program.format == Format::kElf)
+        if (program.format == Format::kElf) {
             BlankNameTables(&image);
+            BlankSystemErrorTexts(&image);
+        }
         if (program.format == Format::kPe)
             BlankPeNameTables(&image);
         for (const std::string& text : texts)

@@ -62,7 +62,7 @@ TEST(TerminalScreens, EachScreenComesBelowTheTextAboveAndThePromptBelowIt) {
         int promptRow; // counted from the screen's top row
         // Where the screen cannot hold what tells the end: the line on standard
         // error, from the prompt row on, wrapped at the pane's edge.
-        std::string errorLine = "";
+        std::string errorLine = ""; // "no list": the line of a list that is not there
     } cases[] = {
         {"completion", "alpha\r\n", "", "", 80, 25, kExitDone, title, 5},
         {"help", "alpha\r\n", "", "0", 80, 25, kExitUsage, title, 20},
@@ -74,8 +74,7 @@ TEST(TerminalScreens, EachScreenComesBelowTheTextAboveAndThePromptBelowIt) {
         {"help, narrow", "alpha\r\n", "", "x", 50, 12, kExitUsage, title.substr(0, 50), 11,
          "rotline: invalid argument 'x' (the index of a line is 1..32766, or $ and hex digits)"},
         // Two rows hold the title only: the error row is told on the line alone.
-        {"error on two rows", "", "", "", 80, 2, kExitFatal, title, 1,
-         "rotline: Error opening: ROTLINE.LST"},
+        {"error on two rows", "", "", "", 80, 2, kExitFatal, title, 1, "no list"},
         {"error row past row 4", "alpha\r\n", farAway, "", 50, 12, kExitFatal, title.substr(0, 50),
          5},
         {"completion, wide", "alpha\r\n", "", "", 200, 60, kExitDone, title, 5},
@@ -108,12 +107,16 @@ TEST(TerminalScreens, EachScreenComesBelowTheTextAboveAndThePromptBelowIt) {
             EXPECT_EQ(*row, "");
         auto prompt = screen + c.promptRow;
         if (!c.errorLine.empty()) {
-            size_t wrapped = (c.errorLine.size() + c.columns - 1) / c.columns;
+            const std::string errorLine =
+                c.errorLine == "no list"
+                    ? "rotline: cannot open " + s.ListPath() + ": No such file or directory"
+                    : c.errorLine;
+            size_t wrapped = (errorLine.size() + c.columns - 1) / c.columns;
             ASSERT_GE(static_cast<size_t>(rows.end() - prompt), wrapped + 1);
             std::string line;
             for (size_t i = 0; i < wrapped; i++)
                 line += prompt[i];
-            EXPECT_EQ(line, c.errorLine);
+            EXPECT_EQ(line, errorLine);
             prompt += wrapped;
         }
         EXPECT_EQ(*prompt, "rc=" + std::to_string(c.exitCode));

@@ -130,7 +130,7 @@ TEST_F(WindowsHost, AnImageInAFolderTheUserMayNotWriteIsNotReplaced) {
     WinEnd end = RunWindowsProgram(program(), run);
     chmod(dir_.path().c_str(), 0700);
     EXPECT_EQ(end.exitCode, 5);
-    EXPECT_EQ(end.out, "its folder is not writable\n");
+    EXPECT_EQ(end.out, "folder read-only\n");
     EXPECT_EQ(ReadWholeFile(program()), before);
     EXPECT_TRUE(LeftBeside().empty());
 }
@@ -157,7 +157,7 @@ TEST_F(WindowsHost, AReadOnlyImageIsNotReplaced) {
     const std::string before = ReadWholeFile(program());
     WinEnd end = Run({"patch", "0x200", "0xA5"});
     EXPECT_EQ(end.exitCode, 5);
-    EXPECT_EQ(end.out, "it is read-only\n");
+    EXPECT_EQ(end.out, "read-only\n");
     EXPECT_EQ(ReadWholeFile(program()), before);
     EXPECT_TRUE(LeftBeside().empty());
 }

@@ -12,3 +12,10 @@ void DosExit(uint8_t code) {
     asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)) : "memory");
     __builtin_unreachable();
 }
+
+const RunEnd* DosRunEnd;
+
+// The driver's record lives until the program ends: it is kept where it is.
+void RecordRunEnd(const RunEnd* end) {
+    DosRunEnd = end;
+}

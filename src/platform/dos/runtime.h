@@ -14,6 +14,9 @@ void RestoreDosVectors();
 // Called by DosExit with the exit code, once the screen is what it will be,
 // before DOS ends the program: a program's last word. None unless set.
 extern void (*DosEndNote)(uint8_t code);
+// The end the driver recorded (RecordRunEnd), or nullptr.
+struct RunEnd;
+extern const RunEnd* DosRunEnd;
 // The program's C entry, called once the segments, stack, zeroed data and
 // vectors are set up. Each DOS program of the tree defines its own.
 [[noreturn]] void ProgramMain();

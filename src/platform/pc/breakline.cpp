@@ -1,7 +1,6 @@
 #include "platform/pc/breakline.h"
 
-#include "common/shortstr.h"
-#include "messages/catalogue.h"
+#include "platform/pc/endline.h"
 #include "platform/pc/host.h"
 #include "platform/pc/output.h"
 
@@ -35,23 +34,16 @@ void ReportBreakAfterLine(bool indexStored, const char* path) {
     OutputSink sink;
     TextSink out;
     StartOutputSink(&sink, &out, HostStandardFile(2));
-    // The program's name as its title gives it: the title's first word.
-    ShortStr title = MessageText(MsgProgramTitle);
-    uint8_t length = 0;
-    while (length < title.len && title.ch[length] != ' ')
-        length++;
-    PutText(&out, reinterpret_cast<const char*>(title.ch), length);
-    PutText(&out, ": ");
+    PutProgramName(&out);
     PutHidden(&out, kBrokenOff);
     if (indexStored)
         PutHidden(&out, kWasStored);
     else
         PutHidden(&out, kNotStored);
     PutText(&out, path);
-    const char* reason = HostImageFailureReason();
-    if (reason[0] != 0) {
+    if (HostImageFailureReason() != kImageNoFailure) {
         PutText(&out, indexStored ? ", but " : ": ");
-        PutText(&out, reason);
+        PutImageFailureReason(&out, 0);
     }
     if (!indexStored)
         PutHidden(&out, kSameLineNext);

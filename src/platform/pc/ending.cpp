@@ -16,20 +16,24 @@ void SetEndReporter(EndReporter reporter) {
 }
 
 uint8_t FinishRun(uint8_t code, const char* report) {
+    HostTakeError();
     uint16_t screenResult = ShowScreenAtEnd();
+    uint32_t screenError = HostTakeError();
     if (report != nullptr) {
         size_t length = 0;
         while (report[length] != 0)
             length++;
         uint16_t reportResult = WriteAllBytes(HostStandardFile(1), report, length);
-        if (screenResult == 0)
+        if (screenResult == 0) {
             screenResult = reportResult;
+            screenError = HostTakeError();
+        }
     }
 #if defined(ROTLINE_TESTING)
     WriteTestScreenDump();
 #endif
     if (Reporter != nullptr)
-        code = Reporter(code, report, screenResult);
+        code = Reporter(code, report, screenResult, screenError);
     CloseAllFiles();
     return code;
 }

@@ -4,6 +4,16 @@
 
 #include <stdint.h>
 
-// An EndReporter (ending.h). Exit code 0 becomes 4 when the screen could not
-// be written; every other code stays.
-uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult);
+#include "platform/pc/textsink.h"
+
+// An EndReporter (ending.h): the end the driver recorded (platform/machine.h),
+// told in the host's words. Exit code 0 becomes 4 when the screen could not be
+// written; every other code stays.
+uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult,
+                                 uint32_t screenError);
+
+// "rotline: ", as each line begins.
+void PutProgramName(TextSink* out);
+// What the running image's last failure cost and why, in the host's words;
+// dosResult where the host gave no reason of its own.
+void PutImageFailureReason(TextSink* out, uint16_t dosResult);

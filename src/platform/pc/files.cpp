@@ -3,6 +3,7 @@
 #include <stddef.h>
 
 #include "platform/machine.h"
+#include "platform/pc/endrecord.h"
 #include "platform/pc/faults.h"
 #include "platform/pc/handles.h"
 #include "platform/pc/locks.h"
@@ -39,6 +40,8 @@ void NoteOpenFailure(const char* dosPath, uint16_t handle, uint16_t result, bool
     Failure.operation = FileOperation::kOpen;
     CopyName(Failure.name, dosPath);
     Failure.result = result;
+    Failure.hostError = HostTakeError();
+    Failure.refusal = TakeRefusal();
     CopyPath(&Failure.path, Paths[handle]);
     Failure.severalNames = severalNames;
 }
@@ -53,6 +56,8 @@ uint16_t NoteFailure(FileOperation operation, uint16_t handle, uint16_t result) 
     Failure.operation = operation;
     CopyName(Failure.name, Names[handle]);
     Failure.result = result;
+    Failure.hostError = HostTakeError();
+    Failure.refusal = TakeRefusal();
     CopyPath(&Failure.path, Paths[handle]);
     Failure.severalNames = false;
     return result;
@@ -77,22 +82,31 @@ uint16_t OpenHostFile(const char* dosPath, OpenFile* f, HostPath* found, bool* s
     if (result != 0)
         return result;
     // Not even opened: see above.
-    if (info.kind != HostKind::kRegular)
+    if (info.kind != HostKind::kRegular) {
+        NoteRefusal(info.kind == HostKind::kDirectory ? Refusal::kDirectory : Refusal::kNotRegular);
         return kDosAccessDenied;
+    }
     // Held open for writing, it could not be started meanwhile.
-    if (writing && HostIsOwnImage(info.id))
+    if (writing && HostIsOwnImage(info.id)) {
+        NoteRefusal(Refusal::kOwnImage);
         return kDosAccessDenied;
+    }
     HostFile file;
     result = HostOpen(path, f->access, &file);
     if (result != 0)
         return result;
     result = HostDescribeFile(file, &info);
+    Refusal refusal = Refusal::kNone;
     if (result == 0 && info.kind != HostKind::kRegular)
-        result = kDosAccessDenied;
+        refusal = info.kind == HostKind::kDirectory ? Refusal::kDirectory : Refusal::kNotRegular;
     else if (result == 0 && writing && info.readOnly)
-        result = kDosAccessDenied; // read-only, even for a user the host lets write
+        refusal = Refusal::kReadOnly; // read-only, even for a user the host lets write
     else if (result == 0 && writing && HostIsOwnImage(info.id))
-        result = kDosAccessDenied; // the program's own file, by another name
+        refusal = Refusal::kOwnImage; // the program's own file, by another name
+    if (refusal != Refusal::kNone) {
+        NoteRefusal(refusal);
+        result = kDosAccessDenied;
+    }
     if (result != 0) {
         HostClose(file);
         return result;
@@ -163,6 +177,10 @@ const FileFailure* LastFileFailure() {
     return Failed ? &Failure : nullptr;
 }
 
+uint16_t NoteLockFailure(uint16_t handle, uint16_t result) {
+    return NoteFailure(FileOperation::kLock, handle, result);
+}
+
 void SetFullPathFinder(FullPathFinder finder) {
     Finder = finder;
 }
@@ -183,6 +201,7 @@ void FindFullPath(const char* hostPath, HostPath* full) {
 }
 
 uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
+    BeginFileOperation();
     uint16_t h = kFirstFileHandle;
     while (h < kHandleCount && Files[h].open)
         h++;
@@ -225,7 +244,7 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
     return 0;
 }
 
-uint16_t DosClose(uint16_t handle) {
+static uint16_t CloseOpenHandle(uint16_t handle) {
     uint16_t result;
     if (CountFileOperation("close", handle, &result))
         return NoteFailure(FileOperation::kClose, handle, result);
@@ -353,14 +372,23 @@ static uint16_t SeekHandle(uint16_t handle, uint32_t position) {
     return 0;
 }
 
+// Each failure on a file is kept with the host's own error for it.
+uint16_t DosClose(uint16_t handle) {
+    BeginFileOperation();
+    return CloseOpenHandle(handle);
+}
+
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+    BeginFileOperation();
     return NoteFailure(FileOperation::kRead, handle, ReadHandle(handle, buffer, count, done));
 }
 
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
+    BeginFileOperation();
     return NoteFailure(FileOperation::kWrite, handle, WriteHandle(handle, buffer, count, done));
 }
 
 uint16_t DosSeek(uint16_t handle, uint32_t position) {
+    BeginFileOperation();
     return NoteFailure(FileOperation::kSeek, handle, SeekHandle(handle, position));
 }

@@ -13,12 +13,17 @@ void CloseAllFiles();
 // The last operation on a file of the host that failed, for the line that
 // reports the run's end: the file as the program named it and as the host found
 // it, what was being done, and the DOS result.
-enum class FileOperation : uint8_t { kOpen, kRead, kWrite, kSeek, kClose };
+enum class FileOperation : uint8_t { kOpen, kRead, kWrite, kSeek, kClose, kLock };
+
+// Why the PC refused a file itself, where no host call failed.
+enum class Refusal : uint8_t { kNone, kDirectory, kNotRegular, kReadOnly, kOwnImage };
 
 struct FileFailure {
     FileOperation operation;
     char name[256]; // the DOS path
     uint16_t result;
+    uint32_t hostError; // the host's own error for it (HostTakeError), 0 for none
+    Refusal refusal;
     // The host path of the file; for a failed open, what HostFindPath left:
     // empty, or where severalNames, the names that matched, each ended by a NUL.
     HostPath path;
@@ -26,6 +31,8 @@ struct FileFailure {
 };
 // nullptr where none failed.
 const FileFailure* LastFileFailure();
+// A region lock refused on an open file, kept as its failure; returns result.
+uint16_t NoteLockFailure(uint16_t handle, uint16_t result);
 
 // The full path of a host path as the host spells it, for a report. A host
 // that can tell sets its way at its start; otherwise the path is as found.

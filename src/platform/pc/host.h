@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "platform/pc/imagefailure.h"
 #include "platform/results.h"
 
 // ---- The process ------------------------------------------------------------
@@ -54,6 +55,23 @@ uint16_t HostCommandTail(char* tail, uint16_t capacity);
 // where its loader placed the image.)
 uint32_t HostCodeOffset(const void* code);
 
+// ---- The host's own errors and words ------------------------------------------
+// A failure crosses as a DOS result; the host keeps its own code for it beside
+// (errno on POSIX, GetLastError on Windows), so that the user is told what the
+// system said.
+
+// The host's own error of its last call that failed since the last take, or 0;
+// 0 again afterwards.
+uint32_t HostTakeError();
+// The host's own error for a DOS result, where a failure came without one (a
+// refusal of the PC's, a fault made in a test).
+uint32_t HostErrorOfDosResult(uint16_t result);
+// The system's own text for error (strerror; FormatMessageW in UTF-8), without
+// a line end or a closing full stop, zero-terminated in text.
+void HostErrorText(uint32_t error, char* text, uint32_t capacity);
+// Whether the system is Windows, whose words differ ("folder" for "directory").
+bool HostIsWindows();
+
 // ---- Files ------------------------------------------------------------------
 
 inline constexpr uint16_t kHostPathMax = 4096;
@@ -62,6 +80,11 @@ struct HostPath {
     char text[kHostPathMax]; // zero-terminated
     uint16_t length;
 };
+
+// The full path that a DOS path names, as the system spells it, in UTF-8: the
+// path found where it exists, otherwise as written; relative to the current
+// directory made absolute; the host's separators.
+void HostSpellPath(const char* dosPath, HostPath* path);
 
 // An open file: a descriptor on POSIX, a HANDLE on Windows.
 struct HostFile {
@@ -171,10 +194,13 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
 // *done short. In the test build each step is counted as a file operation
 // (CountFileOperation of pc/faults.h), so that a test can make it fail.
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
-// Why the last of these failed, in a few plain words (the texts of
-// pc/imagefailure.h), and the host path it concerned (on Windows in UTF-8, as
-// the system names it); both empty when nothing failed.
-const char* HostImageFailureReason();
+// Why the last of these failed (pc/imagefailure.h), the host's own error where
+// it had one and the call it failed in (or ""), and the host path it concerned
+// (in UTF-8 on Windows, as the system names it); kImageNoFailure, 0, "" and ""
+// when nothing failed.
+ImageFailure HostImageFailureReason();
+uint32_t HostImageFailureError();
+const char* HostImageFailureCall();
 const char* HostImageFailurePath();
 
 // ---- The terminal or console ------------------------------------------------

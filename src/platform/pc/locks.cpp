@@ -1,7 +1,9 @@
 #include "platform/pc/locks.h"
 
 #include "platform/machine.h"
+#include "platform/pc/endrecord.h"
 #include "platform/pc/faults.h"
+#include "platform/pc/files.h"
 
 static bool MeetsRefusedRegion(const OpenFile& f, uint64_t offset, uint32_t length) {
     uint64_t end = uint64_t{f.refusedOffset} + f.refusedLength;
@@ -76,11 +78,14 @@ static uint16_t ChangeRegionLock(uint16_t handle, uint32_t offset, uint32_t leng
     return result;
 }
 
+// A refused lock is kept with the host's error for it; the unlock's result is
+// never told, so it never takes the place of the failure that came before it.
 uint16_t DosLockRegion(uint16_t handle, uint32_t offset, uint32_t length) {
+    BeginFileOperation();
     uint16_t result;
     if (CountFileOperation("lock", handle, &result))
-        return result;
-    return ChangeRegionLock(handle, offset, length, true);
+        return NoteLockFailure(handle, result);
+    return NoteLockFailure(handle, ChangeRegionLock(handle, offset, length, true));
 }
 
 uint16_t DosUnlockRegion(uint16_t handle, uint32_t offset, uint32_t length) {

@@ -2,7 +2,23 @@
 
 #include <errno.h>
 
+#include "platform/pc/host.h"
+
+static int LastError;
+
+void NoteHostError(int error) {
+    if (error != 0)
+        LastError = error;
+}
+
+uint32_t HostTakeError() {
+    uint32_t error = static_cast<uint32_t>(LastError);
+    LastError = 0;
+    return error;
+}
+
 uint16_t DosResultFromErrno(int error, Transfer direction) {
+    NoteHostError(error);
     switch (error) {
     case 0:
         return 0;

@@ -130,7 +130,8 @@ uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* 
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            // A full disk is a short write to DOS, not an error.
+            // A full disk is a short write to DOS, not an error; its reason is kept.
+            NoteHostError(errno);
             if (errno != ENOSPC && errno != EDQUOT && errno != EFBIG)
                 result =
                     errno == EPIPE ? kDosBrokenPipe : DosResultFromErrno(errno, Transfer::kWrite);

@@ -127,12 +127,12 @@ void WaitAMillisecond() {
     nanosleep(&pause, nullptr);
 }
 
-uint16_t Fail(const char* reason, const char* path, uint16_t result) {
+uint16_t Fail(ImageFailure reason, const char* path, uint16_t result) {
     SetImageFailure(reason, path);
     return result;
 }
 
-const char* WriteFailure(int error) {
+ImageFailure WriteFailure(int error) {
     if (error == EDQUOT)
         return kImageQuotaFull;
     return error == EFBIG ? kImageSizeLimit : kImageDiskFull;
@@ -155,7 +155,7 @@ uint16_t FailOnCall(const char* call, int error, Transfer direction = Transfer::
         return Fail(WriteFailure(error), Image.path, result);
     if (FolderNotWritable(error))
         return Fail(kImageFolderReadOnly, Image.path, result);
-    SetImageCallFailure(nullptr, call, error, Image.path);
+    SetImageCallFailure(kImageCallFailed, call, error, Image.path);
     return result;
 }
 

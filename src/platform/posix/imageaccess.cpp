@@ -27,7 +27,7 @@ char CopyNames[kAttributeMax];
 uint8_t ImageValue[kAttributeMax];
 uint8_t CopyValue[kAttributeMax];
 
-uint16_t FailOnCall(const char* lead, const char* call, int error) {
+uint16_t FailOnCall(ImageFailure lead, const char* call, int error) {
     SetImageCallFailure(lead, call, error, Image.path);
     return DosResultFromErrno(error);
 }
@@ -36,7 +36,7 @@ bool StartsWith(const char* text, const char* lead) {
     return strncmp(text, lead, strlen(lead)) == 0;
 }
 
-const char* LostFor(const char* name) {
+ImageFailure LostFor(const char* name) {
     if (strcmp(name, kCapabilities) == 0)
         return kImageCapabilitiesLost;
     return StartsWith(name, kAclPrefix) ? kImageAccessListLost : kImageAttributesLost;
@@ -120,7 +120,7 @@ uint16_t CopyMode(int copy, const struct stat& st) {
     struct stat now;
     if (SysFstat(copy, &now) == 0 && (now.st_mode & 07777) == (st.st_mode & 07777))
         return 0;
-    return FailOnCall(nullptr, "fchmod", error);
+    return FailOnCall(kImageCallFailed, "fchmod", error);
 }
 
 } // namespace

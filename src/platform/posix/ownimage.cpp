@@ -16,72 +16,42 @@
 // Zero at start, as static storage is: its descriptors count only while it is known.
 RunningImage Image;
 
-static const char* FailureReason = "";
+static ImageFailure FailureReason = kImageNoFailure;
+static uint32_t FailureError = 0;
+static const char* FailureCall = "";
 static const char* FailurePath = "";
 
-void SetImageFailure(const char* reason, const char* path) {
+void SetImageFailure(ImageFailure reason, const char* path) {
     FailureReason = reason;
+    // The error of the system call that failed, where one did.
+    FailureError = HostTakeError();
+    FailureCall = "";
     FailurePath = path;
 }
 
 void ClearImageFailure() {
-    SetImageFailure("", "");
+    SetImageFailure(kImageNoFailure, "");
+    FailureError = 0;
 }
 
-// Room for a lead, the call's name and the system's reason.
-static char ComposedReason[256];
-
-// The system's reason by the name its manual pages give it. (The C library's
-// own sentences would bring its whole table of them into the program, among
-// them words of the program's own texts, which are kept unreadable.)
-static const char* ErrorName(int error) {
-    static const struct {
-        int error;
-        const char* name;
-    } kNames[] = {
-        {EPERM, "EPERM"},   {ENOENT, "ENOENT"}, {EIO, "EIO"},         {EBADF, "EBADF"},
-        {ENOMEM, "ENOMEM"}, {EACCES, "EACCES"}, {EBUSY, "EBUSY"},     {EXDEV, "EXDEV"},
-        {EINVAL, "EINVAL"}, {ENFILE, "ENFILE"}, {EMFILE, "EMFILE"},   {ETXTBSY, "ETXTBSY"},
-        {ENOSYS, "ENOSYS"}, {ERANGE, "ERANGE"}, {ENODATA, "ENODATA"}, {EOPNOTSUPP, "EOPNOTSUPP"},
-        {E2BIG, "E2BIG"},   {EROFS, "EROFS"},   {ENOLCK, "ENOLCK"},   {ESTALE, "ESTALE"},
-    };
-    for (const auto& n : kNames)
-        if (n.error == error)
-            return n.name;
-    return nullptr;
+// A failure of a call: what it cost (kImageCallFailed where nothing more can
+// be said), the call's name and its error, which the line puts into words.
+void SetImageCallFailure(ImageFailure lead, const char* call, int error, const char* path) {
+    SetImageFailure(lead, path);
+    FailureCall = call;
+    FailureError = static_cast<uint32_t>(error);
 }
 
-void SetImageCallFailure(const char* lead, const char* call, int error, const char* path) {
-    size_t at = 0;
-    auto put = [&](const char* text) {
-        for (; *text != 0 && at + 1 < sizeof ComposedReason; text++)
-            ComposedReason[at++] = *text;
-    };
-    if (lead != nullptr) {
-        put(lead);
-        put(" (");
-    }
-    put(call);
-    put(kImageCallFailed);
-    const char* name = ErrorName(error);
-    char number[16];
-    number[FormatNumber(number, static_cast<uint32_t>(error), 10, 1)] = 0;
-    if (name != nullptr) {
-        put(name);
-        put(" (");
-    }
-    put("error ");
-    put(number);
-    if (name != nullptr)
-        put(")");
-    if (lead != nullptr)
-        put(")");
-    ComposedReason[at] = 0;
-    SetImageFailure(ComposedReason, path);
-}
-
-const char* HostImageFailureReason() {
+ImageFailure HostImageFailureReason() {
     return FailureReason;
+}
+
+uint32_t HostImageFailureError() {
+    return FailureError;
+}
+
+const char* HostImageFailureCall() {
+    return FailureCall;
 }
 
 const char* HostImageFailurePath() {

@@ -32,9 +32,10 @@ inline const char* ImageName() {
     return Image.path + Image.nameAt;
 }
 
-// reason is one of the texts of pc/imagefailure.h; path the host path concerned.
-void SetImageFailure(const char* reason, const char* path);
+// reason as pc/imagefailure.h names it; path the host path concerned. The host's
+// last error goes with it.
+void SetImageFailure(ImageFailure reason, const char* path);
 void ClearImageFailure();
-// "LEAD (CALL failed: REASON)", or without a lead "CALL failed: REASON", where
-// REASON is the system's text for error.
-void SetImageCallFailure(const char* lead, const char* call, int error, const char* path);
+// A call that failed with errno error: lead is what that cost, or
+// kImageCallFailed where the call and its error are all there is to say.
+void SetImageCallFailure(ImageFailure lead, const char* call, int error, const char* path);

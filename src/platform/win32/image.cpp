@@ -38,15 +38,18 @@ struct OwnImage {
 };
 
 OwnImage Image;
-const char* FailureReason = "";
+ImageFailure FailureReason = kImageNoFailure;
+DWORD FailureError = 0;
 wchar_t Scratch[kWideMax];
 wchar_t Aside[kWideMax];
 wchar_t CopyPath[kWideMax];
 uint8_t Block[65536];
 uint8_t OtherBlock[65536];
 
-uint16_t Fail(const char* reason, uint16_t result) {
+uint16_t Fail(ImageFailure reason, uint16_t result) {
     FailureReason = reason;
+    // The error of the system call that failed, where one did.
+    FailureError = HostTakeError();
     return result;
 }
 
@@ -563,7 +566,7 @@ bool HostFindOwnImage() {
     Image.file = file;
     Image.id = info.id;
     Image.known = true;
-    FailureReason = "";
+    FailureReason = kImageNoFailure;
     return true;
 }
 
@@ -575,7 +578,7 @@ bool HostIsOwnImage(const HostFileId& id) {
 uint16_t HostCheckImageWritable() {
     if (!Image.known)
         return Fail(kImageNotIdentified, kDosAccessDenied);
-    FailureReason = "";
+    FailureReason = kImageNoFailure;
     HostFileInfo info;
     uint16_t result = HostDescribeFile(FileOf(Image.file), &info);
     if (result != 0)
@@ -603,19 +606,27 @@ uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t coun
     *done = 0;
     if (!Image.known)
         return Fail(kImageNotIdentified, kDosAccessDenied);
-    FailureReason = "";
+    FailureReason = kImageNoFailure;
     HoldBreaks();
     uint16_t result = ReplaceImage(position, bytes, count, done);
     ReleaseBreaks();
     return result;
 }
 
-const char* HostImageFailureReason() {
+ImageFailure HostImageFailureReason() {
     return FailureReason;
+}
+
+uint32_t HostImageFailureError() {
+    return FailureReason != kImageNoFailure ? FailureError : 0;
+}
+
+const char* HostImageFailureCall() {
+    return "";
 }
 
 // In UTF-8, whatever the console's code page: the line goes to a log or a pipe
 // as often as to a console, and the path needs no form in the OEM code page.
 const char* HostImageFailurePath() {
-    return FailureReason[0] != 0 ? Image.reportPath : "";
+    return FailureReason != kImageNoFailure ? Image.reportPath : "";
 }

@@ -1,7 +1,18 @@
 #include "platform/win32/winhost.h"
 
+static DWORD LastError;
+
+uint32_t HostTakeError() {
+    DWORD error = LastError;
+    LastError = 0;
+    return error;
+}
+
 // Windows' error codes continue the DOS ones: those DOS knows pass unchanged.
+// The error is kept as the host's last.
 uint16_t DosResultFromWindows(DWORD error) {
+    if (error != ERROR_SUCCESS)
+        LastError = error;
     switch (error) {
     case ERROR_SUCCESS:
         return 0;

@@ -19,6 +19,8 @@ bool WidenPath(const HostPath& path, wchar_t* wide);
 // bytes would not fit.
 bool NarrowText(const wchar_t* wide, int count, char* bytes, uint32_t capacity, uint32_t* length);
 
+// The DOS result for a Windows error, which is kept as the host's last
+// (HostTakeError).
 uint16_t DosResultFromWindows(DWORD error);
 
 inline HANDLE HandleOf(HostFile file) {

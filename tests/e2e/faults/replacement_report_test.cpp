@@ -70,7 +70,8 @@ TEST(ReplacementReport, ABreakDuringTheReplacementSaysTheLineWasWrittenAndTheInd
 }
 
 // Once the names are swapped the new program is in place: a folder that
-// cannot be flushed then leaves the index stored, and the line says so.
+// cannot be flushed then leaves the index stored, and the line says so, with
+// the system's reason for the refusal made here (DOS's access denied).
 TEST(ReplacementReport, AFolderThatCannotBeFlushedAfterTheSwapSaysTheIndexIsStored) {
     ASSERT_TRUE(Index().found);
     std::vector<TracedOperation> ops = ReferenceTrace();
@@ -80,7 +81,8 @@ TEST(ReplacementReport, AFolderThatCannotBeFlushedAfterTheSwapSaysTheIndexIsStor
     RunResult run = place.RunWith({{"ROTLINE_FAULT", std::to_string(syncdir) + ":5"}});
     EXPECT_EQ(run.exitCode, 3) << run.out;
     EXPECT_NE(run.out.find("rotline: the line was written and its position in the list stored in " +
-                           place.Exe() + ", but its folder could not be synced to disk\n"),
+                           place.Exe() +
+                           ", but its directory could not be synced to disk (Permission denied)\n"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("the same line again"), std::string::npos) << run.out;

@@ -101,7 +101,7 @@ TEST_F(ImageReplacementTest, AWriteReplacesTheImageWithOneThatDiffersInThoseByte
     EXPECT_NE(StatOf(image).st_ino, before);
     EXPECT_EQ(Mode(image), 0751u);
     EXPECT_TRUE(OnlyTheImage());
-    EXPECT_STREQ(HostImageFailureReason(), "");
+    EXPECT_EQ(HostImageFailureReason(), kImageNoFailure);
     // The handle goes on at the new image, after the bytes written.
     char buffer[4];
     uint16_t done = 0;
@@ -137,7 +137,7 @@ TEST_F(ImageReplacementTest, AnImageWithoutWriteBitsCannotBeOpenedForWriting) {
     chmod(image.c_str(), 0555);
     uint16_t h = 0;
     EXPECT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 5);
-    EXPECT_STREQ(HostImageFailureReason(), "it is read-only");
+    EXPECT_EQ(HostImageFailureReason(), kImageReadOnly);
     EXPECT_EQ(std::string(HostImageFailurePath()), image);
     EXPECT_EQ(DosOpen(kRunningImageDosPath, 0x01, &h), 5);
     ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadOnly, &h), 0);
@@ -164,7 +164,7 @@ TEST_F(ImageReplacementTest, WithoutARunningImageTheRecordedPathIsNoFile) {
     TestStartProgramFrom({}, {}, dir.file("missing"));
     uint16_t h = 0;
     EXPECT_EQ(DosOpen(kRunningImageDosPath, kOpenReadOnly, &h), 2);
-    EXPECT_STREQ(HostImageFailureReason(), "the running executable could not be identified");
+    EXPECT_EQ(HostImageFailureReason(), kImageNotIdentified);
 }
 
 TEST_F(ImageReplacementTest, OnlyBytesOfTheImageAreRewritten) {
@@ -226,7 +226,7 @@ TEST_F(ImageReplacementTest, AFileThatTookTheImagesPlaceIsLeftAlone) {
             result = DosWrite(h, "zz", 2, &done);
         }
         EXPECT_EQ(result, 5);
-        EXPECT_STREQ(HostImageFailureReason(), "the executable was replaced during the run");
+        EXPECT_EQ(HostImageFailureReason(), kImageReplaced);
         DosClose(h);
         EXPECT_EQ(std::filesystem::is_symlink(image), c.link);
         EXPECT_TRUE(ReadWholeFile(image) == other);
@@ -257,7 +257,7 @@ TEST_F(ImageReplacementTest, AFileThatTookThePlaceAtTheSwapGoesBack) {
         });
     EXPECT_EQ(PatchTwoBytes(10, "sw"), 5);
     TestRestoreSyscalls();
-    EXPECT_STREQ(HostImageFailureReason(), "the executable was replaced during the run");
+    EXPECT_EQ(HostImageFailureReason(), kImageReplaced);
     EXPECT_TRUE(ReadWholeFile(image) == Pattern(3000));
     EXPECT_TRUE(OnlyTheImage());
 }
@@ -383,7 +383,8 @@ TEST_F(ImageReplacementTest, WithoutUnnamedFilesOrProcTheCopyStillGoesIn) {
                         dirfd, path, flags, mode);
                 });
         }
-        EXPECT_EQ(PatchTwoBytes(1000, "np"), 0) << HostImageFailureReason();
+        EXPECT_EQ(PatchTwoBytes(1000, "np"), 0)
+            << static_cast<int>(HostImageFailureReason()) << " " << HostImageFailureCall();
         TestRestoreSyscalls();
         EXPECT_TRUE(ReadWholeFile(image) == Expected(1000, "np"));
         EXPECT_EQ(Mode(image), 0751u);
@@ -400,7 +401,9 @@ TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
             return -1;
         });
     EXPECT_EQ(PatchTwoBytes(10, "io"), 29);
-    EXPECT_STREQ(HostImageFailureReason(), "fsync failed: EIO (error 5)");
+    EXPECT_EQ(HostImageFailureReason(), kImageCallFailed);
+    EXPECT_STREQ(HostImageFailureCall(), "fsync");
+    EXPECT_EQ(HostImageFailureError(), static_cast<uint32_t>(EIO));
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(OnlyTheImage());
 }
@@ -432,7 +435,7 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
         if (c.removed) {
             EXPECT_TRUE(OnlyTheImage());
         } else {
-            EXPECT_STREQ(HostImageFailureReason(), "its new copy's place is taken by another file");
+            EXPECT_EQ(HostImageFailureReason(), kImagePlaceTaken);
             EXPECT_TRUE(ReadWholeFile(name) == c.bytes);
         }
         unlink(name.c_str());
@@ -458,7 +461,7 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     char c = 0;
     ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
     EXPECT_EQ(PatchTwoBytes(10, "d2"), 5);
-    EXPECT_STREQ(HostImageFailureReason(), "another run is replacing it");
+    EXPECT_EQ(HostImageFailureReason(), kImageBusy);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     close(pipeFds[0]);
@@ -470,7 +473,7 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     Start();
     ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
     EXPECT_EQ(PatchTwoBytes(10, "d3"), 5);
-    EXPECT_STREQ(HostImageFailureReason(), "its new copy's place is taken by another file");
+    EXPECT_EQ(HostImageFailureReason(), kImagePlaceTaken);
     EXPECT_EQ(std::string(HostImageFailurePath()), name);
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(std::filesystem::is_directory(name));
@@ -500,7 +503,7 @@ TEST_F(ImageReplacementTest, AnOwnerThatCannotBeKeptLeavesTheImageAsItWas) {
             return -1;
         });
     EXPECT_EQ(PatchTwoBytes(10, "ow"), 5);
-    EXPECT_STREQ(HostImageFailureReason(), "its owner and group can't be kept");
+    EXPECT_EQ(HostImageFailureReason(), kImageOwnerLost);
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_EQ(StatOf(image).st_uid, 1234u);
     EXPECT_TRUE(OnlyTheImage());
@@ -523,7 +526,7 @@ TEST_F(ImageReplacementTest, AReadOnlyDirectoryIsAccessDenied) {
             return -1;
         });
     EXPECT_EQ(PatchTwoBytes(10, "qq"), 5);
-    EXPECT_STREQ(HostImageFailureReason(), "its folder is not writable");
+    EXPECT_EQ(HostImageFailureReason(), kImageFolderReadOnly);
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(OnlyTheImage());
 }
@@ -545,7 +548,7 @@ TEST_F(ImageReplacementTest, AFullDiskIsAShortWriteAndLeavesNothingBehind) {
     ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 0);
     EXPECT_EQ(DosWrite(h, "qq", 2, &done), 0);
     EXPECT_EQ(done, 0);
-    EXPECT_STREQ(HostImageFailureReason(), "its disk is full");
+    EXPECT_EQ(HostImageFailureReason(), kImageDiskFull);
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(OnlyTheImage());
 }

@@ -174,13 +174,15 @@ void TakeAwayMovedAside(const Scenario& s) {
         fs::remove(path);
 }
 
-// Output as both builds say it: the run-time error's place in the code and a
-// host path of the program's own are the builds' own.
+// Output as both builds say it: the run-time error's place in the code is the
+// builds' own, and so are the words of the line on standard error (paths as
+// each system spells them, each system's reasons), which the error line
+// tests check for each build. That the line comes, and where, is the same.
 std::string Comparable(const std::string& out) {
     static const std::regex kCodePlace("at [0-9A-F]{4}:[0-9A-F]{4}\\.");
-    static const std::regex kStoredIn("(could not be stored in ).*");
+    static const std::regex kEndLine("rotline: (?!Runtime error)[^\n]*");
     std::string text = std::regex_replace(out, kCodePlace, "at <place>.");
-    return std::regex_replace(text, kStoredIn, "$1<program>");
+    return std::regex_replace(text, kEndLine, "rotline: <its words>");
 }
 
 void ExpectSameScreens(const Contents& onWindows, const Contents& onLinux,

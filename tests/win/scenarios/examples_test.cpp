@@ -10,6 +10,10 @@
 
 namespace {
 
+// The system's message for ERROR_FILE_NOT_FOUND as Wine gives it (Windows
+// itself says "The system cannot find the file specified").
+const std::string kFileNotFound = "File not found";
+
 WinEnd RunCmd(const Scenario& s) {
     WinRun run;
     run.args = {"/c", WindowsPath(s.dir.file("rotline.cmd"))};
@@ -33,7 +37,7 @@ TEST(WindowsExamples, TheCmdRunsTheProgramInItsFolderAndEndsWithItsExitCode) {
     WinEnd failed = RunCmd(s);
     EXPECT_EQ(failed.exitCode, kExitFatal) << failed.out;
     EXPECT_EQ(ReadWholeFile(s.dir.file("rotline.err")),
-              "rotline: " + ErrorRow(ListFailure("MsgOpenFail")) + "\n");
+              "rotline: cannot open " + WindowsPath(s.ListPath()) + ": " + kFileNotFound + "\n");
 }
 
 } // namespace

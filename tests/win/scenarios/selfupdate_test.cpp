@@ -217,7 +217,8 @@ TEST(WindowsSelfUpdate, AProgramInAFolderItsUserMayNotWriteStaysAsItWas) {
     RunResult r = RunOnWindows(s, program, {}, true);
     chmod(bin.c_str(), 0755);
     EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
-    EXPECT_NE(r.out.find("its folder is not writable"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("its folder " + WindowsPath(bin) + " is not writable"), std::string::npos)
+        << r.out;
     EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));
     EXPECT_TRUE(ReadWholeFile(program) == before);
     EXPECT_EQ(std::distance(fs::directory_iterator(bin), fs::directory_iterator()), 1);

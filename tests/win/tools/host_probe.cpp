@@ -41,12 +41,23 @@ void PrintIfNamed(void* context, const char* entry, uint32_t length) {
     PutText(line);
 }
 
+// The reason for the failure the image code gave, as the tests name it.
+void PutImageFailure() {
+    static const char* const kNames[] = {"none",        "not identified",     "replaced",
+                                         "read-only",   "folder read-only",   "owner lost",
+                                         "ACL lost",    "attributes lost",    "capabilities lost",
+                                         "disk full",   "quota full",         "size limit",
+                                         "busy",        "place taken",        "refused",
+                                         "call failed", "stored, not durable"};
+    PutText(kNames[static_cast<uint8_t>(HostImageFailureReason())]);
+    PutText("\n");
+}
+
 // The self-update's write: the running program's own file rewritten with one
 // byte changed. Exit 0, or the DOS result with the reason on standard output.
 uint16_t PatchOwnImage(uint32_t offset, uint8_t value) {
     if (!HostFindOwnImage()) {
-        PutText(HostImageFailureReason());
-        PutText("\n");
+        PutImageFailure();
         return kDosAccessDenied;
     }
     uint16_t result = HostCheckImageWritable();
@@ -56,8 +67,7 @@ uint16_t PatchOwnImage(uint32_t offset, uint8_t value) {
     if (result == 0 && done != 1)
         result = kShortWrite;
     if (result != 0) {
-        PutText(HostImageFailureReason());
-        PutText("\n");
+        PutImageFailure();
     }
     return result;
 }
