@@ -3,7 +3,13 @@
 # choices. Included by the main build (Linux, on the system's C library and on
 # musl) and by the Windows build (mingw-w64), so that every hosted program is
 # made the same way.
-#
+
+# Plain C library calls only: nothing of any hosted program needs libstdc++.
+set(ROTLINE_HOSTED_CODE_OPTIONS
+  -fno-exceptions              # failures are result codes: nothing throws
+  -fno-rtti)                   # no type information: nothing asks for it
+
+# Makes <program> and, as named, its core and backend libraries:
 #   rotline_hosted_program(<program>
 #     CORE <library> BACKEND <library>
 #     CORE_SOURCES <sources>...      the core with its executable format's layout
