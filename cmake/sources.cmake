@@ -20,11 +20,17 @@ set(ROTLINE_PORTABLE_CORE_SOURCES
 # goes with each program's entry.
 set(ROTLINE_PC_SOURCES
   src/platform/pc/cp437.cpp src/platform/pc/ending.cpp src/platform/pc/endrecord.cpp
-  src/platform/pc/endscreen.cpp
-  src/platform/pc/environment.cpp src/platform/pc/faults.cpp src/platform/pc/files.cpp
+  src/platform/pc/endscreen.cpp src/platform/pc/environment.cpp src/platform/pc/files.cpp
   src/platform/pc/locks.cpp src/platform/pc/memory.cpp src/platform/pc/numbers.cpp
   src/platform/pc/output.cpp src/platform/pc/ownimage.cpp src/platform/pc/programblocks.cpp
   src/platform/pc/readahead.cpp src/platform/pc/runerror.cpp src/platform/pc/screenblock.cpp
   src/platform/pc/screentext.cpp src/platform/pc/sound.cpp src/platform/pc/startup.cpp
-  src/platform/pc/testhooks.cpp src/platform/pc/testmachine.cpp src/platform/pc/textscan.cpp
+  src/platform/pc/textscan.cpp
   src/platform/pc/textsink.cpp src/platform/pc/video.cpp)
+
+# The emulated PC's test hooks (video set-up, fault injection, screen dumps),
+# in test builds only: a build without ROTLINE_TESTING does not list them.
+if(ROTLINE_TESTING)
+  set(ROTLINE_PC_TEST_SOURCES
+    src/platform/pc/faults.cpp src/platform/pc/testhooks.cpp src/platform/pc/testmachine.cpp)
+endif()
