@@ -244,7 +244,7 @@ TEST_F(ImageReplacementTest, AFileThatTookThePlaceAtTheSwapGoesBack) {
     sImage = image;
     sOther = Pattern(3000);
     sReal = TestOverrideSyscall(
-        kSysRenameat2,
+        "renameat2",
         +[](int fromDir, const char* from, int toDir, const char* to, unsigned flags) -> int {
             if (!sOther.empty()) {
                 std::string fresh = sImage + ".fresh";
@@ -303,10 +303,10 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
     static int (*realOpenat)(int, const char*, int, mode_t) = nullptr;
     const struct {
         const char* what;
-        SyscallId id;
+        const char* id;
         SysFn stand;
     } cases[] = {
-        {"no unnamed files", kSysOpenat,
+        {"no unnamed files", "openat",
          reinterpret_cast<SysFn>(+[](int dirfd, const char* path, int flags, mode_t mode) -> int {
              if ((flags & O_TMPFILE) == O_TMPFILE) {
                  errno = EOPNOTSUPP;
@@ -314,17 +314,17 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
              }
              return realOpenat(dirfd, path, flags, mode);
          })},
-        {"no swapping of names", kSysRenameat2,
+        {"no swapping of names", "renameat2",
          reinterpret_cast<SysFn>(+[](int, const char*, int, const char*, unsigned) -> int {
              errno = EINVAL;
              return -1;
          })},
-        {"no copy inside the kernel", kSysCopyFileRange,
+        {"no copy inside the kernel", "copy_file_range",
          reinterpret_cast<SysFn>(+[](int, off_t*, int, off_t*, size_t) -> ssize_t {
              errno = EXDEV;
              return -1;
          })},
-        {"no locks", kSysFcntl, reinterpret_cast<SysFn>(+[](int, int, struct flock*) -> int {
+        {"no locks", "fcntl", reinterpret_cast<SysFn>(+[](int, int, struct flock*) -> int {
              errno = ENOLCK;
              return -1;
          })},
@@ -333,7 +333,7 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
         SCOPED_TRACE(c.what);
         Start();
         SysFn real = TestOverrideSyscall(c.id, c.stand);
-        if (c.id == kSysOpenat)
+        if (strcmp(c.id, "openat") == 0)
             realOpenat = reinterpret_cast<int (*)(int, const char*, int, mode_t)>(real);
         EXPECT_EQ(PatchTwoBytes(1000, "ok"), 0);
         TestRestoreSyscalls();
@@ -354,7 +354,7 @@ TEST_F(ImageReplacementTest, WithoutUnnamedFilesOrProcTheCopyStillGoesIn) {
         Start();
         if (noProc) {
             realOpen = TestOverrideSyscall(
-                kSysOpen, +[](const char* path, int flags, mode_t mode) -> int {
+                "open", +[](const char* path, int flags, mode_t mode) -> int {
                     if (sIsProc(path)) {
                         errno = ENOENT;
                         return -1;
@@ -363,7 +363,7 @@ TEST_F(ImageReplacementTest, WithoutUnnamedFilesOrProcTheCopyStillGoesIn) {
                         path, flags, mode);
                 });
             realLinkat = TestOverrideSyscall(
-                kSysLinkat,
+                "linkat",
                 +[](int fromDir, const char* from, int toDir, const char* to, int flags) -> int {
                     if (sIsProc(from)) {
                         errno = ENOENT;
@@ -374,7 +374,7 @@ TEST_F(ImageReplacementTest, WithoutUnnamedFilesOrProcTheCopyStillGoesIn) {
                 });
         } else {
             realOpenat = TestOverrideSyscall(
-                kSysOpenat, +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
+                "openat", +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
                     if ((flags & O_TMPFILE) == O_TMPFILE) {
                         errno = EPERM;
                         return -1;
@@ -395,7 +395,7 @@ TEST_F(ImageReplacementTest, WithoutUnnamedFilesOrProcTheCopyStillGoesIn) {
 // the system's own words for its error.
 TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
     TestOverrideSyscall(
-        kSysFsync, +[](int) -> int {
+        "fsync", +[](int) -> int {
             errno = EIO;
             return -1;
         });
@@ -495,7 +495,7 @@ TEST_F(ImageReplacementTest, AnOwnerThatCannotBeKeptLeavesTheImageAsItWas) {
     ASSERT_EQ(chown(image.c_str(), 1234, 5678), 0);
     TestStartProgramFrom({}, {}, image);
     TestOverrideSyscall(
-        kSysFchown, +[](int, uid_t, gid_t) -> int {
+        "fchown", +[](int, uid_t, gid_t) -> int {
             errno = EPERM;
             return -1;
         });
@@ -509,13 +509,13 @@ TEST_F(ImageReplacementTest, AnOwnerThatCannotBeKeptLeavesTheImageAsItWas) {
 TEST_F(ImageReplacementTest, AReadOnlyDirectoryIsAccessDenied) {
     // Root may write into any directory: the host's refusal is stood in for.
     TestOverrideSyscall(
-        kSysOpenat, +[](int, const char*, int, mode_t) -> int {
+        "openat", +[](int, const char*, int, mode_t) -> int {
             errno = EACCES;
             return -1;
         });
     static SysFn realAccess;
     realAccess = TestOverrideSyscall(
-        kSysFaccessat, +[](int dirfd, const char* path, int mode, int flags) -> int {
+        "faccessat", +[](int dirfd, const char* path, int mode, int flags) -> int {
             if (strcmp(path, ".") != 0)
                 return reinterpret_cast<int (*)(int, const char*, int, int)>(realAccess)(
                     dirfd, path, mode, flags);
@@ -530,14 +530,14 @@ TEST_F(ImageReplacementTest, AReadOnlyDirectoryIsAccessDenied) {
 
 TEST_F(ImageReplacementTest, AFullDiskIsAShortWriteAndLeavesNothingBehind) {
     TestOverrideSyscall(
-        kSysWrite, +[](int, const void*, size_t count) -> ssize_t {
+        "write", +[](int, const void*, size_t count) -> ssize_t {
             if (count < 4096)
                 return static_cast<ssize_t>(count);
             errno = ENOSPC;
             return -1;
         });
     TestOverrideSyscall(
-        kSysCopyFileRange, +[](int, off_t*, int, off_t*, size_t) -> ssize_t {
+        "copy_file_range", +[](int, off_t*, int, off_t*, size_t) -> ssize_t {
             errno = ENOSPC;
             return -1;
         });
@@ -556,7 +556,7 @@ TEST_F(ImageReplacementTest, ABreakDuringTheReplacementWaitsUntilTheImageIsWhole
             signal(
                 SIGINT, +[](int) { _exit(255); });
             TestOverrideSyscall(
-                kSysFsync, +[](int fd) -> int {
+                "fsync", +[](int fd) -> int {
                     raise(SIGINT);
                     return fsync(fd);
                 });
