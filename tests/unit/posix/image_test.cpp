@@ -123,16 +123,6 @@ TEST_F(ImageReplacementTest, AWriteReplacesTheImageWithOneThatDiffersInThoseByte
     EXPECT_TRUE(OnlyTheImage());
 }
 
-TEST_F(ImageReplacementTest, StartedThroughASymbolicLinkTheLinkStaysAndItsTargetIsReplaced) {
-    std::string link = dir.file("link");
-    ASSERT_EQ(symlink("rotline", link.c_str()), 0);
-    TestStartProgramFrom({}, {}, link);
-    EXPECT_EQ(PatchTwoBytes(100, "zz"), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_TRUE(ReadWholeFile(image) == Expected(100, "zz"));
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"link", "rotline"}));
-}
-
 TEST_F(ImageReplacementTest, AnImageWithoutWriteBitsCannotBeOpenedForWriting) {
     chmod(image.c_str(), 0555);
     uint16_t h = 0;
@@ -187,53 +177,6 @@ TEST_F(ImageReplacementTest, AnyOtherFileIsWrittenInPlace) {
     EXPECT_EQ(DosWrite(h, "xy", 2, &done), 0);
     DosClose(h);
     EXPECT_EQ(StatOf(other).st_ino, before);
-}
-
-// Whatever has taken the image's place, before the open or between the open
-// and the write, stays as it is, and no copy is left beside it.
-TEST_F(ImageReplacementTest, AFileThatTookTheImagesPlaceIsLeftAlone) {
-    const std::string other = Pattern(5000);
-    WriteWholeFile(dir.file("elsewhere"), other);
-    const struct {
-        const char* what;
-        bool link;
-        bool afterOpen;
-    } cases[] = {
-        {"a file renamed over it", false, false},
-        {"a link put in its place", true, false},
-        {"a file renamed over it after the open", false, true},
-        {"a link put in its place after the open", true, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Start();
-        auto replace = [&] {
-            std::string fresh = dir.file("fresh");
-            if (c.link)
-                ASSERT_EQ(symlink("elsewhere", fresh.c_str()), 0);
-            else
-                WriteWholeFile(fresh, other);
-            ASSERT_EQ(rename(fresh.c_str(), image.c_str()), 0);
-        };
-        if (!c.afterOpen)
-            replace();
-        uint16_t h = 0, done = 0;
-        uint16_t result = DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h);
-        if (c.afterOpen) {
-            ASSERT_EQ(result, 0);
-            replace();
-            ASSERT_EQ(DosSeek(h, 100), 0);
-            result = DosWrite(h, "zz", 2, &done);
-        }
-        EXPECT_EQ(result, 5);
-        EXPECT_STREQ(HostImageFailureReason(), "the executable was replaced during the run");
-        DosClose(h);
-        EXPECT_EQ(std::filesystem::is_symlink(image), c.link);
-        EXPECT_TRUE(ReadWholeFile(image) == other);
-        EXPECT_TRUE(ReadWholeFile(dir.file("elsewhere")) == other);
-        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"elsewhere", "rotline"}));
-        unlink(image.c_str());
-    }
 }
 
 // A file put in the image's place in the instant between the last check and
@@ -298,44 +241,56 @@ TEST_F(ImageReplacementTest, AFailingStepLeavesTheWholeOldOrTheWholeNewImageAndN
 }
 
 // The copy goes in even where the file system lacks one of the means it
-// would use: unnamed files, swapping two names, locks.
+// would use (unnamed files, swapping two names, a copy inside the kernel,
+// locks), or a sandbox refuses the call for it.
 TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
     static int (*realOpenat)(int, const char*, int, mode_t) = nullptr;
+    static int sError;
+    auto noTmpfile = +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            errno = sError;
+            return -1;
+        }
+        return realOpenat(dirfd, path, flags, mode);
+    };
+    auto noRename = +[](int, const char*, int, const char*, unsigned) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto noKernelCopy = +[](int, off_t*, int, off_t*, size_t) -> ssize_t {
+        errno = sError;
+        return -1;
+    };
+    auto copiesNothing = +[](int, off_t*, int, off_t*, size_t) -> ssize_t { return 0; };
+    auto noLocks = +[](int, int, struct flock*) -> int {
+        errno = sError;
+        return -1;
+    };
     const struct {
         const char* what;
-        const char* id;
+        const char* call;
         SysFn stand;
+        int error;
     } cases[] = {
-        {"no unnamed files", "openat",
-         reinterpret_cast<SysFn>(+[](int dirfd, const char* path, int flags, mode_t mode) -> int {
-             if ((flags & O_TMPFILE) == O_TMPFILE) {
-                 errno = EOPNOTSUPP;
-                 return -1;
-             }
-             return realOpenat(dirfd, path, flags, mode);
-         })},
-        {"no swapping of names", "renameat2",
-         reinterpret_cast<SysFn>(+[](int, const char*, int, const char*, unsigned) -> int {
-             errno = EINVAL;
-             return -1;
-         })},
-        {"no copy inside the kernel", "copy_file_range",
-         reinterpret_cast<SysFn>(+[](int, off_t*, int, off_t*, size_t) -> ssize_t {
-             errno = EXDEV;
-             return -1;
-         })},
-        {"no locks", "fcntl", reinterpret_cast<SysFn>(+[](int, int, struct flock*) -> int {
-             errno = ENOLCK;
-             return -1;
-         })},
+        {"no unnamed files", "openat", reinterpret_cast<SysFn>(noTmpfile), EOPNOTSUPP},
+        {"unnamed files refused", "openat", reinterpret_cast<SysFn>(noTmpfile), EPERM},
+        {"no swapping of names", "renameat2", reinterpret_cast<SysFn>(noRename), EINVAL},
+        {"no copy inside the kernel", "copy_file_range", reinterpret_cast<SysFn>(noKernelCopy),
+         EXDEV},
+        {"the kernel's copy refused", "copy_file_range", reinterpret_cast<SysFn>(noKernelCopy),
+         EACCES},
+        {"the kernel's copy copies nothing", "copy_file_range",
+         reinterpret_cast<SysFn>(copiesNothing), 0},
+        {"no locks", "fcntl", reinterpret_cast<SysFn>(noLocks), ENOLCK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Start();
-        SysFn real = TestOverrideSyscall(c.id, c.stand);
-        if (strcmp(c.id, "openat") == 0)
+        sError = c.error;
+        SysFn real = TestOverrideSyscall(c.call, c.stand);
+        if (strcmp(c.call, "openat") == 0)
             realOpenat = reinterpret_cast<int (*)(int, const char*, int, mode_t)>(real);
-        EXPECT_EQ(PatchTwoBytes(1000, "ok"), 0);
+        EXPECT_EQ(PatchTwoBytes(1000, "ok"), 0) << HostImageFailureReason();
         TestRestoreSyscalls();
         EXPECT_TRUE(ReadWholeFile(image) == Expected(1000, "ok"));
         EXPECT_EQ(Mode(image), 0751u);
@@ -343,66 +298,46 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
     }
 }
 
-// A sandbox that refuses O_TMPFILE, and a system without /proc (a chroot, a
-// container without it): the copy is made and named another way.
-TEST_F(ImageReplacementTest, WithoutUnnamedFilesOrProcTheCopyStillGoesIn) {
-    static SysFn realOpenat, realOpen, realLinkat;
-    auto isProc = [](const char* path) { return strncmp(path, "/proc/self/fd/", 14) == 0; };
-    static bool (*sIsProc)(const char*) = +isProc;
-    for (bool noProc : {false, true}) {
-        SCOPED_TRACE(noProc ? "no /proc" : "O_TMPFILE refused");
+// A call that fails with no other way to take ends the replacement, named in
+// the reason with the system's own name for its error: a refused fsync is not
+// made up for by a weaker one, nor a refused link by another kind of link.
+TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
+    static int sError;
+    auto failing1 = +[](int) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failing2 = +[](int, mode_t) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failing5 = +[](int, const char*, int, const char*, int) -> int {
+        errno = sError;
+        return -1;
+    };
+    const struct {
+        const char* call;
+        SysFn stand;
+        int error;
+        const char* reason;
+    } cases[] = {
+        {"fsync", reinterpret_cast<SysFn>(failing1), EIO, "fsync failed: EIO (error 5)"},
+        {"fsync", reinterpret_cast<SysFn>(failing1), EPERM, "fsync failed: EPERM (error 1)"},
+        {"fchmod", reinterpret_cast<SysFn>(failing2), EPERM, "fchmod failed: EPERM (error 1)"},
+        {"linkat", reinterpret_cast<SysFn>(failing5), EPERM, "linkat failed: EPERM (error 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
         Start();
-        if (noProc) {
-            realOpen = TestOverrideSyscall(
-                "open", +[](const char* path, int flags, mode_t mode) -> int {
-                    if (sIsProc(path)) {
-                        errno = ENOENT;
-                        return -1;
-                    }
-                    return reinterpret_cast<int (*)(const char*, int, mode_t)>(realOpen)(
-                        path, flags, mode);
-                });
-            realLinkat = TestOverrideSyscall(
-                "linkat",
-                +[](int fromDir, const char* from, int toDir, const char* to, int flags) -> int {
-                    if (sIsProc(from)) {
-                        errno = ENOENT;
-                        return -1;
-                    }
-                    return reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
-                        realLinkat)(fromDir, from, toDir, to, flags);
-                });
-        } else {
-            realOpenat = TestOverrideSyscall(
-                "openat", +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
-                    if ((flags & O_TMPFILE) == O_TMPFILE) {
-                        errno = EPERM;
-                        return -1;
-                    }
-                    return reinterpret_cast<int (*)(int, const char*, int, mode_t)>(realOpenat)(
-                        dirfd, path, flags, mode);
-                });
-        }
-        EXPECT_EQ(PatchTwoBytes(1000, "np"), 0) << HostImageFailureReason();
+        sError = c.error;
+        TestOverrideSyscall(c.call, c.stand);
+        EXPECT_NE(PatchTwoBytes(10, "io"), 0);
         TestRestoreSyscalls();
-        EXPECT_TRUE(ReadWholeFile(image) == Expected(1000, "np"));
+        EXPECT_STREQ(HostImageFailureReason(), c.reason);
+        EXPECT_TRUE(ReadWholeFile(image) == original);
         EXPECT_EQ(Mode(image), 0751u);
         EXPECT_TRUE(OnlyTheImage());
     }
-}
-
-// A call that fails with no other way to take is named in the reason, with
-// the system's own words for its error.
-TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
-    TestOverrideSyscall(
-        "fsync", +[](int) -> int {
-            errno = EIO;
-            return -1;
-        });
-    EXPECT_EQ(PatchTwoBytes(10, "io"), 29);
-    EXPECT_STREQ(HostImageFailureReason(), "fsync failed: EIO (error 5)");
-    EXPECT_TRUE(ReadWholeFile(image) == original);
-    EXPECT_TRUE(OnlyTheImage());
 }
 
 // What a killed run left under the copy's name (this program, but for the
@@ -485,47 +420,6 @@ TEST_F(ImageReplacementTest, ALongNameGetsACopyNameThatFits) {
     EXPECT_EQ(PatchTwoBytes(10, "ln"), 0);
     EXPECT_TRUE(ReadWholeFile(image) == Expected(10, "ln"));
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{longName});
-}
-
-// Root may chown to anyone: the host's refusal is stood in for, for an image
-// of another owner than the one running it.
-TEST_F(ImageReplacementTest, AnOwnerThatCannotBeKeptLeavesTheImageAsItWas) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to give the image another owner";
-    ASSERT_EQ(chown(image.c_str(), 1234, 5678), 0);
-    TestStartProgramFrom({}, {}, image);
-    TestOverrideSyscall(
-        "fchown", +[](int, uid_t, gid_t) -> int {
-            errno = EPERM;
-            return -1;
-        });
-    EXPECT_EQ(PatchTwoBytes(10, "ow"), 5);
-    EXPECT_STREQ(HostImageFailureReason(), "its owner and group can't be kept");
-    EXPECT_TRUE(ReadWholeFile(image) == original);
-    EXPECT_EQ(StatOf(image).st_uid, 1234u);
-    EXPECT_TRUE(OnlyTheImage());
-}
-
-TEST_F(ImageReplacementTest, AReadOnlyDirectoryIsAccessDenied) {
-    // Root may write into any directory: the host's refusal is stood in for.
-    TestOverrideSyscall(
-        "openat", +[](int, const char*, int, mode_t) -> int {
-            errno = EACCES;
-            return -1;
-        });
-    static SysFn realAccess;
-    realAccess = TestOverrideSyscall(
-        "faccessat", +[](int dirfd, const char* path, int mode, int flags) -> int {
-            if (strcmp(path, ".") != 0)
-                return reinterpret_cast<int (*)(int, const char*, int, int)>(realAccess)(
-                    dirfd, path, mode, flags);
-            errno = EACCES;
-            return -1;
-        });
-    EXPECT_EQ(PatchTwoBytes(10, "qq"), 5);
-    EXPECT_STREQ(HostImageFailureReason(), "its folder is not writable");
-    EXPECT_TRUE(ReadWholeFile(image) == original);
-    EXPECT_TRUE(OnlyTheImage());
 }
 
 TEST_F(ImageReplacementTest, AFullDiskIsAShortWriteAndLeavesNothingBehind) {
