@@ -270,8 +270,9 @@ bool StoredOnce(const std::string& before, const std::string& after, std::string
 // target beside it; that directory is current and named by RL for every run.
 class ShippedPlace : public RunPlace {
   public:
-    explicit ShippedPlace(const std::string& relativeDir)
-        : RunPlace(ROTLINE_SHIPPED_BIN, {relativeDir, relativeDir, relativeDir}) {
+    explicit ShippedPlace(const std::string& relativeDir,
+                          const std::string& program = ROTLINE_SHIPPED_BIN)
+        : RunPlace(program, {relativeDir, relativeDir, relativeDir}) {
         env = {{"RL", "."}};
         WriteList(DosLines(NumberedLines(5)));
         WriteTarget(MakeTargetRecord(512, "old text"));
@@ -333,22 +334,16 @@ TEST(SelfUpdateStart, TheIndexGoesIntoTheFileTheRunWasStartedFrom) {
          },
          {{"PATH", "<dir>"}},
          0},
-        {"through the dynamic loader", "bin", throughLoader, {}, 0},
+        // The loader hands a static program to the kernel as it is, so that one
+        // starts as directly as any other; a dynamic one (the sanitizer tree's)
+        // runs with the loader as the kernel's executable and stores nothing.
+        {"through the dynamic loader", "bin", throughLoader, {}, kShippedIsStatic ? 0 : 3},
         {"through the loader, from a name with a line feed and a backslash",
          "line\nfeed\\and back",
          throughLoader,
          {},
-         0},
-        // The list of mappings writes a line feed as "\012": a name that also
-        // holds those four characters could be either, and is not guessed at.
-        // The loader hands a static program to the kernel as it is, so that one
-        // starts as directly as any other (the sanitizer tree's program is
-        // dynamic and takes the way through the mappings).
-        {"through the loader, from a name that reads two ways",
-         "a\\012b\nc",
-         throughLoader,
-         {},
          kShippedIsStatic ? 0 : 3},
+        {"from a name with a line feed and what reads as one", "a\\012b\nc", direct, {}, 0},
         {"from a directory named with a backslash, a decoy where it would lead",
          "a\\b",
          [](const ShippedPlace& p) {
@@ -393,6 +388,26 @@ TEST(SelfUpdateStart, TheIndexGoesIntoTheFileTheRunWasStartedFrom) {
     }
 }
 
+// A dynamic program started by its loader runs with the loader as the
+// kernel's executable: it writes its line, stores no index, and the loader
+// and the program stay as they were.
+TEST(SelfUpdateStart, ThroughTheLoaderADynamicProgramStoresNothing) {
+    ShippedPlace place("bin", ROTLINE_BIN);
+    CopyFile("/lib64/ld-linux-x86-64.so.2", place.file("ld.so"));
+    ASSERT_EQ(chmod(place.file("ld.so").c_str(), 0755), 0);
+    std::string loader = ReadWholeFile(place.file("ld.so"));
+    std::set<std::string> around = Entries(place.RunDir());
+
+    RunResult run = place.RunCopy("./ld.so", {"./rotline"});
+    EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_NE(run.out.find("the running executable could not be identified"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
+    EXPECT_TRUE(ReadWholeFile(place.Exe()) == place.OriginalExe());
+    EXPECT_TRUE(ReadWholeFile(place.file("ld.so")) == loader);
+    EXPECT_EQ(Entries(place.RunDir()), around);
+}
+
 // A target that is the program's own file, by a link of either kind, is not
 // opened: the first-open failure, and the program stays as it was.
 TEST(SelfUpdateStart, ATargetThatIsTheProgramItselfIsRefused) {
@@ -428,6 +443,7 @@ TEST(SelfUpdateStart, AnOwnerThatCannotBeKeptLeavesTheProgramAsItWas) {
     RunResult run = place.RunCopy(
         "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", place.Exe()});
     EXPECT_EQ(run.exitCode, 3) << run.out;
+    EXPECT_NE(run.out.find(": a new copy of it could not keep its owner and group;"), std::string::npos) << run.out;
     EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
     EXPECT_TRUE(ReadWholeFile(place.Exe()) == place.OriginalExe());
     struct stat st = StatOf(place.Exe());
@@ -601,10 +617,7 @@ TEST(SelfUpdateLimits, ACallASandboxRefusesTakesTheNextWay) {
     };
     const Case cases[] = {
         {"copy_file_range:error=EPERM", 0, ""},
-        {"copy_file_range:error=EACCES", 0, ""},
         {"renameat2:error=EPERM", 0, ""},
-        {"fsync:error=EPERM", 0, ""},
-        {"linkat:error=EPERM:when=1", 0, ""},
         {"flistxattr:error=EPERM", 3,
          ": a new copy of it could not keep its extended attributes (flistxattr failed: "
          "Operation not permitted)"},

@@ -245,23 +245,12 @@ Found RemoveDeadCopy(const Replacement& r) {
     return found;
 }
 
-// A name for the unnamed copy: through /proc, or where there is none or it
-// is refused, from the descriptor itself (which older kernels grant only with
-// CAP_DAC_READ_SEARCH). The first way's error is the one reported.
+// A name for the unnamed copy, through /proc: the image was found through /proc
+// (ownimage.cpp), so wherever there is a copy to name, /proc is there.
 int LinkUnnamedCopy(const Replacement& r) {
-    int source = r.readFd >= 0 ? r.readFd : r.fd;
     char link[32];
-    FormatDescriptorPath(link, source);
-    if (SysLinkat(AT_FDCWD, link, Image.directory, r.name, AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    int first = errno;
-    if (first == EEXIST || (first != ENOENT && !NotHere(first)))
-        return -1;
-    if (SysLinkat(source, "", Image.directory, r.name, AT_EMPTY_PATH) == 0)
-        return 0;
-    if (errno != EEXIST)
-        errno = first;
-    return -1;
+    FormatDescriptorPath(link, r.readFd >= 0 ? r.readFd : r.fd);
+    return SysLinkat(AT_FDCWD, link, Image.directory, r.name, AT_SYMLINK_FOLLOW);
 }
 
 // Gives the copy its name: the name must be free, or hold a dead run's copy.
@@ -293,10 +282,13 @@ uint16_t NameCopy(Replacement* r) {
     return Fail(kImageBusy, Image.path, kDosAccessDenied);
 }
 
-// Where the file system makes no file without a name (kernels before 3.11,
-// file systems such as NFS before 4.2 or FUSE, CIFS), or a sandbox refuses
+// The copy is made without a name, so that a run killed while it writes
+// leaves nothing at all. Where the file system makes no file without a name
+// (kernels before 3.11, NFS, CIFS, most FUSE ones, vfat), or a sandbox refuses
 // O_TMPFILE, the copy is made under its name at once, locked at once, and
-// holds the name while it is written.
+// holds the name while it is written. (A run killed in the instant between the
+// create and the lock leaves an empty file, which later runs cannot tell for
+// a copy and leave alone.)
 uint16_t CreateCopy(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-create", DirectoryPath, &result))
@@ -346,9 +338,11 @@ uint16_t WriteBlock(Replacement* r, const uint8_t* bytes, size_t size, bool* sho
 }
 
 // The image's bytes from offset up to end, onto the copy at its position: by
-// the kernel where it can, else through the block (also where the kernel
-// copies nothing, as some file systems' copy_file_range does: reading tells
-// whether the image has really ended).
+// the kernel, which touches none of this process's memory. The block copy is
+// for where the kernel cannot: kernels before 4.5 have no copy_file_range,
+// file systems such as NFS before 4.2, CIFS and some FUSE ones refuse it or
+// copy nothing (reading then tells whether the image has really ended), and
+// seccomp profiles older than the call refuse it with EPERM.
 uint16_t CopyImageRange(Replacement* r, off_t offset, off_t end, bool* shortWrite) {
     while (offset < end && !*shortWrite) {
         if (!r->kernelCopyLacking) {
@@ -400,22 +394,13 @@ uint16_t CopyPatched(off_t size, Replacement* r, uint32_t position, const uint8_
     return result;
 }
 
-// fsync, or where a sandbox refuses it fdatasync, which makes durable all that
-// a rename needs of the file: its bytes and its size. 0 or the error.
-int SyncFile(int fd) {
-    if (SysFsync(fd) == 0)
-        return 0;
-    if (errno != EPERM && errno != EACCES && errno != ENOSYS)
-        return errno;
-    return SysFdatasync(fd) == 0 ? 0 : errno;
-}
-
 uint16_t SyncCopy(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-sync", Image.path, &result))
         return Fail(kImageRefused, Image.path, result);
-    int error = SyncFile(r->fd);
-    return error == 0 ? 0 : FailOnCall("fsync", error, Transfer::kWrite);
+    if (SysFsync(r->fd) != 0)
+        return FailOnCall("fsync", errno, Transfer::kWrite);
+    return 0;
 }
 
 // No one can start a file that is open for writing: from here the copy is
@@ -424,26 +409,8 @@ uint16_t KeepReadOnly(Replacement* r) {
     char link[32];
     FormatDescriptorPath(link, r->fd);
     r->readFd = SysOpen(link, O_RDONLY | O_CLOEXEC, 0);
-    if (r->readFd < 0) {
-        // Without /proc, or where it is refused, the copy is named first (under
-        // this run's lock) and opened again by that name.
-        int first = errno;
-        uint16_t result = 0;
-        if (!r->named && LockWhole(r->fd, F_WRLCK))
-            result = NameCopy(r);
-        else if (!r->named)
-            result = Fail(kImageBusy, Image.path, kDosAccessDenied);
-        if (result != 0)
-            return result;
-        r->readFd = SysOpenat(Image.directory, r->name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
-        if (r->readFd >= 0 && !NameHolds(r->name, r->fd)) {
-            SysClose(r->readFd);
-            r->readFd = -1;
-            return Fail(kImageBusy, Image.path, kDosAccessDenied);
-        }
-        if (r->readFd < 0)
-            return FailOnCall("open", first);
-    }
+    if (r->readFd < 0)
+        return FailOnCall("open", errno);
     // Locks of one file's two descriptions exclude each other: the write lock
     // becomes a read lock first, and the read-only one takes another.
     LockWhole(r->fd, F_RDLCK);
@@ -462,9 +429,10 @@ uint16_t NameCompleteCopy(Replacement* r) {
 
 // The copy takes the image's place only where that place still holds the
 // image: the names are swapped and what came out is checked, so that a file
-// put there meanwhile goes back where it was. Where the file system cannot
-// swap names (kernels before 3.15, NFS, FUSE, CIFS) or a sandbox refuses
-// renameat2, the copy is renamed over the image right after the check.
+// put there meanwhile goes back where it was. Only where the file system
+// cannot swap names (kernels before 3.15, NFS, CIFS, most FUSE ones) or a
+// seccomp profile older than renameat2 refuses it is the copy renamed over the
+// image, right after the check: the one way those have.
 uint16_t PutInPlace(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-rename", Image.path, &result))
@@ -497,9 +465,9 @@ uint16_t SyncDirectory() {
         return Fail(kImageStoredNotDurable, Image.path, result);
     // A directory opened only as a place, or one that cannot be synced, has
     // nothing more to make durable.
-    int error = SyncFile(Image.directory);
-    if (error == 0 || error == EINVAL || error == EBADF)
+    if (SysFsync(Image.directory) == 0 || errno == EINVAL || errno == EBADF)
         return 0;
+    int error = errno;
     SetImageCallFailure(kImageStoredNotDurable, "fsync", error, Image.path);
     return DosResultFromErrno(error, Transfer::kWrite);
 }

@@ -5,8 +5,8 @@
 #pragma once
 
 // Finds the file this process was started from (directly, through a link or
-// PATH, or by a dynamic loader started as the program) and the directory entry
-// that holds it. Where the file cannot be proven to be that one, there is none.
+// PATH) and the directory entry that holds it. Where the file cannot be proven
+// to be that one (a dynamic loader started as the program), there is none.
 void IdentifyRunningImage();
 // The file at host path (a symbolic link followed) is from now on the running
 // image, as if the process had been started from it; false where it cannot be.

@@ -115,12 +115,7 @@ uint16_t CopyMode(int copy, const struct stat& st) {
     }
     if (SysFchmod(copy, st.st_mode & 07777) == 0)
         return 0;
-    int error = errno;
-    // A sandbox may refuse the call where the mode is the image's already.
-    struct stat now;
-    if (SysFstat(copy, &now) == 0 && (now.st_mode & 07777) == (st.st_mode & 07777))
-        return 0;
-    return FailOnCall(kImageCallFailed, "fchmod", error);
+    return FailOnCall(kImageCallFailed, "fchmod", errno);
 }
 
 } // namespace

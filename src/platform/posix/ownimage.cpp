@@ -9,7 +9,6 @@
 #include "platform/posix/dosresult.h"
 #include "platform/posix/image.h"
 #include "platform/posix/linkaddress.h"
-#include "platform/posix/procmaps.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
 
@@ -153,61 +152,6 @@ bool TakeImage(int fd, const char* path, size_t length) {
     return true;
 }
 
-// Opens path where it holds the file device/inode; -1 otherwise.
-int OpenMapped(const char* path, dev_t device, ino_t inode) {
-    int fd = SysOpen(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    struct stat st;
-    if (fd >= 0 &&
-        (SysFstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, device, inode))) {
-        SysClose(fd);
-        fd = -1;
-    }
-    return fd;
-}
-
-// The list of mappings writes a line feed in a name as "\012": such a name is
-// tried as written and with each of them read back as a line feed.
-bool UnescapeLineFeeds(const char* path, char* out, size_t* length) {
-    bool any = false;
-    size_t n = 0;
-    for (const char* p = path; *p != 0; p++) {
-        if (strncmp(p, "\\012", 4) == 0) {
-            out[n++] = '\n';
-            p += 3;
-            any = true;
-        } else {
-            out[n++] = *p;
-        }
-    }
-    out[n] = 0;
-    *length = n;
-    return any;
-}
-
-// Started by a loader run as the program (ld.so ./rotline): the kernel's
-// executable is the loader, and the program is the file mapped where its
-// program headers lie.
-void IdentifyMappedImage() {
-    uint16_t count = 0;
-    size_t entrySize = 0;
-    const void* headers = LoadedProgramHeaders(&count, &entrySize);
-    static MappedFile mapped;
-    if (headers == nullptr || !FindMappedFile(reinterpret_cast<uintptr_t>(headers), &mapped))
-        return;
-    RememberPath(mapped.path, mapped.length);
-    static char unescaped[PATH_MAX];
-    size_t unescapedLength = 0;
-    bool escaped = UnescapeLineFeeds(mapped.path, unescaped, &unescapedLength);
-    int fd = OpenMapped(mapped.path, mapped.device, mapped.inode);
-    if (fd >= 0 && ReadHead(fd) && TakeImage(fd, mapped.path, mapped.length))
-        return;
-    if (!escaped)
-        return;
-    fd = OpenMapped(unescaped, mapped.device, mapped.inode);
-    if (fd >= 0 && ReadHead(fd))
-        TakeImage(fd, unescaped, unescapedLength);
-}
-
 // The name of an open file as the kernel holds it.
 bool NameOfOpenFile(const char* link, char* path, size_t* length) {
     ssize_t n = SysReadlink(link, path, PATH_MAX);
@@ -234,18 +178,19 @@ void ForgetRunningImage() {
 
 void IdentifyRunningImage() {
     ForgetRunningImage();
+    // Where a dynamic loader was started as the program (ld.so ./rotline), the
+    // kernel's executable is the loader, whose headers are not the ones this
+    // process runs on: there is no image to write, and the loader is never
+    // taken for it. (The loader hands a static program, as the program ships,
+    // straight to the kernel, so that one starts as any other run.)
     int fd = SysOpen("/proc/self/exe", O_RDONLY | O_CLOEXEC, 0);
-    if (fd >= 0 && ReadHead(fd) && HeadHoldsLoadedHeaders()) {
-        static char path[PATH_MAX];
-        size_t length = 0;
-        if (NameOfOpenFile("/proc/self/exe", path, &length))
-            TakeImage(fd, path, length);
-        else
-            SysClose(fd);
-    } else {
+    static char path[PATH_MAX];
+    size_t length = 0;
+    if (fd >= 0 && ReadHead(fd) && HeadHoldsLoadedHeaders() &&
+        NameOfOpenFile("/proc/self/exe", path, &length))
+        TakeImage(fd, path, length);
+    else
         CloseIfOpen(&fd);
-        IdentifyMappedImage();
-    }
     if (!Image.known)
         SetImageFailure(kImageNotIdentified, Image.path);
 }

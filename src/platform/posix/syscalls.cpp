@@ -60,48 +60,53 @@ template <typename F> static SysFn Entry(F f) {
     return reinterpret_cast<SysFn>(f);
 }
 
-#define ROTLINE_SYSCALL(id, fn)                                                                    \
+#if defined(ROTLINE_TESTING)
+#define ROTLINE_SYSCALL(name, fn)                                                                  \
+    { name, Entry(fn), Entry(fn) }
+#else
+#define ROTLINE_SYSCALL(name, fn)                                                                  \
     { Entry(fn), Entry(fn) }
+#endif
 
-// In the order of SyscallId.
+// In the order of SyscallId; each named as the system's manual names the call.
 SyscallEntry Syscalls[kSyscallCount] = {
-    ROTLINE_SYSCALL(kSysOpen, PosixOpen),
-    ROTLINE_SYSCALL(kSysClose, close),
-    ROTLINE_SYSCALL(kSysRead, read),
-    ROTLINE_SYSCALL(kSysWrite, write),
-    ROTLINE_SYSCALL(kSysPread, pread),
-    ROTLINE_SYSCALL(kSysLseek, lseek),
-    ROTLINE_SYSCALL(kSysFcntl, PosixFcntlLock),
-    ROTLINE_SYSCALL(kSysFstat, fstat),
-    ROTLINE_SYSCALL(kSysStat, stat),
-    ROTLINE_SYSCALL(kSysLstat, lstat),
-    ROTLINE_SYSCALL(kSysOpendir, opendir),
-    ROTLINE_SYSCALL(kSysReaddir, readdir),
-    ROTLINE_SYSCALL(kSysClosedir, closedir),
-    ROTLINE_SYSCALL(kSysFchmod, fchmod),
-    ROTLINE_SYSCALL(kSysFchown, fchown),
-    ROTLINE_SYSCALL(kSysFsync, fsync),
-    ROTLINE_SYSCALL(kSysFaccessat, faccessat),
-    ROTLINE_SYSCALL(kSysFcntlFlags, PosixFcntlFlags),
-    ROTLINE_SYSCALL(kSysOpenat, PosixOpenat),
-    ROTLINE_SYSCALL(kSysFstatat, fstatat),
-    ROTLINE_SYSCALL(kSysReadlink, readlink),
-    ROTLINE_SYSCALL(kSysLinkat, linkat),
-    ROTLINE_SYSCALL(kSysRenameat, renameat),
-    ROTLINE_SYSCALL(kSysRenameat2, PosixRenameat2),
-    ROTLINE_SYSCALL(kSysUnlinkat, unlinkat),
-    ROTLINE_SYSCALL(kSysCopyFileRange, PosixCopyFileRange),
-    ROTLINE_SYSCALL(kSysFdatasync, fdatasync),
-    ROTLINE_SYSCALL(kSysFlistxattr, flistxattr),
-    ROTLINE_SYSCALL(kSysFgetxattr, fgetxattr),
-    ROTLINE_SYSCALL(kSysFsetxattr, fsetxattr),
-    ROTLINE_SYSCALL(kSysFremovexattr, fremovexattr),
-    ROTLINE_SYSCALL(kSysGetuid, getuid),
-    ROTLINE_SYSCALL(kSysGetgid, getgid),
-    ROTLINE_SYSCALL(kSysSetfsuid, PosixSetfsuid),
-    ROTLINE_SYSCALL(kSysSetfsgid, PosixSetfsgid),
-    ROTLINE_SYSCALL(kSysCapget, PosixCapget),
-    ROTLINE_SYSCALL(kSysCapset, PosixCapset),
-    ROTLINE_SYSCALL(kSysGetcwd, getcwd),
+    ROTLINE_SYSCALL("open", PosixOpen),
+    ROTLINE_SYSCALL("close", close),
+    ROTLINE_SYSCALL("read", read),
+    ROTLINE_SYSCALL("write", write),
+    ROTLINE_SYSCALL("pread", pread),
+    ROTLINE_SYSCALL("lseek", lseek),
+    ROTLINE_SYSCALL("fcntl", PosixFcntlLock),
+    ROTLINE_SYSCALL("fstat", fstat),
+    ROTLINE_SYSCALL("stat", stat),
+    ROTLINE_SYSCALL("lstat", lstat),
+    ROTLINE_SYSCALL("opendir", opendir),
+    ROTLINE_SYSCALL("readdir", readdir),
+    ROTLINE_SYSCALL("closedir", closedir),
+    ROTLINE_SYSCALL("fchmod", fchmod),
+    ROTLINE_SYSCALL("fchown", fchown),
+    ROTLINE_SYSCALL("fsync", fsync),
+    ROTLINE_SYSCALL("faccessat", faccessat),
+    ROTLINE_SYSCALL("fcntl_flags", PosixFcntlFlags),
+    ROTLINE_SYSCALL("openat", PosixOpenat),
+    ROTLINE_SYSCALL("fstatat", fstatat),
+    ROTLINE_SYSCALL("readlink", readlink),
+    ROTLINE_SYSCALL("linkat", linkat),
+    ROTLINE_SYSCALL("renameat", renameat),
+    ROTLINE_SYSCALL("renameat2", PosixRenameat2),
+    ROTLINE_SYSCALL("unlinkat", unlinkat),
+    ROTLINE_SYSCALL("copy_file_range", PosixCopyFileRange),
+    ROTLINE_SYSCALL("fdatasync", fdatasync),
+    ROTLINE_SYSCALL("flistxattr", flistxattr),
+    ROTLINE_SYSCALL("fgetxattr", fgetxattr),
+    ROTLINE_SYSCALL("fsetxattr", fsetxattr),
+    ROTLINE_SYSCALL("fremovexattr", fremovexattr),
+    ROTLINE_SYSCALL("getuid", getuid),
+    ROTLINE_SYSCALL("getgid", getgid),
+    ROTLINE_SYSCALL("setfsuid", PosixSetfsuid),
+    ROTLINE_SYSCALL("setfsgid", PosixSetfsgid),
+    ROTLINE_SYSCALL("capget", PosixCapget),
+    ROTLINE_SYSCALL("capset", PosixCapset),
+    ROTLINE_SYSCALL("getcwd", getcwd),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);

@@ -1,5 +1,9 @@
 // Every system call the file, lock and image code makes goes through this table,
 // so that a test can put a failing or recording stand-in in place of one entry.
+// In the test build each entry carries the call's name, so that a test finds
+// the entry by it and a trace can say which call it was. The program as it
+// ships has no use for them, and some would put words of its own texts
+// ("access") into it readably.
 #pragma once
 
 #include <dirent.h>
@@ -55,6 +59,9 @@ enum SyscallId : int {
 using SysFn = void (*)();
 
 struct SyscallEntry {
+#if defined(ROTLINE_TESTING)
+    const char* name;
+#endif
     SysFn current;
     SysFn original;
 };

@@ -2,23 +2,37 @@
 
 #include "platform/posix/testhooks.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
 #include "platform/posix/commandtail.h"
 #include "platform/posix/environment.h"
 #include "platform/posix/image.h"
 
-SysFn TestOverrideSyscall(SyscallId id, SysFn replacement) {
-    SysFn previous = Syscalls[id].current;
-    Syscalls[id].current = replacement;
+SyscallEntry* TestFindSyscall(const char* name) {
+    for (SyscallEntry& entry : Syscalls)
+        if (strcmp(entry.name, name) == 0)
+            return &entry;
+    fprintf(stderr, "no system call named %s in the table\n", name);
+    abort();
+}
+
+SysFn TestOverrideSyscall(const char* name, SysFn replacement) {
+    SyscallEntry* entry = TestFindSyscall(name);
+    SysFn previous = entry->current;
+    entry->current = replacement;
     return previous;
 }
 
-void TestRestoreSyscall(SyscallId id) {
-    Syscalls[id].current = Syscalls[id].original;
+void TestRestoreSyscall(const char* name) {
+    SyscallEntry* entry = TestFindSyscall(name);
+    entry->current = entry->original;
 }
 
 void TestRestoreSyscalls() {
-    for (int id = 0; id < kSyscallCount; id++)
-        TestRestoreSyscall(static_cast<SyscallId>(id));
+    for (SyscallEntry& entry : Syscalls)
+        entry.current = entry.original;
 }
 
 void TestResetHost() {

@@ -6,12 +6,16 @@
 
 #include "platform/posix/syscalls.h"
 
-// Puts replacement in the place of system call id; returns what was there.
-SysFn TestOverrideSyscall(SyscallId id, SysFn replacement);
-template <typename F> SysFn TestOverrideSyscall(SyscallId id, F* replacement) {
-    return TestOverrideSyscall(id, reinterpret_cast<SysFn>(replacement));
+// The entry of the system call of that name ("open", "renameat2", ...); a name
+// the table does not hold ends the test program, as a mistyped name would
+// otherwise replace nothing and prove nothing.
+SyscallEntry* TestFindSyscall(const char* name);
+// Puts replacement in the place of the named system call; returns what was there.
+SysFn TestOverrideSyscall(const char* name, SysFn replacement);
+template <typename F> SysFn TestOverrideSyscall(const char* name, F* replacement) {
+    return TestOverrideSyscall(name, reinterpret_cast<SysFn>(replacement));
 }
-void TestRestoreSyscall(SyscallId id);
+void TestRestoreSyscall(const char* name);
 void TestRestoreSyscalls();
 
 // The running image is forgotten, and from now on HostFindOwnImage takes the

@@ -88,7 +88,7 @@ struct LockedUpdate {
         InitScreen();
         LockAnswers = answers;
         LockRequests = 0;
-        TestOverrideSyscall(kSysFcntl, AnsweringFcntl);
+        TestOverrideSyscall("fcntl", AnsweringFcntl);
         if (moreOverrides != nullptr)
             moreOverrides();
         TargetFieldDamaged = false;
@@ -188,7 +188,7 @@ ssize_t AnsweringWrite(int fd, const void* bytes, size_t count) {
 
 void AnswerWrites() {
     WriteCalls = 0;
-    TestOverrideSyscall(kSysWrite, AnsweringWrite);
+    TestOverrideSyscall("write", AnsweringWrite);
 }
 
 TEST(FieldWrite, AWriteStoppedPartWayIsPutBackOrSaidToHaveDamagedTheField) {

@@ -108,12 +108,12 @@ TEST_F(DosFilesTest, AHostErrorBecomesADosResult) {
     uint16_t h = 0, done = 0;
     ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadWrite, &h), 0);
     TestOverrideSyscall(
-        kSysRead, +[](int, void*, size_t) -> ssize_t {
+        "read", +[](int, void*, size_t) -> ssize_t {
             errno = EIO;
             return -1;
         });
     TestOverrideSyscall(
-        kSysWrite, +[](int, const void*, size_t) -> ssize_t {
+        "write", +[](int, const void*, size_t) -> ssize_t {
             errno = ENOSPC;
             return -1;
         });
@@ -124,7 +124,7 @@ TEST_F(DosFilesTest, AHostErrorBecomesADosResult) {
     EXPECT_EQ(done, 0);
     // DOS knows no pipes: one whose reader has gone is a write fault.
     TestOverrideSyscall(
-        kSysWrite, +[](int, const void*, size_t) -> ssize_t {
+        "write", +[](int, const void*, size_t) -> ssize_t {
             errno = EPIPE;
             return -1;
         });
@@ -151,9 +151,9 @@ TEST_F(DosFilesTest, WhatTakesAFilesPlaceBeforeTheOpenIsRefusedWithoutWaiting) {
     static std::string file;
     file = dir.file("list.txt");
     TestOverrideSyscall(
-        kSysStat, +[](const char*, struct stat* st) -> int { return stat(file.c_str(), st); });
+        "stat", +[](const char*, struct stat* st) -> int { return stat(file.c_str(), st); });
     TestOverrideSyscall(
-        kSysLstat, +[](const char*, struct stat* st) -> int { return lstat(file.c_str(), st); });
+        "lstat", +[](const char*, struct stat* st) -> int { return lstat(file.c_str(), st); });
     alarm(20);
     uint16_t h = 0;
     for (uint8_t mode : {kOpenReadOnly, kOpenReadWriteDenyNone})

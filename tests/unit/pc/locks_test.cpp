@@ -61,7 +61,7 @@ int CountingFcntl(int fd, int command, struct flock* region) {
 // Inside its own exclusive lock no one else can hold a byte, so the holder's
 // transfers there ask the host about no one's locks; one reaching past it does.
 TEST_F(RegionLockTest, TheHolderOfALockTransfersFreelyAndUnlockLetsOthersIn) {
-    TestOverrideSyscall(kSysFcntl, CountingFcntl);
+    TestOverrideSyscall("fcntl", CountingFcntl);
     Probes = 0;
     EXPECT_EQ(DosLockRegion(h, 0, 100), 0);
     uint16_t done = 0;
@@ -100,7 +100,7 @@ TEST_F(RegionLockTest, ARefusedRegionFailsTheNextTransferOverItWhereTheHostTells
     LockHolder other(dir.file("target.dat"), "ofd", "write", 0, 100);
     EXPECT_TRUE(other.holding());
     TestOverrideSyscall(
-        kSysFcntl, +[](int fd, int command, struct flock* region) -> int {
+        "fcntl", +[](int fd, int command, struct flock* region) -> int {
             if (command == F_OFD_GETLK) {
                 region->l_type = F_UNLCK;
                 return 0;
@@ -127,7 +127,7 @@ TEST_F(RegionLockTest, ARefusedRegionFailsTheNextTransferOverItWhereTheHostTells
 
 TEST_F(RegionLockTest, WithoutLocksInTheFileSystemTheUpdateGoesOn) {
     TestOverrideSyscall(
-        kSysFcntl, +[](int, int, struct flock*) -> int {
+        "fcntl", +[](int, int, struct flock*) -> int {
             errno = ENOLCK;
             return -1;
         });

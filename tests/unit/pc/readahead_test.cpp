@@ -106,7 +106,7 @@ TEST_F(ReadAheadTest, AHostRefusingTheBlockStillGivesTheBytesAskedFor) {
     static size_t refusedFrom;
     refusedFrom = 129;
     TestOverrideSyscall(
-        kSysRead, +[](int fd, void* buffer, size_t count) -> ssize_t {
+        "read", +[](int fd, void* buffer, size_t count) -> ssize_t {
             if (count >= refusedFrom) {
                 errno = EAGAIN; // a lock violation, to DOS
                 return -1;

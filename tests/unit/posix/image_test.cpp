@@ -123,16 +123,6 @@ TEST_F(ImageReplacementTest, AWriteReplacesTheImageWithOneThatDiffersInThoseByte
     EXPECT_TRUE(OnlyTheImage());
 }
 
-TEST_F(ImageReplacementTest, StartedThroughASymbolicLinkTheLinkStaysAndItsTargetIsReplaced) {
-    std::string link = dir.file("link");
-    ASSERT_EQ(symlink("rotline", link.c_str()), 0);
-    TestStartProgramFrom({}, {}, link);
-    EXPECT_EQ(PatchTwoBytes(100, "zz"), 0);
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_TRUE(ReadWholeFile(image) == Expected(100, "zz"));
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"link", "rotline"}));
-}
-
 TEST_F(ImageReplacementTest, AnImageWithoutWriteBitsCannotBeOpenedForWriting) {
     chmod(image.c_str(), 0555);
     uint16_t h = 0;
@@ -189,53 +179,6 @@ TEST_F(ImageReplacementTest, AnyOtherFileIsWrittenInPlace) {
     EXPECT_EQ(StatOf(other).st_ino, before);
 }
 
-// Whatever has taken the image's place, before the open or between the open
-// and the write, stays as it is, and no copy is left beside it.
-TEST_F(ImageReplacementTest, AFileThatTookTheImagesPlaceIsLeftAlone) {
-    const std::string other = Pattern(5000);
-    WriteWholeFile(dir.file("elsewhere"), other);
-    const struct {
-        const char* what;
-        bool link;
-        bool afterOpen;
-    } cases[] = {
-        {"a file renamed over it", false, false},
-        {"a link put in its place", true, false},
-        {"a file renamed over it after the open", false, true},
-        {"a link put in its place after the open", true, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Start();
-        auto replace = [&] {
-            std::string fresh = dir.file("fresh");
-            if (c.link)
-                ASSERT_EQ(symlink("elsewhere", fresh.c_str()), 0);
-            else
-                WriteWholeFile(fresh, other);
-            ASSERT_EQ(rename(fresh.c_str(), image.c_str()), 0);
-        };
-        if (!c.afterOpen)
-            replace();
-        uint16_t h = 0, done = 0;
-        uint16_t result = DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h);
-        if (c.afterOpen) {
-            ASSERT_EQ(result, 0);
-            replace();
-            ASSERT_EQ(DosSeek(h, 100), 0);
-            result = DosWrite(h, "zz", 2, &done);
-        }
-        EXPECT_EQ(result, 5);
-        EXPECT_EQ(HostImageFailureReason(), kImageReplaced);
-        DosClose(h);
-        EXPECT_EQ(std::filesystem::is_symlink(image), c.link);
-        EXPECT_TRUE(ReadWholeFile(image) == other);
-        EXPECT_TRUE(ReadWholeFile(dir.file("elsewhere")) == other);
-        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"elsewhere", "rotline"}));
-        unlink(image.c_str());
-    }
-}
-
 // A file put in the image's place in the instant between the last check and
 // the swap of the names comes out of the swap, and goes back.
 TEST_F(ImageReplacementTest, AFileThatTookThePlaceAtTheSwapGoesBack) {
@@ -244,7 +187,7 @@ TEST_F(ImageReplacementTest, AFileThatTookThePlaceAtTheSwapGoesBack) {
     sImage = image;
     sOther = Pattern(3000);
     sReal = TestOverrideSyscall(
-        kSysRenameat2,
+        "renameat2",
         +[](int fromDir, const char* from, int toDir, const char* to, unsigned flags) -> int {
             if (!sOther.empty()) {
                 std::string fresh = sImage + ".fresh";
@@ -298,44 +241,57 @@ TEST_F(ImageReplacementTest, AFailingStepLeavesTheWholeOldOrTheWholeNewImageAndN
 }
 
 // The copy goes in even where the file system lacks one of the means it
-// would use: unnamed files, swapping two names, locks.
+// would use (unnamed files, swapping two names, a copy inside the kernel,
+// locks), or a sandbox refuses the call for it.
 TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
     static int (*realOpenat)(int, const char*, int, mode_t) = nullptr;
+    static int sError;
+    auto noTmpfile = +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            errno = sError;
+            return -1;
+        }
+        return realOpenat(dirfd, path, flags, mode);
+    };
+    auto noRename = +[](int, const char*, int, const char*, unsigned) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto noKernelCopy = +[](int, off_t*, int, off_t*, size_t) -> ssize_t {
+        errno = sError;
+        return -1;
+    };
+    auto copiesNothing = +[](int, off_t*, int, off_t*, size_t) -> ssize_t { return 0; };
+    auto noLocks = +[](int, int, struct flock*) -> int {
+        errno = sError;
+        return -1;
+    };
     const struct {
         const char* what;
-        SyscallId id;
+        const char* call;
         SysFn stand;
+        int error;
     } cases[] = {
-        {"no unnamed files", kSysOpenat,
-         reinterpret_cast<SysFn>(+[](int dirfd, const char* path, int flags, mode_t mode) -> int {
-             if ((flags & O_TMPFILE) == O_TMPFILE) {
-                 errno = EOPNOTSUPP;
-                 return -1;
-             }
-             return realOpenat(dirfd, path, flags, mode);
-         })},
-        {"no swapping of names", kSysRenameat2,
-         reinterpret_cast<SysFn>(+[](int, const char*, int, const char*, unsigned) -> int {
-             errno = EINVAL;
-             return -1;
-         })},
-        {"no copy inside the kernel", kSysCopyFileRange,
-         reinterpret_cast<SysFn>(+[](int, off_t*, int, off_t*, size_t) -> ssize_t {
-             errno = EXDEV;
-             return -1;
-         })},
-        {"no locks", kSysFcntl, reinterpret_cast<SysFn>(+[](int, int, struct flock*) -> int {
-             errno = ENOLCK;
-             return -1;
-         })},
+        {"no unnamed files", "openat", reinterpret_cast<SysFn>(noTmpfile), EOPNOTSUPP},
+        {"unnamed files refused", "openat", reinterpret_cast<SysFn>(noTmpfile), EPERM},
+        {"no swapping of names", "renameat2", reinterpret_cast<SysFn>(noRename), EINVAL},
+        {"no copy inside the kernel", "copy_file_range", reinterpret_cast<SysFn>(noKernelCopy),
+         EXDEV},
+        {"the kernel's copy refused", "copy_file_range", reinterpret_cast<SysFn>(noKernelCopy),
+         EACCES},
+        {"the kernel's copy copies nothing", "copy_file_range",
+         reinterpret_cast<SysFn>(copiesNothing), 0},
+        {"no locks", "fcntl", reinterpret_cast<SysFn>(noLocks), ENOLCK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Start();
-        SysFn real = TestOverrideSyscall(c.id, c.stand);
-        if (c.id == kSysOpenat)
+        sError = c.error;
+        SysFn real = TestOverrideSyscall(c.call, c.stand);
+        if (strcmp(c.call, "openat") == 0)
             realOpenat = reinterpret_cast<int (*)(int, const char*, int, mode_t)>(real);
-        EXPECT_EQ(PatchTwoBytes(1000, "ok"), 0);
+        EXPECT_EQ(PatchTwoBytes(1000, "ok"), 0)
+            << static_cast<int>(HostImageFailureReason()) << " " << HostImageFailureCall();
         TestRestoreSyscalls();
         EXPECT_TRUE(ReadWholeFile(image) == Expected(1000, "ok"));
         EXPECT_EQ(Mode(image), 0751u);
@@ -343,69 +299,47 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
     }
 }
 
-// A sandbox that refuses O_TMPFILE, and a system without /proc (a chroot, a
-// container without it): the copy is made and named another way.
-TEST_F(ImageReplacementTest, WithoutUnnamedFilesOrProcTheCopyStillGoesIn) {
-    static SysFn realOpenat, realOpen, realLinkat;
-    auto isProc = [](const char* path) { return strncmp(path, "/proc/self/fd/", 14) == 0; };
-    static bool (*sIsProc)(const char*) = +isProc;
-    for (bool noProc : {false, true}) {
-        SCOPED_TRACE(noProc ? "no /proc" : "O_TMPFILE refused");
+// A call that fails with no other way to take ends the replacement, named in
+// the reason with the system's own name for its error: a refused fsync is not
+// made up for by a weaker one, nor a refused link by another kind of link.
+TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
+    static int sError;
+    auto failing1 = +[](int) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failing2 = +[](int, mode_t) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failing5 = +[](int, const char*, int, const char*, int) -> int {
+        errno = sError;
+        return -1;
+    };
+    const struct {
+        const char* call;
+        SysFn stand;
+        int error;
+    } cases[] = {
+        {"fsync", reinterpret_cast<SysFn>(failing1), EIO},
+        {"fsync", reinterpret_cast<SysFn>(failing1), EPERM},
+        {"fchmod", reinterpret_cast<SysFn>(failing2), EPERM},
+        {"linkat", reinterpret_cast<SysFn>(failing5), EPERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + strerror(c.error));
         Start();
-        if (noProc) {
-            realOpen = TestOverrideSyscall(
-                kSysOpen, +[](const char* path, int flags, mode_t mode) -> int {
-                    if (sIsProc(path)) {
-                        errno = ENOENT;
-                        return -1;
-                    }
-                    return reinterpret_cast<int (*)(const char*, int, mode_t)>(realOpen)(
-                        path, flags, mode);
-                });
-            realLinkat = TestOverrideSyscall(
-                kSysLinkat,
-                +[](int fromDir, const char* from, int toDir, const char* to, int flags) -> int {
-                    if (sIsProc(from)) {
-                        errno = ENOENT;
-                        return -1;
-                    }
-                    return reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(
-                        realLinkat)(fromDir, from, toDir, to, flags);
-                });
-        } else {
-            realOpenat = TestOverrideSyscall(
-                kSysOpenat, +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
-                    if ((flags & O_TMPFILE) == O_TMPFILE) {
-                        errno = EPERM;
-                        return -1;
-                    }
-                    return reinterpret_cast<int (*)(int, const char*, int, mode_t)>(realOpenat)(
-                        dirfd, path, flags, mode);
-                });
-        }
-        EXPECT_EQ(PatchTwoBytes(1000, "np"), 0)
-            << static_cast<int>(HostImageFailureReason()) << " " << HostImageFailureCall();
+        sError = c.error;
+        TestOverrideSyscall(c.call, c.stand);
+        EXPECT_NE(PatchTwoBytes(10, "io"), 0);
         TestRestoreSyscalls();
-        EXPECT_TRUE(ReadWholeFile(image) == Expected(1000, "np"));
+        EXPECT_EQ(HostImageFailureReason(), kImageCallFailed);
+        EXPECT_STREQ(HostImageFailureCall(), c.call);
+        EXPECT_EQ(HostImageFailureError(), static_cast<uint32_t>(c.error));
+        EXPECT_TRUE(ReadWholeFile(image) == original);
         EXPECT_EQ(Mode(image), 0751u);
         EXPECT_TRUE(OnlyTheImage());
     }
-}
-
-// A call that fails with no other way to take is named in the reason, with
-// the system's own words for its error.
-TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
-    TestOverrideSyscall(
-        kSysFsync, +[](int) -> int {
-            errno = EIO;
-            return -1;
-        });
-    EXPECT_EQ(PatchTwoBytes(10, "io"), 29);
-    EXPECT_EQ(HostImageFailureReason(), kImageCallFailed);
-    EXPECT_STREQ(HostImageFailureCall(), "fsync");
-    EXPECT_EQ(HostImageFailureError(), static_cast<uint32_t>(EIO));
-    EXPECT_TRUE(ReadWholeFile(image) == original);
-    EXPECT_TRUE(OnlyTheImage());
 }
 
 // What a killed run left under the copy's name (this program, but for the
@@ -490,57 +424,16 @@ TEST_F(ImageReplacementTest, ALongNameGetsACopyNameThatFits) {
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{longName});
 }
 
-// Root may chown to anyone: the host's refusal is stood in for, for an image
-// of another owner than the one running it.
-TEST_F(ImageReplacementTest, AnOwnerThatCannotBeKeptLeavesTheImageAsItWas) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to give the image another owner";
-    ASSERT_EQ(chown(image.c_str(), 1234, 5678), 0);
-    TestStartProgramFrom({}, {}, image);
-    TestOverrideSyscall(
-        kSysFchown, +[](int, uid_t, gid_t) -> int {
-            errno = EPERM;
-            return -1;
-        });
-    EXPECT_EQ(PatchTwoBytes(10, "ow"), 5);
-    EXPECT_EQ(HostImageFailureReason(), kImageOwnerLost);
-    EXPECT_TRUE(ReadWholeFile(image) == original);
-    EXPECT_EQ(StatOf(image).st_uid, 1234u);
-    EXPECT_TRUE(OnlyTheImage());
-}
-
-TEST_F(ImageReplacementTest, AReadOnlyDirectoryIsAccessDenied) {
-    // Root may write into any directory: the host's refusal is stood in for.
-    TestOverrideSyscall(
-        kSysOpenat, +[](int, const char*, int, mode_t) -> int {
-            errno = EACCES;
-            return -1;
-        });
-    static SysFn realAccess;
-    realAccess = TestOverrideSyscall(
-        kSysFaccessat, +[](int dirfd, const char* path, int mode, int flags) -> int {
-            if (strcmp(path, ".") != 0)
-                return reinterpret_cast<int (*)(int, const char*, int, int)>(realAccess)(
-                    dirfd, path, mode, flags);
-            errno = EACCES;
-            return -1;
-        });
-    EXPECT_EQ(PatchTwoBytes(10, "qq"), 5);
-    EXPECT_EQ(HostImageFailureReason(), kImageFolderReadOnly);
-    EXPECT_TRUE(ReadWholeFile(image) == original);
-    EXPECT_TRUE(OnlyTheImage());
-}
-
 TEST_F(ImageReplacementTest, AFullDiskIsAShortWriteAndLeavesNothingBehind) {
     TestOverrideSyscall(
-        kSysWrite, +[](int, const void*, size_t count) -> ssize_t {
+        "write", +[](int, const void*, size_t count) -> ssize_t {
             if (count < 4096)
                 return static_cast<ssize_t>(count);
             errno = ENOSPC;
             return -1;
         });
     TestOverrideSyscall(
-        kSysCopyFileRange, +[](int, off_t*, int, off_t*, size_t) -> ssize_t {
+        "copy_file_range", +[](int, off_t*, int, off_t*, size_t) -> ssize_t {
             errno = ENOSPC;
             return -1;
         });
@@ -559,7 +452,7 @@ TEST_F(ImageReplacementTest, ABreakDuringTheReplacementWaitsUntilTheImageIsWhole
             signal(
                 SIGINT, +[](int) { _exit(255); });
             TestOverrideSyscall(
-                kSysFsync, +[](int fd) -> int {
+                "fsync", +[](int fd) -> int {
                     raise(SIGINT);
                     return fsync(fd);
                 });

@@ -151,7 +151,7 @@ ssize_t DiskFull(int, const void*, size_t) {
 }
 
 TEST_F(PersistIntoCopy, AShortWriteIs101) {
-    TestOverrideSyscall(kSysWrite, &DiskFull);
+    TestOverrideSyscall("write", &DiskFull);
     gSetting = 0x44332211;
     EXPECT_EQ(PersistConstant(&gSetting, 4), 101);
     TestRestoreSyscalls();
