@@ -11,6 +11,7 @@
 
 #include "harness/peimage.h"
 #include "harness/wine.h"
+#include "support/bytes.h"
 #include "support/elfsymbol.h"
 
 namespace fs = std::filesystem;
@@ -74,7 +75,7 @@ int StoredIndex(const std::string& program, uint64_t offset) {
     std::string bytes = ReadWholeFile(program);
     if (offset + 2 > bytes.size())
         return -1;
-    return static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8;
+    return static_cast<int>(LittleEndianAt(bytes, offset, 2));
 }
 
 struct Entry {
@@ -261,8 +262,7 @@ void StoreIndexOnBothBuilds(const Scenario& s, uint16_t value) {
     auto store = [value](const std::string& program, uint64_t offset) {
         std::string bytes = ReadWholeFile(program);
         ASSERT_LE(offset + 2, bytes.size());
-        bytes[offset] = static_cast<char>(value & 0xFF);
-        bytes[offset + 1] = static_cast<char>(value >> 8);
+        PutLittleEndian(bytes, offset, value, 2);
         WriteWholeFile(program, bytes);
     };
     store(s.Exe(), IndexOffset(s.program, true));
