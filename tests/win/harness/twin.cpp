@@ -25,7 +25,7 @@ const std::string kMovedAsideMark = ".~rotline-";
 // Scenarios whose ends differ between the builds by design: there only the
 // Windows run is made, and the scenario's own checks hold for it alone.
 const std::map<std::string, std::string> kWindowsOnly = {
-    {"BadInput.OddEnvironmentValues",
+    {"BadInputOnEveryBuild.OddEnvironmentValues",
      "a value with no exact form in the OEM code page is no value on Windows, and Wine "
      "passes bytes that are no UTF-8 on as substitutes"},
 };
@@ -317,3 +317,6 @@ RunResult RunOnBothBuilds(const Scenario& s, const RunOptions& options) {
         << "the builds stored different indexes";
     return result;
 }
+
+const ScenarioRunner kScenarioRunner = {"rotline.exe", true, RunOnBothBuilds,
+                                        StoreIndexOnBothBuilds};
