@@ -19,7 +19,7 @@ std::string NumberedList(int count) {
     return list;
 }
 
-TEST(Argument, AcceptedIndexWritesThatLineAndStoresTheNext) {
+SHARED_SCENARIO(Argument, AcceptedIndexWritesThatLineAndStoresTheNext) {
     struct Case {
         std::vector<std::string> args;
         int line; // the line written; the next run writes line + 1
@@ -48,7 +48,7 @@ TEST(Argument, AcceptedIndexWritesThatLineAndStoresTheNext) {
     }
 }
 
-TEST(Argument, RefusedArgumentShowsHelpAndTouchesNothing) {
+SHARED_SCENARIO(Argument, RefusedArgumentShowsHelpAndTouchesNothing) {
     const std::vector<std::string> cases[] = {
         {"0"},
         {"32767"},
@@ -72,7 +72,7 @@ TEST(Argument, RefusedArgumentShowsHelpAndTouchesNothing) {
     }
 }
 
-TEST(Argument, HelpAndVersionTouchNothingAndEndWithZero) {
+SHARED_SCENARIO(Argument, HelpAndVersionTouchNothingAndEndWithZero) {
     struct Case {
         std::string arg;
         bool help; // the help screen; else the version line alone
@@ -104,7 +104,7 @@ TEST(Argument, HelpAndVersionTouchNothingAndEndWithZero) {
         EXPECT_TRUE(ShowsUsage(s, s.Run({arg}))) << arg;
 }
 
-TEST(Argument, ATailLongerThanDosKeepsIsRefusedNotCut) {
+SHARED_SCENARIO(Argument, ATailLongerThanDosKeepsIsRefusedNotCut) {
     // Cut to 126 characters, this one would read as index 12.
     const std::vector<std::string> cases[] = {
         {std::string(124, '0') + "123"},

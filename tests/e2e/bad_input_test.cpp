@@ -50,7 +50,7 @@ void ExpectOwnEnd(const Scenario& s, const RunResult& r,
     EXPECT_EQ(after.size(), before.size());
 }
 
-TEST(BadInput, OddBytesInTheList) {
+SHARED_SCENARIO(BadInput, OddBytesInTheList) {
     struct Case {
         const char* what;
         std::string list;
@@ -79,7 +79,7 @@ TEST(BadInput, OddBytesInTheList) {
     }
 }
 
-TEST(BadInput, LongLinesAndLongLists) {
+SHARED_SCENARIO(BadInput, LongLinesAndLongLists) {
     struct Case {
         const char* what;
         std::string list;
@@ -115,7 +115,7 @@ TEST(BadInput, LongLinesAndLongLists) {
     }
 }
 
-TEST(BadInput, OddEnvironmentValues) {
+SHARED_SCENARIO(BadInput, OddEnvironmentValues) {
     struct Case {
         const char* what;
         std::string rl; // "<data>" stands for the data directory
@@ -153,7 +153,7 @@ TEST(BadInput, OddEnvironmentValues) {
     }
 }
 
-TEST(BadInput, CrowdedEnvironment) {
+SHARED_SCENARIO(BadInput, CrowdedEnvironment) {
     // The variable far down a large environment is still found.
     Scenario s;
     s.WriteList("line\r\n");

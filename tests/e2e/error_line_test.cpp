@@ -230,6 +230,14 @@ TEST(ErrorLine, ARunTimeErrorRepeatsItsReportAndNamesTheFile) {
     ASSERT_GE(r.out.size(), head.size() + 11);
     std::string report = r.out.substr(r.out.size() - head.size() - 11);
     ASSERT_EQ(report.rfind(head, 0), 0u) << r.out;
+    // The place is a segment and an offset in hex digits, inside the program's image.
+    const std::string where = report.substr(head.size());
+    EXPECT_EQ(where.substr(4, 1) + where.substr(9), ":.\n");
+    const std::string digits = where.substr(0, 4) + where.substr(5, 4);
+    ASSERT_EQ(digits.find_first_not_of("0123456789ABCDEF"), std::string::npos) << digits;
+    const unsigned long address = std::stoul(digits, nullptr, 16);
+    EXPECT_GT(address, 0u);
+    EXPECT_LT(address, s.ExeBytes().size());
     // The fault is DOS's read fault, which the system calls an I/O error.
     EXPECT_EQ(r.err, "rotline: " + report.substr(0, report.size() - 2) + ": cannot read " +
                          s.ListPath() + ": " + std::strerror(EIO) + "\n");
@@ -248,6 +256,13 @@ TEST(ErrorLine, AScreenThatCannotBeWrittenIsReportedAndNeverEndsInZero) {
     // A reader that has gone away chose not to read on: no failure.
     s.WriteList("alpha\r\n");
     EXPECT_EQ(InScenarioShell(s, "(sleep 0.2; ./rotline 2>&3; echo rc=$? >&3) | true"), "rc=0\n");
+    // With no standard output at all, no file the run opens is taken for it:
+    // the list stays as it was and the target gets the line alone.
+    const std::string list = ReadWholeFile(s.ListPath());
+    EXPECT_EQ(InScenarioShell(s, "./rotline 1 >&- 2>&3; echo rc=$? >&3"), "rc=0\n");
+    EXPECT_EQ(ReadWholeFile(s.ListPath()), list);
+    EXPECT_EQ(SlotText(ReadWholeFile(s.TargetPath())), "alpha");
+    EXPECT_EQ(ReadWholeFile(s.TargetPath()).size(), kRecordSize);
 }
 
 TEST(ErrorLine, OnOneTerminalOnlyWhatTheScreenDoesNotSay) {

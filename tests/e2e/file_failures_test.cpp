@@ -48,7 +48,7 @@ int NumberOf(const FailureCase& c, Scenario& s) {
     return 0;
 }
 
-TEST(FileFailures, EachFailingOperationShowsItsMessage) {
+SHARED_SCENARIO(FileFailures, EachFailingOperationShowsItsMessage) {
     const std::string kTwo = "a\r\nb\r\n";
     const FailureCase cases[] = {
         {"a list read inside a line", std::string(200, 'x') + "\r\nb\r\n", File::kList, "read", 2,

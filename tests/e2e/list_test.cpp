@@ -32,7 +32,7 @@ std::string NumberedLines(size_t size, const std::string& end, const std::string
     }
 }
 
-TEST(List, EachEdgeCaseWritesItsLine) {
+SHARED_SCENARIO(List, EachEdgeCaseWritesItsLine) {
     const std::string x60(60, 'x');
     // Its last usable line ends right at the end of the first 128-byte block.
     const std::string x127(127, 'x'), x128(128, 'x');
@@ -122,7 +122,7 @@ TEST(List, EachEdgeCaseWritesItsLine) {
     }
 }
 
-TEST(List, MissingListIsAnOpenFailure) {
+SHARED_SCENARIO(List, MissingListIsAnOpenFailure) {
     Scenario s;
     std::string before = MakeTargetRecord();
     s.WriteTarget(before);
@@ -133,7 +133,7 @@ TEST(List, MissingListIsAnOpenFailure) {
     EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
 }
 
-TEST(List, ListNameIsFoundWithoutRegardToCase) {
+SHARED_SCENARIO(List, ListNameIsFoundWithoutRegardToCase) {
     Scenario s;
     std::string lower = kListFileName;
     for (char& c : lower)

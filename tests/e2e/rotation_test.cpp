@@ -28,7 +28,7 @@ std::vector<std::string> Walk(Scenario& s, const std::vector<std::string>& args,
     return written;
 }
 
-TEST(Rotation, IndexAtBelowAndBeyondTheListLength) {
+SHARED_SCENARIO(Rotation, IndexAtBelowAndBeyondTheListLength) {
     struct Case {
         const char* what;
         int lines;
@@ -52,7 +52,7 @@ TEST(Rotation, IndexAtBelowAndBeyondTheListLength) {
     }
 }
 
-TEST(Rotation, UsageEndStoresNothing) {
+SHARED_SCENARIO(Rotation, UsageEndStoresNothing) {
     // After a refused argument and after a list without a usable line, the next
     // run still starts from the index stored before.
     Scenario s(ROTLINE_SHIPPED_BIN);
@@ -67,7 +67,7 @@ TEST(Rotation, UsageEndStoresNothing) {
     EXPECT_EQ(SlotText(s.Target()), "L4");
 }
 
-TEST(Rotation, FailureStoresNothing) {
+SHARED_SCENARIO(Rotation, FailureStoresNothing) {
     // A run that ends on an error leaves the index: the next run tries the same line.
     Scenario s;
     s.WriteList("L1\r\nL2\r\nL3\r\n");
@@ -81,7 +81,7 @@ TEST(Rotation, FailureStoresNothing) {
     EXPECT_EQ(SlotText(s.Target()), "L2");
 }
 
-TEST(Rotation, AStoredIndexNoRunStoresStartsTheListOver) {
+SHARED_SCENARIO(Rotation, AStoredIndexNoRunStoresStartsTheListOver) {
     // 0, -1, 32767 and -32768 as the image's two bytes.
     for (uint16_t stored : {0x0000, 0xFFFF, 0x7FFF, 0x8000}) {
         SCOPED_TRACE(stored);

@@ -16,19 +16,25 @@ inline constexpr int kExitFatal = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNotStored = 3;
 
-// The Wine tests build the same scenarios with the Windows program under its own
-// name, and run each through both builds (tests/win/harness/twin.h), which
-// compare what each left in the scenario's folder, the screen dump included.
-#if !defined(ROTLINE_PROGRAM_NAME)
-#define ROTLINE_PROGRAM_NAME "rotline"
-#endif
 class Scenario;
-#if defined(ROTLINE_SCENARIO_RUNNER)
-RunResult ROTLINE_SCENARIO_RUNNER(const Scenario& s, const RunOptions& options);
-// value as the index stored in the scenario's program and in the copy of the
-// other build that runs beside it.
-void ROTLINE_SCENARIO_INDEX_STORE(const Scenario& s, uint16_t value);
-#endif
+
+// The builds every run of a scenario goes through, chosen by the test binary
+// that links one: the Linux build alone (linux_runner.cpp), or the Windows
+// program under Wine beside the Linux build (tests/win/harness/twin.h).
+struct ScenarioRunner {
+    const char* programName; // the scenario's copy of the program
+    bool screenDumpInFolder; // each run's screen dump kept in the scenario's folder
+    RunResult (*run)(const Scenario& s, const RunOptions& options);
+    // value as the index stored in the scenario's program (and in the copy of
+    // another build that runs beside it).
+    void (*storeIndex)(const Scenario& s, uint16_t value);
+};
+extern const ScenarioRunner kScenarioRunner;
+
+// A case every build's test binary runs through its runner: the Wine tests
+// build the files of these and run them alone of what they hold. One written as
+// a plain TEST runs on Linux only.
+#define SHARED_SCENARIO(suite, name) TEST(suite##OnEveryBuild, name)
 
 // The shared run place under the name the end-to-end tests know it by: the
 // target in a directory of its own that RL names.
@@ -38,32 +44,20 @@ class Scenario : public RunPlace {
     // ships (ROTLINE_SHIPPED_BIN) for a test that looks at files and exit codes.
     explicit Scenario(const std::string& program_ = ROTLINE_BIN)
         : RunPlace(program_, ScenarioLayout()), program(program_) {
-#if defined(ROTLINE_SCENARIO_RUNNER)
-        PutScreenDumpAt(dir.file("screen.dump"));
-#endif
+        if (kScenarioRunner.screenDumpInFolder)
+            PutScreenDumpAt(dir.file("screen.dump"));
     }
 
-#if defined(ROTLINE_SCENARIO_RUNNER)
     RunResult Run(const std::vector<std::string>& args = {}, int timeoutSeconds = 20) const {
         RunOptions options = NextRun(args, {});
         options.timeoutSeconds = timeoutSeconds;
-        return ROTLINE_SCENARIO_RUNNER(*this, options);
+        return kScenarioRunner.run(*this, options);
     }
-#endif
 
     // value as the index the scenario's program holds, as a damaged image or
     // one patched by hand would hold it.
     void PutStoredIndex(uint16_t value) const {
-#if defined(ROTLINE_SCENARIO_RUNNER)
-        ROTLINE_SCENARIO_INDEX_STORE(*this, value);
-#else
-        static std::map<std::string, IndexPlace> places;
-        auto found = places.find(program);
-        if (found == places.end())
-            found = places.emplace(program, FindIndexPlace(program)).first;
-        ASSERT_TRUE(found->second.found);
-        StoreIndex(found->second.offset, value);
-#endif
+        kScenarioRunner.storeIndex(*this, value);
     }
 
     // The build the scenario's program is a copy of.
@@ -72,7 +66,7 @@ class Scenario : public RunPlace {
   private:
     static PlaceLayout ScenarioLayout() {
         PlaceLayout layout;
-        layout.exeName = ROTLINE_PROGRAM_NAME;
+        layout.exeName = kScenarioRunner.programName;
         return layout;
     }
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(Screens, CompletionScreen) {
+SHARED_SCENARIO(Screens, CompletionScreen) {
     Scenario s;
     s.WriteList("alpha\r\n");
     s.WriteTarget(MakeTargetRecord());
@@ -17,13 +17,13 @@ TEST(Screens, CompletionScreen) {
     EXPECT_TRUE(EndsOn(s, r, kExitDone, GoldenScreen("completion")));
 }
 
-TEST(Screens, UsageScreen) {
+SHARED_SCENARIO(Screens, UsageScreen) {
     Scenario s;
     RunResult r = s.Run({"0"});
     EXPECT_TRUE(EndsOn(s, r, kExitUsage, GoldenScreen("usage")));
 }
 
-TEST(Screens, RowsRunOnPastTheEdgeOfANarrowScreen) {
+SHARED_SCENARIO(Screens, RowsRunOnPastTheEdgeOfANarrowScreen) {
     // On 40 columns every long row continues on the next screen row, and a row
     // drawn later overwrites what an earlier one put there.
     Scenario s;
@@ -32,14 +32,14 @@ TEST(Screens, RowsRunOnPastTheEdgeOfANarrowScreen) {
     EXPECT_TRUE(EndsOn(s, r, kExitUsage, Relaid(GoldenScreen("usage"), 40, 25)));
 }
 
-TEST(Screens, ErrorScreen) {
+SHARED_SCENARIO(Screens, ErrorScreen) {
     Scenario s;
     RunResult r = s.Run();
     EXPECT_TRUE(EndsOn(s, r, kExitFatal, GoldenScreen("error")));
     EXPECT_TRUE(ShowsError(s, r, ListFailure("MsgOpenFail")));
 }
 
-TEST(Screens, LongErrorRowIsCutAt255AndRunsOnOverTheNextRows) {
+SHARED_SCENARIO(Screens, LongErrorRowIsCutAt255AndRunsOnOverTheNextRows) {
     Scenario s;
     s.WriteList("alpha\r\n");
     std::string dir = s.DataDir() + "/" + std::string(200, 'd');

@@ -1,7 +1,7 @@
 // The hosted backend end to end, through a small program on the machine seam:
-// the end screen on a real terminal (tmux) and on a pipe, the run-time error
-// report, the break, the self-update of a running executable, and the test
-// build's video, dump and fault hooks.
+// the end screen on a real terminal (tmux) and on a pipe, the break, the
+// self-update of a running executable, and the test build's video, dump and
+// fault hooks. What rotline itself shows and reports is tested on rotline.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -113,23 +113,6 @@ TEST(SeamDemoPipe, AScreenOnAPipeIsPlainText) {
     EXPECT_EQ(r.out, expected);
 }
 
-TEST(SeamDemoPipe, ARunErrorShowsTheScreenThenTheReportAndExitsWithItsNumber) {
-    RunResult r = RunDemo(kDemo, "runerror");
-    EXPECT_EQ(r.exitCode, 201);
-    const std::string head = "#\nRuntime error 201 at ";
-    size_t at = r.out.rfind(head);
-    ASSERT_NE(at, std::string::npos) << r.out;
-    std::string where = r.out.substr(at + head.size());
-    ASSERT_EQ(where.size(), 11u) << where;
-    EXPECT_EQ(where.substr(4, 1) + where.substr(9), ":.\n");
-    std::string digits = where.substr(0, 4) + where.substr(5, 4);
-    EXPECT_EQ(digits.find_first_not_of("0123456789ABCDEF"), std::string::npos) << digits;
-    // The location lies inside the program's image.
-    unsigned long address = std::stoul(digits, nullptr, 16);
-    EXPECT_GT(address, 0u);
-    EXPECT_LT(address, ReadWholeFile(kDemo).size());
-}
-
 TEST(SeamDemoPipe, ABreakEndsTheRunAtOnceWithExitCode255AndNoMessage) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
@@ -152,24 +135,6 @@ TEST(SeamDemoPipe, ABreakEndsTheRunAtOnceWithExitCode255AndNoMessage) {
     close(out[0]);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
-}
-
-TEST(SeamDemoPipe, WithStandardOutputClosedTheScreenGoesIntoNoFile) {
-    ScratchDir dir;
-    WriteWholeFile(dir.file("target.dat"), "record");
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(1);
-        if (chdir(dir.path().c_str()) != 0)
-            _exit(126);
-        execl(kDemo.c_str(), kDemo.c_str(), "open", nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadWholeFile(dir.file("target.dat")), "record");
 }
 
 TEST(SeamDemoSelfUpdate, TheRunningExecutableStoresItsCounterForTheNextRun) {

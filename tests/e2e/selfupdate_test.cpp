@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalogue_texts.h"
+#include "support/bytes.h"
 #include "support/run_place.h"
 #include "support/target_record.h"
 
@@ -40,14 +41,6 @@ struct stat StatOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
     return st;
-}
-
-std::vector<size_t> Differences(const std::string& a, const std::string& b) {
-    std::vector<size_t> at;
-    for (size_t i = 0; i < a.size() && i < b.size(); i++)
-        if (a[i] != b[i])
-            at.push_back(i);
-    return at;
 }
 
 // The shipped program in a directory of its own; the list and the target in

@@ -22,7 +22,7 @@ std::string VersionBytes(std::string record, uint8_t low, uint8_t high) {
     return record;
 }
 
-TEST(Target, WritesOnlyTheTextFieldOfRecordZero) {
+SHARED_SCENARIO(Target, WritesOnlyTheTextFieldOfRecordZero) {
     struct Case {
         const char* what;
         std::string file;
@@ -60,7 +60,7 @@ TEST(Target, WritesOnlyTheTextFieldOfRecordZero) {
     }
 }
 
-TEST(Target, DirectoryValueIsTakenAsFound) {
+SHARED_SCENARIO(Target, DirectoryValueIsTakenAsFound) {
     // A trailing backslash gives two in a row; the host takes them as one separator.
     Scenario s;
     s.WriteList("line\r\n");
@@ -71,7 +71,7 @@ TEST(Target, DirectoryValueIsTakenAsFound) {
     EXPECT_EQ(SlotText(s.Target()), "line");
 }
 
-TEST(Target, EachFailureBeforeTheWriteShowsItsMessageAndChangesNothing) {
+SHARED_SCENARIO(Target, EachFailureBeforeTheWriteShowsItsMessageAndChangesNothing) {
     struct Case {
         const char* what;
         std::string file; // empty: no target file at all
@@ -146,7 +146,7 @@ std::string DirectoryOfLength(const Scenario& s, size_t length) {
     return dir;
 }
 
-TEST(Target, PathOfTheLongestLengthIsOpened) {
+SHARED_SCENARIO(Target, PathOfTheLongestLengthIsOpened) {
     Scenario s;
     s.WriteList("line\r\n");
     std::string dir = DirectoryOfLength(s, 255 - 1 - kTargetFileName.size());
@@ -159,7 +159,7 @@ TEST(Target, PathOfTheLongestLengthIsOpened) {
     EXPECT_EQ(SlotText(ReadWholeFile(path)), "line");
 }
 
-TEST(Target, PathTooLongIsRefusedNotCutShort) {
+SHARED_SCENARIO(Target, PathTooLongIsRefusedNotCutShort) {
     Scenario s;
     s.WriteList("line\r\n");
     std::string name = kTargetFileName;
@@ -177,7 +177,7 @@ TEST(Target, PathTooLongIsRefusedNotCutShort) {
     EXPECT_TRUE(SameBytes(ReadWholeFile(cut), record));
 }
 
-TEST(Target, ValueBeyondTheStringIsRefused) {
+SHARED_SCENARIO(Target, ValueBeyondTheStringIsRefused) {
     Scenario s;
     s.WriteList("line\r\n");
     s.WriteTarget(MakeTargetRecord());
@@ -198,7 +198,7 @@ void PutFillerAhead(Scenario* s, size_t bytes, size_t size) {
     }
 }
 
-TEST(Target, RLIsFoundBehindAnyEnvironmentTheKernelTakes) {
+SHARED_SCENARIO(Target, RLIsFoundBehindAnyEnvironmentTheKernelTakes) {
     // What execve takes of strings and their pointers (2 MB with the usual
     // stack limit; a larger limit is not used up), less room for the rest.
     const size_t kernelLimit =
@@ -250,7 +250,7 @@ TEST(Target, RecordLockedByAnotherProgramIsNotOverwritten) {
     EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
 }
 
-TEST(Target, LockOnAnotherRecordDoesNotStandInTheWay) {
+SHARED_SCENARIO(Target, LockOnAnotherRecordDoesNotStandInTheWay) {
     Scenario s;
     s.WriteList("line\r\n");
     std::string before = MakeTargetRecord(512, "theirs") + MakeTargetRecord(512, "rec1");

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/bytes.h"
 #include "support/target_record.h"
 
 namespace {
@@ -125,14 +126,12 @@ uint16_t RunPlace::StoredIndex(size_t offset) const {
 
 void RunPlace::StoreIndex(size_t offset, uint16_t value) const {
     std::string image = ExeBytes();
-    image.at(offset + 1) = static_cast<char>(value >> 8);
-    image[offset] = static_cast<char>(value & 0xFF);
+    PutLittleEndian(image, offset, value, 2);
     WriteWholeFile(Exe(), image);
 }
 
 uint16_t WordAt(const std::string& bytes, size_t at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(at)) |
-                                 static_cast<uint8_t>(bytes.at(at + 1)) << 8);
+    return static_cast<uint16_t>(LittleEndianAt(bytes, at, 2));
 }
 
 IndexPlace FindIndexPlace(const std::string& program) {

@@ -8,6 +8,7 @@
 
 #include "dosbox.h"
 #include "images.h"
+#include "support/bytes.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -31,8 +32,7 @@ std::string Join(const std::vector<std::string>& words) {
 
 void SetIndex(const std::string& path, uint64_t offset, int16_t index) {
     std::string image = ReadWholeFile(path);
-    image[offset] = static_cast<char>(index & 0xFF);
-    image[offset + 1] = static_cast<char>((index >> 8) & 0xFF);
+    PutLittleEndian(image, offset, static_cast<uint16_t>(index), 2);
     WriteWholeFile(path, image);
 }
 

@@ -9,11 +9,7 @@
 
 #include "platform/machine.h"
 #include "selfupdate/layout.h"
-
-inline void PutLittleEndian(std::string& bytes, size_t at, uint64_t value, int count) {
-    for (int i = 0; i < count; i++)
-        bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
-}
+#include "support/bytes.h"
 
 inline uint32_t LinkAddress(const void* variable) {
     uint16_t segment = 0;

@@ -11,6 +11,7 @@
 #include "common/openmode.h"
 #include "selfupdate/layout.h"
 #include "selfupdate/selfupdate.h"
+#include "support/bytes.h"
 #include "support/fault_trace.h"
 #include "support/scratch.h"
 #include "unit/selfupdate/environment_block.h"
@@ -24,14 +25,6 @@ std::string OwnImagePath() {
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     EXPECT_GT(n, 0);
     return std::string(path, n > 0 ? static_cast<size_t>(n) : 0);
-}
-
-std::vector<size_t> Differences(const std::string& a, const std::string& b) {
-    std::vector<size_t> at;
-    for (size_t i = 0; i < a.size() && i < b.size(); i++)
-        if (a[i] != b[i])
-            at.push_back(i);
-    return at;
 }
 
 std::set<std::string> Entries(const std::string& dir) {

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/run.h"
 #include "support/scratch.h"
 
@@ -24,13 +25,6 @@ std::vector<std::string> HeaderValues(const std::string& exe, const std::string&
             values.push_back(value);
     }
     return values;
-}
-
-uint32_t LittleEndianAt(const std::string& bytes, size_t at, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; i--)
-        value = value << 8 | static_cast<uint8_t>(bytes.at(at + static_cast<size_t>(i)));
-    return value;
 }
 
 } // namespace
@@ -55,13 +49,13 @@ uint32_t SymbolRva(const std::string& exe, const std::string& symbol) {
 uint64_t FileOffsetOfRva(const std::string& exe, uint32_t rva) {
     std::string bytes = ReadWholeFile(exe);
     size_t pe = LittleEndianAt(bytes, 0x3C, 4);
-    uint32_t sections = LittleEndianAt(bytes, pe + 6, 2);
+    auto sections = static_cast<uint32_t>(LittleEndianAt(bytes, pe + 6, 2));
     size_t table = pe + 24 + LittleEndianAt(bytes, pe + 20, 2);
     for (uint32_t i = 0; i < sections; i++) {
         size_t at = table + i * 40;
-        uint32_t address = LittleEndianAt(bytes, at + 12, 4);
-        uint32_t rawSize = LittleEndianAt(bytes, at + 16, 4);
-        uint32_t rawAt = LittleEndianAt(bytes, at + 20, 4);
+        auto address = static_cast<uint32_t>(LittleEndianAt(bytes, at + 12, 4));
+        auto rawSize = static_cast<uint32_t>(LittleEndianAt(bytes, at + 16, 4));
+        auto rawAt = static_cast<uint32_t>(LittleEndianAt(bytes, at + 20, 4));
         if (rawAt != 0 && rva >= address && rva - address < rawSize)
             return rawAt + (rva - address);
     }

@@ -11,6 +11,7 @@
 
 #include "harness/peimage.h"
 #include "harness/wine.h"
+#include "support/bytes.h"
 #include "support/elfsymbol.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,7 @@ const std::string kMovedAsideMark = ".~rotline-";
 // Scenarios whose ends differ between the builds by design: there only the
 // Windows run is made, and the scenario's own checks hold for it alone.
 const std::map<std::string, std::string> kWindowsOnly = {
-    {"BadInput.OddEnvironmentValues",
+    {"BadInputOnEveryBuild.OddEnvironmentValues",
      "a value with no exact form in the OEM code page is no value on Windows, and Wine "
      "passes bytes that are no UTF-8 on as substitutes"},
 };
@@ -74,7 +75,7 @@ int StoredIndex(const std::string& program, uint64_t offset) {
     std::string bytes = ReadWholeFile(program);
     if (offset + 2 > bytes.size())
         return -1;
-    return static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8;
+    return static_cast<int>(LittleEndianAt(bytes, offset, 2));
 }
 
 struct Entry {
@@ -261,8 +262,7 @@ void StoreIndexOnBothBuilds(const Scenario& s, uint16_t value) {
     auto store = [value](const std::string& program, uint64_t offset) {
         std::string bytes = ReadWholeFile(program);
         ASSERT_LE(offset + 2, bytes.size());
-        bytes[offset] = static_cast<char>(value & 0xFF);
-        bytes[offset + 1] = static_cast<char>(value >> 8);
+        PutLittleEndian(bytes, offset, value, 2);
         WriteWholeFile(program, bytes);
     };
     store(s.Exe(), IndexOffset(s.program, true));
@@ -317,3 +317,6 @@ RunResult RunOnBothBuilds(const Scenario& s, const RunOptions& options) {
         << "the builds stored different indexes";
     return result;
 }
+
+const ScenarioRunner kScenarioRunner = {"rotline.exe", true, RunOnBothBuilds,
+                                        StoreIndexOnBothBuilds};
