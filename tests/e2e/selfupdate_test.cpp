@@ -436,7 +436,9 @@ TEST(SelfUpdateStart, AnOwnerThatCannotBeKeptLeavesTheProgramAsItWas) {
     RunResult run = place.RunCopy(
         "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", place.Exe()});
     EXPECT_EQ(run.exitCode, 3) << run.out;
-    EXPECT_NE(run.out.find(": a new copy of it could not keep its owner and group;"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(": a new copy of it could not keep its owner and group;"),
+              std::string::npos)
+        << run.out;
     EXPECT_EQ(SlotText(ReadWholeFile(place.file("STORE.DAT"))), LineName(kBuiltInIndex));
     EXPECT_TRUE(ReadWholeFile(place.Exe()) == place.OriginalExe());
     struct stat st = StatOf(place.Exe());
