@@ -4,8 +4,8 @@
 #include "platform/pc/host.h"
 #include "platform/pc/ownimage.h"
 #include "platform/pc/programblocks.h"
-#include "platform/pc/testhooks.h"
 #include "platform/pc/video.h"
+#include "platform/testing/pc/testhooks.h"
 
 void StartMachine() {
     HostStart();

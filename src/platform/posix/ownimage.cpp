@@ -3,8 +3,8 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/hosted/numbers.h"
 #include "platform/pc/host.h"
-#include "platform/pc/numbers.h"
 #include "platform/posix/descriptorpath.h"
 #include "platform/posix/dosresult.h"
 #include "platform/posix/image.h"

@@ -2,8 +2,8 @@
 // sequences, its bell.
 #pragma once
 
+#include "platform/hosted/textsink.h"
 #include "platform/pc/host.h"
-#include "platform/pc/textsink.h"
 
 // The screen's block of rows (pc/screenblock.h) written on a terminal from
 // where its cursor stands, as any output is, with or without colours; the

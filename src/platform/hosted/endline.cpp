@@ -1,12 +1,12 @@
-#include "platform/pc/endline.h"
+#include "platform/hosted/endline.h"
 
 #include <stddef.h>
 
+#include "platform/hosted/numbers.h"
+#include "platform/hosted/output.h"
 #include "platform/pc/endrecord.h"
 #include "platform/pc/files.h"
 #include "platform/pc/host.h"
-#include "platform/pc/numbers.h"
-#include "platform/pc/output.h"
 #include "platform/pc/video.h"
 
 namespace {

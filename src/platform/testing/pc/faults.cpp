@@ -1,12 +1,12 @@
 #if defined(ROTLINE_TESTING)
 
-#include "platform/pc/faults.h"
+#include "platform/testing/pc/faults.h"
 
 #include <stddef.h>
 
+#include "platform/hosted/numbers.h"
 #include "platform/pc/host.h"
-#include "platform/pc/numbers.h"
-#include "platform/pc/testhooks.h"
+#include "platform/testing/pc/testhooks.h"
 
 static uint32_t OperationCount;
 static uint32_t FaultOperation;

@@ -1,13 +1,13 @@
-#include "platform/pc/ending.h"
+#include "platform/hosted/ending.h"
 
 #include <stddef.h>
 
+#include "platform/hosted/endscreen.h"
+#include "platform/hosted/output.h"
 #include "platform/machine.h"
-#include "platform/pc/endscreen.h"
 #include "platform/pc/files.h"
 #include "platform/pc/host.h"
-#include "platform/pc/output.h"
-#include "platform/pc/testhooks.h"
+#include "platform/testing/pc/testhooks.h"
 
 static EndReporter Reporter = nullptr;
 

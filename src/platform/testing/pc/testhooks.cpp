@@ -1,13 +1,13 @@
 #if defined(ROTLINE_TESTING)
 
-#include "platform/pc/testhooks.h"
+#include "platform/testing/pc/testhooks.h"
 
 #include <stddef.h>
 
 #include "platform/machine.h"
-#include "platform/pc/faults.h"
 #include "platform/pc/host.h"
 #include "platform/pc/video.h"
+#include "platform/testing/pc/faults.h"
 
 static char ScreenDumpPath[kHostPathMax];
 

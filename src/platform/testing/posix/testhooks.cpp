@@ -1,6 +1,6 @@
 #if defined(ROTLINE_TESTING)
 
-#include "platform/posix/testhooks.h"
+#include "platform/testing/posix/testhooks.h"
 
 #include "platform/posix/commandtail.h"
 #include "platform/posix/environment.h"

@@ -1,6 +1,6 @@
 // The text scanning of the seam: the hosted backend's vector forms and the
 // portable ones, against the list's rules written out line by line.
-#include "platform/textscan.h"
+#include "runtime/textscan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/pc/textscan.h"
+#include "platform/pc/vectorscan.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "platform/machine.h"
-#include "platform/pc/textscan.h"
-#include "platform/textscan.h"
+#include "platform/pc/vectorscan.h"
+#include "runtime/textscan.h"
 
 #if defined(__SSE2__)
 
