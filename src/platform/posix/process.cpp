@@ -10,7 +10,7 @@
 #include "platform/pc/host.h"
 
 static void EndOnBreak(int) {
-    _exit(255);
+    _exit(kExitBreak);
 }
 
 static void TakeOverSignals() {

@@ -9,7 +9,7 @@ CRITICAL_SECTION BreakGate;
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     EnterCriticalSection(&BreakGate);
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
-        ExitProcess(255);
+        ExitProcess(kExitBreak);
     // Closing the console, logging off, shutting down: the system's own end, once
     // the image is whole.
     LeaveCriticalSection(&BreakGate);
