@@ -8,7 +8,7 @@
 #include "platform/pc/locks.h"
 #include "platform/pc/ownimage.h"
 #include "platform/pc/readahead.h"
-#include "platform/testing/pc/faults.h"
+#include "platform/testing/hooks.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/posix/imageaccess.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
-#include "platform/testing/pc/faults.h"
+#include "platform/testing/hooks.h"
 
 namespace {
 

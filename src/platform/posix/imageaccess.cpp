@@ -13,7 +13,7 @@
 #include "platform/posix/dosresult.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
-#include "platform/testing/pc/faults.h"
+#include "platform/testing/hooks.h"
 
 namespace {
 

@@ -49,20 +49,6 @@ void HostSleep(uint16_t milliseconds) {
     Sleep(milliseconds);
 }
 
-#if defined(ROTLINE_TESTING)
-// As a crash ends it: nothing closed or flushed, the exit code a kill gives.
-void HostKillRun() {
-    TerminateProcess(GetCurrentProcess(), 137);
-    for (;;)
-        Sleep(INFINITE);
-}
-
-// Windows has no stop signal; the run's one thread waits until resumed.
-void HostPauseRun() {
-    SuspendThread(GetCurrentThread());
-}
-#endif
-
 // The pseudo-variables of the current directory of each drive ("=C:=C:\...")
 // are no environment strings of a DOS program.
 void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_t length),

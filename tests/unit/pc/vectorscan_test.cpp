@@ -191,11 +191,11 @@ std::string RandomText(std::mt19937& random, size_t size) {
 class VectorScan : public testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        if (!ScanWithAvx2ForTesting(GetParam()))
+        if (!UseAvx2Scan(GetParam()))
             GTEST_SKIP() << "no AVX2 on this processor";
     }
     void TearDown() override {
-        ScanWithAvx2ForTesting(true);
+        UseAvx2Scan(true);
     }
 };
 

@@ -1,10 +1,7 @@
-#if defined(ROTLINE_TESTING)
-
 #include "platform/pc/files.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ownimage.h"
 #include "platform/pc/programblocks.h"
-#include "platform/testing/pc/faults.h"
 #include "platform/testing/pc/testhooks.h"
 
 void TestResetPc() {
@@ -27,5 +24,3 @@ void TestStartProgramFromImage() {
     ClearProgramBlocks();
     BuildProgramBlocks(OwnImageDosPath());
 }
-
-#endif

@@ -1,5 +1,3 @@
-#if defined(ROTLINE_TESTING)
-
 #include "platform/testing/posix/testhooks.h"
 
 #include "platform/posix/commandtail.h"
@@ -21,11 +19,20 @@ void TestRestoreSyscalls() {
         TestRestoreSyscall(static_cast<SyscallId>(id));
 }
 
+static const char* TestImagePath = nullptr;
+
+void TestUseImageFile(const char* path) {
+    ForgetRunningImage();
+    TestImagePath = path;
+}
+
+const char* TestImageFile() {
+    return TestImagePath;
+}
+
 void TestResetHost() {
     TestRestoreSyscalls();
     TestUseImageFile(nullptr);
     UseProgramArguments(0, nullptr);
     UseProgramEnvironment(nullptr);
 }
-
-#endif
