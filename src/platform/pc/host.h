@@ -192,7 +192,7 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
 // even a killed one, outlasts a later completed run, no live run's copy is
 // touched, and nothing else beside it either. A full disk is a short write: 0 with
 // *done short. In the test build each step is counted as a file operation
-// (CountFileOperation of pc/faults.h), so that a test can make it fail.
+// (CountFileOperation of testing/hooks.h), so that a test can make it fail.
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
 // Why the last of these failed (pc/imagefailure.h), the host's own error where
 // it had one and the call it failed in (or ""), and the host path it concerned
