@@ -16,21 +16,23 @@ set(ROTLINE_PORTABLE_CORE_SOURCES
   src/selfupdate/exepath.cpp src/selfupdate/mzposition.cpp src/selfupdate/persist.cpp)
 
 # The emulated PC, which knows no operating system, under the Linux and the
-# Windows host alike; the program's line on standard error (pc/endline.cpp)
+# Windows host alike; the program's line on standard error (hosted/endline.cpp)
 # goes with each program's entry.
 set(ROTLINE_PC_SOURCES
-  src/platform/pc/cp437.cpp src/platform/pc/ending.cpp src/platform/pc/endrecord.cpp
-  src/platform/pc/endscreen.cpp src/platform/pc/environment.cpp src/platform/pc/files.cpp
-  src/platform/pc/locks.cpp src/platform/pc/memory.cpp src/platform/pc/numbers.cpp
-  src/platform/pc/output.cpp src/platform/pc/ownimage.cpp src/platform/pc/programblocks.cpp
-  src/platform/pc/readahead.cpp src/platform/pc/runerror.cpp src/platform/pc/screenblock.cpp
-  src/platform/pc/screentext.cpp src/platform/pc/sound.cpp src/platform/pc/startup.cpp
-  src/platform/pc/textscan.cpp
-  src/platform/pc/textsink.cpp src/platform/pc/video.cpp)
+  src/platform/hosted/cp437.cpp src/platform/hosted/ending.cpp src/platform/pc/endrecord.cpp
+  src/platform/hosted/endscreen.cpp src/platform/pc/environment.cpp src/platform/pc/files.cpp
+  src/platform/pc/locks.cpp src/platform/pc/memory.cpp src/platform/hosted/numbers.cpp
+  src/platform/hosted/output.cpp src/platform/pc/ownimage.cpp src/platform/pc/programblocks.cpp
+  src/platform/pc/readahead.cpp src/platform/hosted/runerror.cpp
+  src/platform/hosted/screenblock.cpp src/platform/hosted/screentext.cpp src/platform/pc/sound.cpp
+  src/platform/pc/startup.cpp src/platform/pc/vectorscan.cpp src/platform/hosted/textsink.cpp
+  src/platform/pc/video.cpp)
 
 # The emulated PC's test hooks (video set-up, fault injection, screen dumps),
-# in test builds only: a build without ROTLINE_TESTING does not list them.
+# in test builds only: a build without ROTLINE_TESTING does not list them. Each
+# host adds its own.
 if(ROTLINE_TESTING)
   set(ROTLINE_PC_TEST_SOURCES
-    src/platform/pc/faults.cpp src/platform/pc/testhooks.cpp src/platform/pc/testmachine.cpp)
+    src/platform/testing/pc/faults.cpp src/platform/testing/pc/testhooks.cpp
+    src/platform/testing/pc/testmachine.cpp)
 endif()

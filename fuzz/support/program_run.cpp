@@ -18,7 +18,7 @@
 #include "driver/target.h"
 #include "platform/machine.h"
 #include "platform/pc/video.h"
-#include "platform/textstream.h"
+#include "runtime/textstream.h"
 #include "screen/console.h"
 #include "screen/direct.h"
 #include "screen/geometry.h"

@@ -6,9 +6,6 @@
 
 #include "platform/machine.h"
 
-inline constexpr uint16_t kRangeError = 201;
-inline constexpr uint16_t kOverflowError = 215;
-
 // A value stored into an 8-bit unsigned variable.
 inline uint8_t CheckedByte(int32_t value) {
     if (value < 0 || value > 255)

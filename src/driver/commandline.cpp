@@ -7,7 +7,7 @@
 #include "messages/catalogue.h"
 #include "platform/config.h"
 #include "platform/machine.h"
-#include "platform/textstream.h"
+#include "runtime/textstream.h"
 #include "screen/direct.h"
 
 static constexpr int32_t kLowestIndex = 1;

@@ -3,7 +3,7 @@
 #include "driver/commandline.h"
 #include "driver/rotate.h"
 #include "driver/screens.h"
-#include "platform/textstream.h"
+#include "runtime/textstream.h"
 #include "screen/console.h"
 #include "screen/geometry.h"
 

@@ -4,7 +4,7 @@
 #include "driver/joinedtext.h"
 #include "driver/rotate.h"
 #include "messages/catalogue.h"
-#include "platform/textstream.h"
+#include "runtime/textstream.h"
 #include "screen/direct.h"
 
 static constexpr uint8_t kCyan = 3;

@@ -2,13 +2,7 @@
 #pragma once
 
 #include "common/shortstr.h"
-
-// Exit codes of the program's own ends.
-inline constexpr uint8_t kExitDone = 0;
-inline constexpr uint8_t kExitFatal = 1;
-inline constexpr uint8_t kExitUsage = 2;
-inline constexpr uint8_t kExitIndexNotStored = 3;
-inline constexpr uint8_t kExitOutputFailed = 4;
+#include "platform/results.h"
 
 // The line was written; exit 0, or 3 when the next index could not be stored.
 [[noreturn]] void CompletionScreen();

@@ -1,6 +1,7 @@
 // The build's fixed choices in one place: those that differ between the hosted
 // build and ROTLINE.EXE, and those both share. ROTLINE_DOS is defined by the
-// build of the DOS program and by nothing else.
+// build of the DOS program (dos/) and by nothing else; the emulated PC (pc/, on
+// posix/ or win32/, with hosted/) has the hosted values.
 #pragma once
 
 #include <stdint.h>

@@ -2,9 +2,14 @@
 //
 // This is the only header through which the core reaches the machine. Each
 // backend implements every declaration here in files of its own: dos/ for
-// ROTLINE.EXE, and pc/, the emulated PC, for the Linux and Windows programs
-// (on the host layer of posix/ or win32/); the build picks one. The core never
-// includes an operating-system header and never uses inline assembly.
+// ROTLINE.EXE, and pc/, the emulated PC and its DOS files, for the Linux and
+// Windows programs (on the host layer of posix/ or win32/); the build picks one.
+// What both hosts show and say when a run ends lies in hosted/, the test build's
+// hooks in testing/ (chosen by testing/hooks.h), and what runs above the seam on
+// every build (the environment walk, the portable text scans, the text stream)
+// in src/runtime/. The core never includes an operating-system header and never
+// uses inline assembly, and nothing here includes the core's headers but each
+// build's entry point, which calls the driver's run.
 //
 // Result codes are the DOS ones, named in platform/results.h: 0 for success,
 // otherwise the DOS error code, or 150 + n for critical error n.
@@ -101,7 +106,7 @@ void DelayMilliseconds(uint16_t ms);
 // ---- Text scanning ----------------------------------------------------------
 // The list is read a block at a time, and most of a run is finding line ends in
 // those blocks: each backend scans them with what its machine does fastest
-// (string or vector instructions). platform/textscan.h has portable forms.
+// (string or vector instructions). runtime/textscan.h has portable forms.
 
 // The offset of the first CR (0Dh), LF (0Ah) or Ctrl-Z (1Ah) in
 // bytes[0..count), or count when there is none.

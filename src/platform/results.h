@@ -1,5 +1,7 @@
-// The result codes of file operations and the run-time, named once for the core,
-// the DOS backend, the emulated PC and its hosts. 0 is success.
+// The result codes of file operations and the run-time, and the exit codes of the
+// program's ends, named once for the core (driver/ and the rest), the DOS backend
+// (dos/), the emulated PC (pc/), what its hosts share (hosted/) and the hosts
+// (posix/, win32/). 0 is success.
 #pragma once
 
 #include <stdint.h>
@@ -32,3 +34,18 @@ inline constexpr uint16_t kFileNotOpenForOutput = 105;
 // DOS critical error n, failed rather than asked about, is 150 + n.
 inline constexpr uint16_t kCriticalErrorBase = 150;
 inline constexpr uint16_t kDosWriteProtected = kCriticalErrorBase + 0;
+
+// Run-time errors of the checks in force in the screen, message and self-update
+// code: a value outside its range, an arithmetic overflow.
+inline constexpr uint16_t kRangeError = 201;
+inline constexpr uint16_t kOverflowError = 215;
+
+// Exit codes of the program's own ends. A run-time error ends with its number.
+inline constexpr uint8_t kExitDone = 0;
+inline constexpr uint8_t kExitFatal = 1;
+inline constexpr uint8_t kExitUsage = 2;
+inline constexpr uint8_t kExitIndexNotStored = 3;
+// The run's work was done, but its screen could not be written.
+inline constexpr uint8_t kExitOutputFailed = 4;
+// Ctrl-C: the run ends at once, without a message.
+inline constexpr uint8_t kExitBreak = 255;

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "platform/textstream.h"
+#include "runtime/textstream.h"
 #include "screen/direct.h"
 
 struct ConsoleWindowRec {

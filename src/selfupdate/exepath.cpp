@@ -1,6 +1,6 @@
 #include "platform/config.h"
-#include "platform/envblock.h"
 #include "platform/machine.h"
+#include "runtime/envblock.h"
 #include "selfupdate/selfupdate.h"
 
 ShortStr OwnExecutablePath() {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/endscreen.h"
-#include "platform/pc/screentext.h"
-#include "platform/pc/testhooks.h"
+#include "platform/hosted/endscreen.h"
+#include "platform/hosted/screentext.h"
 #include "platform/pc/video.h"
 #include "platform/posix/commandtail.h"
 #include "platform/posix/environment.h"
 #include "platform/posix/terminal.h"
-#include "platform/posix/testhooks.h"
+#include "platform/testing/pc/testhooks.h"
+#include "platform/testing/posix/testhooks.h"
 
 namespace testmachine {
 

@@ -1,7 +1,7 @@
 // The environment lookup of the seam, on the block DOS made for the program.
 
-#include "platform/envblock.h"
 #include "platform/machine.h"
+#include "runtime/envblock.h"
 
 uint8_t FindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value, uint8_t room) {
     uint16_t segment = ProgramEnvironmentSegment();

@@ -3,7 +3,7 @@
 #include "driver/run.h"
 #include "platform/dos/endnote.h"
 #include "platform/dos/runtime.h"
-#include "platform/textstream.h"
+#include "runtime/textstream.h"
 
 void ProgramMain() {
     BindStdOutputToDos();

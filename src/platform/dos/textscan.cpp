@@ -2,7 +2,7 @@
 // finds a byte in one instruction, where a loop would take several a byte.
 // ES equals DS and the direction flag is clear, as everywhere in the program.
 
-#include "platform/textscan.h"
+#include "runtime/textscan.h"
 #include "platform/machine.h"
 
 namespace {

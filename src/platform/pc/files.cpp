@@ -4,11 +4,11 @@
 
 #include "platform/machine.h"
 #include "platform/pc/endrecord.h"
-#include "platform/pc/faults.h"
 #include "platform/pc/handles.h"
 #include "platform/pc/locks.h"
 #include "platform/pc/ownimage.h"
 #include "platform/pc/readahead.h"
+#include "platform/testing/hooks.h"
 
 namespace {
 

@@ -192,7 +192,7 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
 // even a killed one, outlasts a later completed run, no live run's copy is
 // touched, and nothing else beside it either. A full disk is a short write: 0 with
 // *done short. In the test build each step is counted as a file operation
-// (CountFileOperation of pc/faults.h), so that a test can make it fail.
+// (CountFileOperation of testing/hooks.h), so that a test can make it fail.
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
 // Why the last of these failed (pc/imagefailure.h), the host's own error where
 // it had one and the call it failed in (or ""), and the host path it concerned
@@ -229,19 +229,3 @@ void HostRingBell();
 // Whether standard output and standard error are one terminal or console: then
 // what the screen shows needs no line on standard error as well.
 bool HostOutputAndErrorOnOneTerminal();
-
-#if defined(ROTLINE_TESTING)
-// ---- The test build's hooks -------------------------------------------------
-
-// The count bytes into the host file at path (narrow form), created where it is
-// missing, after what it holds (append) or in its place: the fault trace and the
-// screen dump. No file operation of the run: nothing made to fail reaches it.
-// Each call opens the file, writes once and closes it again.
-void HostWriteTestFile(const char* path, const void* bytes, uint32_t count, bool append);
-// The run ends at once, as a crash or a power cut would end it: nothing closed,
-// flushed or written after, no exit code of its own (POSIX: SIGKILL).
-[[noreturn]] void HostKillRun();
-// The run halts where it is until the test lets it go on (POSIX: SIGSTOP,
-// then SIGCONT).
-void HostPauseRun();
-#endif

@@ -2,8 +2,8 @@
 
 #include "platform/machine.h"
 #include "platform/pc/endrecord.h"
-#include "platform/pc/faults.h"
 #include "platform/pc/files.h"
+#include "platform/testing/hooks.h"
 
 static bool MeetsRefusedRegion(const OpenFile& f, uint64_t offset, uint32_t length) {
     uint64_t end = uint64_t{f.refusedOffset} + f.refusedLength;

@@ -4,8 +4,8 @@
 #include "platform/pc/host.h"
 #include "platform/pc/ownimage.h"
 #include "platform/pc/programblocks.h"
-#include "platform/pc/testhooks.h"
 #include "platform/pc/video.h"
+#include "platform/testing/hooks.h"
 
 void StartMachine() {
     HostStart();
@@ -14,7 +14,5 @@ void StartMachine() {
     FindOwnImage();
     StartVideoFromTerminal();
     BuildProgramBlocks(OwnImageDosPath());
-#if defined(ROTLINE_TESTING)
     ApplyTestEnvironment();
-#endif
 }

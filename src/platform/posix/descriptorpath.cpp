@@ -4,7 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "platform/pc/numbers.h"
+#include "platform/hosted/numbers.h"
 
 void FormatDescriptorPath(char* out, int fd) {
     constexpr char kHead[] = "/proc/self/fd/";

@@ -184,15 +184,3 @@ bool HostFindLockByOther(HostFile file, uint64_t offset, uint64_t length, uint64
     *first = probe.l_start < 0 ? 0 : static_cast<uint64_t>(probe.l_start);
     return true;
 }
-
-#if defined(ROTLINE_TESTING)
-// Straight to the system, past the table: no stand-in a test puts there reaches it.
-void HostWriteTestFile(const char* path, const void* bytes, uint32_t count, bool append) {
-    int fd = open(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    ssize_t ignored = write(fd, bytes, count);
-    (void)ignored;
-    close(fd);
-}
-#endif

@@ -15,14 +15,14 @@
 #include <string.h>
 #include <time.h>
 
-#include "platform/pc/faults.h"
+#include "platform/hosted/numbers.h"
 #include "platform/pc/host.h"
-#include "platform/pc/numbers.h"
 #include "platform/posix/descriptorpath.h"
 #include "platform/posix/dosresult.h"
 #include "platform/posix/imageaccess.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
+#include "platform/testing/hooks.h"
 
 namespace {
 

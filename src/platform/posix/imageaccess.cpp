@@ -10,10 +10,10 @@
 #include <errno.h>
 #include <string.h>
 
-#include "platform/pc/faults.h"
 #include "platform/posix/dosresult.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
+#include "platform/testing/hooks.h"
 
 namespace {
 

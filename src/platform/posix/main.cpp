@@ -1,10 +1,10 @@
 #include "driver/run.h"
-#include "platform/pc/breakline.h"
-#include "platform/pc/ending.h"
-#include "platform/pc/endline.h"
+#include "platform/hosted/breakline.h"
+#include "platform/hosted/ending.h"
+#include "platform/hosted/endline.h"
 #include "platform/posix/image.h"
 #include "platform/posix/startup.h"
-#include "platform/textstream.h"
+#include "runtime/textstream.h"
 
 int main(int argc, char** argv) {
     StartMachine(argc, argv);

@@ -3,14 +3,15 @@
 #include <errno.h>
 #include <string.h>
 
+#include "platform/hosted/numbers.h"
 #include "platform/pc/host.h"
-#include "platform/pc/numbers.h"
 #include "platform/posix/descriptorpath.h"
 #include "platform/posix/dosresult.h"
 #include "platform/posix/image.h"
 #include "platform/posix/linkaddress.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
+#include "platform/testing/hooks.h"
 
 // Zero at start, as static storage is: its descriptors count only while it is known.
 RunningImage Image;
@@ -211,20 +212,10 @@ bool IdentifyImageFile(const char* path) {
     return Image.known;
 }
 
-#if defined(ROTLINE_TESTING)
-static const char* TestImagePath = nullptr;
-
-void TestUseImageFile(const char* path) {
-    ForgetRunningImage();
-    TestImagePath = path;
-}
-#endif
-
 bool HostFindOwnImage() {
-#if defined(ROTLINE_TESTING)
-    if (TestImagePath != nullptr)
-        return IdentifyImageFile(TestImagePath);
-#endif
+    const char* testImage = TestImageFile();
+    if (testImage != nullptr)
+        return IdentifyImageFile(testImage);
     IdentifyRunningImage();
     return Image.known;
 }

@@ -10,7 +10,7 @@
 #include "platform/pc/host.h"
 
 static void EndOnBreak(int) {
-    _exit(255);
+    _exit(kExitBreak);
 }
 
 static void TakeOverSignals() {
@@ -50,15 +50,3 @@ void HostSleep(uint16_t milliseconds) {
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
-
-#if defined(ROTLINE_TESTING)
-void HostKillRun() {
-    kill(getpid(), SIGKILL);
-    for (;;)
-        pause();
-}
-
-void HostPauseRun() {
-    kill(getpid(), SIGSTOP);
-}
-#endif

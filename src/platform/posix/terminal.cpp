@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/pc/numbers.h"
-#include "platform/pc/output.h"
-#include "platform/pc/screenblock.h"
-#include "platform/pc/screentext.h"
+#include "platform/hosted/numbers.h"
+#include "platform/hosted/output.h"
+#include "platform/hosted/screenblock.h"
+#include "platform/hosted/screentext.h"
 
 static void PutNumber(TextSink* out, unsigned n) {
     char digits[32];

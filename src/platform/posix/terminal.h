@@ -2,10 +2,10 @@
 // sequences, its bell.
 #pragma once
 
+#include "platform/hosted/textsink.h"
 #include "platform/pc/host.h"
-#include "platform/pc/textsink.h"
 
-// The screen's block of rows (pc/screenblock.h) written on a terminal from
+// The screen's block of rows (hosted/screenblock.h) written on a terminal from
 // where its cursor stands, as any output is, with or without colours; the
 // cursor left where the block puts it. (HostDrawScreen, into a text sink.)
 void PutTerminalScreen(const HostScreen& screen, bool colour, TextSink* out);

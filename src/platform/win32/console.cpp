@@ -1,5 +1,5 @@
-#include "platform/pc/cp437.h"
-#include "platform/pc/screenblock.h"
+#include "platform/hosted/cp437.h"
+#include "platform/hosted/screenblock.h"
 #include "platform/win32/winhost.h"
 
 namespace {

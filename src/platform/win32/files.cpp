@@ -235,22 +235,3 @@ uint16_t HostUnlockRange(HostFile file, uint64_t offset, uint64_t length) {
 bool HostFindLockByOther(HostFile, uint64_t, uint64_t, uint64_t*) {
     return false;
 }
-
-#if defined(ROTLINE_TESTING)
-void HostWriteTestFile(const char* path, const void* bytes, uint32_t count, bool append) {
-    static wchar_t wide[kWideMax];
-    uint32_t length = 0;
-    while (path[length] != 0)
-        length++;
-    if (!WidenText(path, length, wide, kWideMax))
-        return;
-    HANDLE file = CreateFileW(wide, append ? FILE_APPEND_DATA : GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    uint32_t done = 0;
-    HostWrite(FileOf(file), bytes, count, &done);
-    CloseHandle(file);
-}
-#endif

@@ -1,5 +1,5 @@
-#include "platform/pc/faults.h"
 #include "platform/pc/imagefailure.h"
+#include "platform/testing/hooks.h"
 #include "platform/win32/winhost.h"
 
 // ntdll's, on every Windows since NT: 0 (STATUS_SUCCESS) where both views map one file.

@@ -1,10 +1,10 @@
 // rotline.exe's entry. There is no C run-time to start the program, so the
 // system starts it here, on the emulated PC of platform/pc/ and this host.
 #include "driver/run.h"
-#include "platform/pc/ending.h"
-#include "platform/pc/endline.h"
+#include "platform/hosted/ending.h"
+#include "platform/hosted/endline.h"
 #include "platform/pc/startup.h"
-#include "platform/textstream.h"
+#include "runtime/textstream.h"
 
 extern "C" [[noreturn]] void StartWindowsProgram() {
     StartMachine();

@@ -9,7 +9,7 @@ CRITICAL_SECTION BreakGate;
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     EnterCriticalSection(&BreakGate);
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT)
-        ExitProcess(255);
+        ExitProcess(kExitBreak);
     // Closing the console, logging off, shutting down: the system's own end, once
     // the image is whole.
     LeaveCriticalSection(&BreakGate);
@@ -48,20 +48,6 @@ void HostExit(uint8_t code) {
 void HostSleep(uint16_t milliseconds) {
     Sleep(milliseconds);
 }
-
-#if defined(ROTLINE_TESTING)
-// As a crash ends it: nothing closed or flushed, the exit code a kill gives.
-void HostKillRun() {
-    TerminateProcess(GetCurrentProcess(), 137);
-    for (;;)
-        Sleep(INFINITE);
-}
-
-// Windows has no stop signal; the run's one thread waits until resumed.
-void HostPauseRun() {
-    SuspendThread(GetCurrentThread());
-}
-#endif
 
 // The pseudo-variables of the current directory of each drive ("=C:=C:\...")
 // are no environment strings of a DOS program.

@@ -2,8 +2,8 @@
 
 #include <set>
 
+#include "platform/hosted/cp437.h"
 #include "platform/machine.h"
-#include "platform/pc/cp437.h"
 #include "support/testmachine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "platform/textstream.h"
+#include "runtime/textstream.h"
 #include "screen/console.h"
 #include "screen/direct.h"
 #include "screen_fixture.h"

@@ -1,9 +1,9 @@
 #include <stddef.h>
 
+#include "platform/hosted/ending.h"
+#include "platform/hosted/numbers.h"
 #include "platform/machine.h"
-#include "platform/pc/ending.h"
 #include "platform/pc/host.h"
-#include "platform/pc/numbers.h"
 
 // Not inlined: the return address must be the caller's.
 __attribute__((noinline)) void RunError(uint16_t code) {

@@ -4,8 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/hosted/textsink.h"
 #include "platform/pc/host.h"
-#include "platform/pc/textsink.h"
 
 // Every byte to file. Returns 0, kShortWrite where fewer went out, or the
 // host's result; a reader that has gone (kDosBrokenPipe) chose not to read on

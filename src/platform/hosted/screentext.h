@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
+#include "platform/hosted/textsink.h"
 #include "platform/pc/host.h"
-#include "platform/pc/textsink.h"
 
 void PutCp437AsUtf8(TextSink* out, uint8_t ch);
 

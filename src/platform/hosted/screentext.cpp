@@ -1,7 +1,7 @@
-#include "platform/pc/screentext.h"
+#include "platform/hosted/screentext.h"
 
-#include "platform/pc/cp437.h"
-#include "platform/pc/screenblock.h"
+#include "platform/hosted/cp437.h"
+#include "platform/hosted/screenblock.h"
 
 void PutCp437AsUtf8(TextSink* out, uint8_t ch) {
     uint16_t u = kCp437ToUnicode[ch];

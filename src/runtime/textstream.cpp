@@ -1,4 +1,4 @@
-#include "platform/textstream.h"
+#include "runtime/textstream.h"
 
 #include "platform/machine.h"
 

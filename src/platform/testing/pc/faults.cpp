@@ -1,12 +1,11 @@
-#if defined(ROTLINE_TESTING)
-
-#include "platform/pc/faults.h"
+#include "platform/testing/pc/faults.h"
 
 #include <stddef.h>
 
+#include "platform/hosted/numbers.h"
 #include "platform/pc/host.h"
-#include "platform/pc/numbers.h"
-#include "platform/pc/testhooks.h"
+#include "platform/testing/hooks.h"
+#include "platform/testing/pc/testhooks.h"
 
 static uint32_t OperationCount;
 static uint32_t FaultOperation;
@@ -92,5 +91,3 @@ bool CountFileOperation(const char* kind, uint16_t handle, uint16_t* result) {
     name[length] = 0;
     return CountFileOperation(kind, name, result);
 }
-
-#endif

@@ -1,6 +1,6 @@
 // The text scanning of the seam: the hosted backend's vector forms and the
 // portable ones, against the list's rules written out line by line.
-#include "platform/textscan.h"
+#include "runtime/textscan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/pc/textscan.h"
+#include "platform/pc/vectorscan.h"
 
 namespace {
 
@@ -191,11 +191,11 @@ std::string RandomText(std::mt19937& random, size_t size) {
 class VectorScan : public testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        if (!ScanWithAvx2ForTesting(GetParam()))
+        if (!UseAvx2Scan(GetParam()))
             GTEST_SKIP() << "no AVX2 on this processor";
     }
     void TearDown() override {
-        ScanWithAvx2ForTesting(true);
+        UseAvx2Scan(true);
     }
 };
 

@@ -1,11 +1,8 @@
-#if defined(ROTLINE_TESTING)
-
-#include "platform/pc/testhooks.h"
+#include "platform/testing/pc/testhooks.h"
 
 #include <stddef.h>
 
 #include "platform/machine.h"
-#include "platform/pc/faults.h"
 #include "platform/pc/host.h"
 #include "platform/pc/video.h"
 
@@ -265,6 +262,17 @@ void ApplyTestEnvironment() {
             break;
 }
 
+static TestEndHandler EndHandler = nullptr;
+
+void TestSetEndHandler(TestEndHandler handler) {
+    EndHandler = handler;
+}
+
+void PassEndToTest(uint8_t code) {
+    if (EndHandler != nullptr)
+        EndHandler(code);
+}
+
 void ForgetTestScreenDump() {
     ScreenDumpPath[0] = 0;
 }
@@ -286,5 +294,3 @@ void WriteTestScreenDump() {
         dump[6 + i] = PeekByte(screen.segment, static_cast<uint16_t>(i));
     HostWriteTestFile(ScreenDumpPath, dump, 6 + bytes, false);
 }
-
-#endif

@@ -1,4 +1,4 @@
-#include "platform/pc/numbers.h"
+#include "platform/hosted/numbers.h"
 
 size_t FormatNumber(char* out, uint32_t value, uint8_t base, uint8_t width) {
     char reversed[32];

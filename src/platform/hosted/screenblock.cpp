@@ -1,4 +1,4 @@
-#include "platform/pc/screenblock.h"
+#include "platform/hosted/screenblock.h"
 
 static uint32_t CellOffset(const HostScreen& screen, unsigned column, unsigned row) {
     return (static_cast<uint32_t>(row) * screen.columns + column) * 2;

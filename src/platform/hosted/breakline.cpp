@@ -1,8 +1,8 @@
-#include "platform/pc/breakline.h"
+#include "platform/hosted/breakline.h"
 
-#include "platform/pc/endline.h"
+#include "platform/hosted/endline.h"
+#include "platform/hosted/output.h"
 #include "platform/pc/host.h"
-#include "platform/pc/output.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
-// Hooks of the test build into the POSIX host. None of this exists unless
-// ROTLINE_TESTING is defined; the shipped program has no such entry points.
+// Hooks of the test build into the POSIX host, for the tests to call. Only the
+// test build compiles testing/; the shipped program has no such entry points.
 #pragma once
-
-#if defined(ROTLINE_TESTING)
 
 #include "platform/posix/syscalls.h"
 
@@ -26,5 +24,3 @@ void TestUseImageFile(const char* path);
 // The host as at the process's start: every system call restored, no running
 // image, no arguments and no environment given to the PC.
 void TestResetHost();
-
-#endif

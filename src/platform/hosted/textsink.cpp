@@ -1,4 +1,4 @@
-#include "platform/pc/textsink.h"
+#include "platform/hosted/textsink.h"
 
 void StartTextSink(TextSink* sink, void (*take)(void*, const char*, size_t), void* context) {
     sink->take = take;

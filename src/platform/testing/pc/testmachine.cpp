@@ -1,11 +1,8 @@
-#if defined(ROTLINE_TESTING)
-
-#include "platform/pc/faults.h"
 #include "platform/pc/files.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ownimage.h"
 #include "platform/pc/programblocks.h"
-#include "platform/pc/testhooks.h"
+#include "platform/testing/pc/testhooks.h"
 
 void TestResetPc() {
     CloseAllFiles();
@@ -27,5 +24,3 @@ void TestStartProgramFromImage() {
     ClearProgramBlocks();
     BuildProgramBlocks(OwnImageDosPath());
 }
-
-#endif

@@ -1,6 +1,4 @@
-#if defined(ROTLINE_TESTING)
-
-#include "platform/posix/testhooks.h"
+#include "platform/testing/posix/testhooks.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,11 +33,20 @@ void TestRestoreSyscalls() {
         entry.current = entry.original;
 }
 
+static const char* TestImagePath = nullptr;
+
+void TestUseImageFile(const char* path) {
+    ForgetRunningImage();
+    TestImagePath = path;
+}
+
+const char* TestImageFile() {
+    return TestImagePath;
+}
+
 void TestResetHost() {
     TestRestoreSyscalls();
     TestUseImageFile(nullptr);
     UseProgramArguments(0, nullptr);
     UseProgramEnvironment(nullptr);
 }
-
-#endif

@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "platform/machine.h"
-#include "platform/pc/textscan.h"
-#include "platform/textscan.h"
+#include "platform/pc/vectorscan.h"
+#include "runtime/textscan.h"
 
 #if defined(__SSE2__)
 
@@ -258,13 +258,11 @@ uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, ui
     return PortablePassOverLines(bytes, count, usable, state, passed);
 }
 
-#if defined(ROTLINE_TESTING)
-bool ScanWithAvx2ForTesting(bool wanted) {
+bool UseAvx2Scan(bool wanted) {
     bool can = ProcessorHasAvx2();
     useAvx2 = wanted && can ? 1 : 0;
     return !wanted || can;
 }
-#endif
 
 #else
 
@@ -277,10 +275,8 @@ uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, ui
     return PortablePassOverLines(bytes, count, usable, state, passed);
 }
 
-#if defined(ROTLINE_TESTING)
-bool ScanWithAvx2ForTesting(bool wanted) {
+bool UseAvx2Scan(bool wanted) {
     return !wanted;
 }
-#endif
 
 #endif

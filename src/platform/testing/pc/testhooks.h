@@ -1,5 +1,5 @@
-// Hooks of the test build into the emulated PC. None of this exists unless
-// ROTLINE_TESTING is defined; the shipped program has no such entry points.
+// Hooks of the test build into the emulated PC, for the tests to call. Only
+// the test build compiles testing/; the shipped program has no such entry points.
 //
 // The test build of a program started through StartMachine also reads these
 // variables at start-up, from the environment block it built (a value that
@@ -50,11 +50,10 @@
 // message on standard error and exit code 125.
 #pragma once
 
-#if defined(ROTLINE_TESTING)
-
 #include <stdint.h>
 
 #include "platform/pc/video.h"
+#include "platform/testing/hooks.h"
 
 struct TestVideo {
     VideoAdapter adapter = VideoAdapter::kVga;
@@ -102,10 +101,5 @@ uint32_t TestFileOperationCount();
 using TestEndHandler = void (*)(uint8_t code);
 void TestSetEndHandler(TestEndHandler handler);
 
-// For the machine itself: the variables above, read at start-up, and the
-// screen dump at the end; no dump until they are read again.
-void ApplyTestEnvironment();
-void WriteTestScreenDump();
+// For the machine itself: no screen dump until the variables are read again.
 void ForgetTestScreenDump();
-
-#endif

@@ -1,22 +1,15 @@
-#include "platform/pc/endline.h"
+#include "platform/hosted/endline.h"
 
 #include <stddef.h>
 
+#include "platform/hosted/numbers.h"
+#include "platform/hosted/output.h"
 #include "platform/pc/endrecord.h"
 #include "platform/pc/files.h"
 #include "platform/pc/host.h"
-#include "platform/pc/numbers.h"
-#include "platform/pc/output.h"
 #include "platform/pc/video.h"
 
 namespace {
-
-constexpr uint8_t kExitDone = 0;
-constexpr uint8_t kExitFatal = 1;
-constexpr uint8_t kExitUsage = 2;
-constexpr uint8_t kExitIndexNotStored = 3;
-// The run's work was done, but nobody saw its screen.
-constexpr uint8_t kExitScreenNotWritten = 4;
 
 // The catalogue's texts are stored scrambled, so that not even a few words of
 // one can be read out of the program; plain, the words of these lines would be
@@ -558,6 +551,6 @@ uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t scre
         PutEndLine(&out, code, report);
     FlushText(&out);
     if (screenResult != 0 && code == kExitDone)
-        return kExitScreenNotWritten;
+        return kExitOutputFailed;
     return code;
 }

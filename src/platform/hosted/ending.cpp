@@ -1,13 +1,13 @@
-#include "platform/pc/ending.h"
+#include "platform/hosted/ending.h"
 
 #include <stddef.h>
 
+#include "platform/hosted/endscreen.h"
+#include "platform/hosted/output.h"
 #include "platform/machine.h"
-#include "platform/pc/endscreen.h"
 #include "platform/pc/files.h"
 #include "platform/pc/host.h"
-#include "platform/pc/output.h"
-#include "platform/pc/testhooks.h"
+#include "platform/testing/hooks.h"
 
 static EndReporter Reporter = nullptr;
 
@@ -29,28 +29,15 @@ uint8_t FinishRun(uint8_t code, const char* report) {
             screenError = HostTakeError();
         }
     }
-#if defined(ROTLINE_TESTING)
     WriteTestScreenDump();
-#endif
     if (Reporter != nullptr)
         code = Reporter(code, report, screenResult, screenError);
     CloseAllFiles();
     return code;
 }
 
-#if defined(ROTLINE_TESTING)
-static TestEndHandler EndHandler = nullptr;
-
-void TestSetEndHandler(TestEndHandler handler) {
-    EndHandler = handler;
-}
-#endif
-
 void EndProcess(uint8_t code) {
-#if defined(ROTLINE_TESTING)
-    if (EndHandler != nullptr)
-        EndHandler(code);
-#endif
+    PassEndToTest(code);
     HostExit(code);
 }
 

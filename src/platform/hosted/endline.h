@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "platform/pc/textsink.h"
+#include "platform/hosted/textsink.h"
 
 // An EndReporter (ending.h): the end the driver recorded (platform/machine.h),
 // told in the host's words. Exit code 0 becomes 4 when the screen could not be

@@ -1,4 +1,4 @@
-#include "platform/pc/output.h"
+#include "platform/hosted/output.h"
 
 uint16_t WriteAllBytes(HostFile file, const char* bytes, size_t length) {
     uint32_t done = 0;

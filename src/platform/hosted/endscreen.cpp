@@ -1,9 +1,9 @@
-#include "platform/pc/endscreen.h"
+#include "platform/hosted/endscreen.h"
 
+#include "platform/hosted/output.h"
+#include "platform/hosted/screentext.h"
 #include "platform/machine.h"
 #include "platform/pc/memory.h"
-#include "platform/pc/output.h"
-#include "platform/pc/screentext.h"
 
 // As many cells as a screen of the BIOS data can name: 255 columns, 256 rows.
 static uint8_t CellCopy[255 * 256 * 2];

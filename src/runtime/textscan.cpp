@@ -1,4 +1,4 @@
-#include "platform/textscan.h"
+#include "runtime/textscan.h"
 
 #include "platform/machine.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/pc/textsink.h"
+#include "platform/hosted/textsink.h"
 
 namespace {
 

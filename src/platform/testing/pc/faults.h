@@ -1,11 +1,11 @@
 // Counting the run's file operations, so that a test can list them and make
 // any one of them fail: the PC's DOS file calls, and each step a host takes to
-// rewrite the running image. Only the test build counts; the shipped one has none.
+// rewrite the running image. Only the test build counts; the shipped one has
+// none, and its callers take the empty forms of testing/hooks.h.
 #pragma once
 
 #include <stdint.h>
 
-#if defined(ROTLINE_TESTING)
 // One file operation begins. True when it must fail with *result and do nothing.
 bool CountFileOperation(const char* kind, const char* detail, uint16_t* result);
 bool CountFileOperation(const char* kind, uint16_t handle, uint16_t* result);
@@ -14,14 +14,3 @@ void ResetFileOperations();
 // How many operations from now on go through untouched: those before the one
 // a test makes fail, kills or stops the run at.
 uint32_t QuietFileOperations();
-#else
-inline bool CountFileOperation(const char*, const char*, uint16_t*) {
-    return false;
-}
-inline bool CountFileOperation(const char*, uint16_t, uint16_t*) {
-    return false;
-}
-inline uint32_t QuietFileOperations() {
-    return UINT32_MAX;
-}
-#endif
