@@ -60,13 +60,8 @@ template <typename F> static SysFn Entry(F f) {
     return reinterpret_cast<SysFn>(f);
 }
 
-#if defined(ROTLINE_TESTING)
 #define ROTLINE_SYSCALL(name, fn)                                                                  \
     { name, Entry(fn), Entry(fn) }
-#else
-#define ROTLINE_SYSCALL(name, fn)                                                                  \
-    { Entry(fn), Entry(fn) }
-#endif
 
 // In the order of SyscallId; each named as the system's manual names the call.
 SyscallEntry Syscalls[kSyscallCount] = {

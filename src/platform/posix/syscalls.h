@@ -13,6 +13,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "platform/testing/hooks.h"
+
 enum SyscallId : int {
     kSysOpen,
     kSysClose,
@@ -59,9 +61,7 @@ enum SyscallId : int {
 using SysFn = void (*)();
 
 struct SyscallEntry {
-#if defined(ROTLINE_TESTING)
-    const char* name;
-#endif
+    [[no_unique_address]] TestName name;
     SysFn current;
     SysFn original;
 };

@@ -12,6 +12,13 @@
 #if defined(ROTLINE_TESTING)
 #include "platform/testing/pc/faults.h"
 
+// A name by which a test finds an entry of a table (the host's system calls);
+// the shipped build keeps none of them.
+struct TestName {
+    const char* text;
+    constexpr TestName(const char* name) : text(name) {}
+};
+
 // The variables of testing/pc/testhooks.h, read at start-up.
 void ApplyTestEnvironment();
 // At the end, once the screen is shown: the screen dump, then the test's end
@@ -21,6 +28,9 @@ void PassEndToTest(uint8_t code);
 // The host path a test gave in place of the running image, or null.
 const char* TestImageFile();
 #else
+struct TestName {
+    constexpr TestName(const char*) {}
+};
 inline bool CountFileOperation(const char*, const char*, uint16_t*) {
     return false;
 }

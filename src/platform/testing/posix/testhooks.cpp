@@ -10,7 +10,7 @@
 
 SyscallEntry* TestFindSyscall(const char* name) {
     for (SyscallEntry& entry : Syscalls)
-        if (strcmp(entry.name, name) == 0)
+        if (strcmp(entry.name.text, name) == 0)
             return &entry;
     fprintf(stderr, "no system call named %s in the table\n", name);
     abort();
