@@ -71,16 +71,13 @@ uint16_t NoteFailure(FileOperation operation, uint16_t handle, uint16_t result) 
 // as they do on any file.
 uint16_t OpenHostFile(const char* dosPath, OpenFile* f, HostPath* found, bool* severalNames) {
     HostPath& path = *found;
-    uint16_t result = HostFindPath(dosPath, &path);
+    HostFileInfo info;
+    uint16_t result = HostFindPath(dosPath, &path, &info);
     if (result != 0) {
         *severalNames = result == kDosFileNotFound && path.length > 0;
         return result;
     }
     bool writing = f->access != HostAccess::kRead;
-    HostFileInfo info;
-    result = HostDescribePath(path, &info);
-    if (result != 0)
-        return result;
     // Not even opened: see above.
     if (info.kind != HostKind::kRegular) {
         NoteRefusal(info.kind == HostKind::kDirectory ? Refusal::kDirectory : Refusal::kNotRegular);

@@ -121,15 +121,15 @@ HostFile HostStandardFile(uint8_t which);
 // several names matched, their host paths, each ended by a NUL (the length
 // counts them all), and the result is 2. POSIX looks with the user's own
 // rights only (see HostOpen).
-uint16_t HostFindPath(const char* dosPath, HostPath* path);
-// Links followed.
-uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info);
+// On success *info is what the path names, links followed, as the look that
+// found it saw it.
+uint16_t HostFindPath(const char* dosPath, HostPath* path, HostFileInfo* info);
 uint16_t HostDescribeFile(HostFile file, HostFileInfo* info);
 // An existing file, never created here, never waited for in the open (a FIFO);
 // not inherited by programs started later, never made a controlling terminal;
 // shared with every other opener. A run with more rights than its user
 // (setuid, setgid, file capabilities on POSIX) opens it, and looks at its path
-// (HostDescribePath), with that user's rights alone.
+// (HostFindPath), with that user's rights alone.
 uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file);
 uint16_t HostClose(HostFile file);
 // Up to count bytes from the position, in one call of the system; fewer at the

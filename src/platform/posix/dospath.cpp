@@ -115,21 +115,16 @@ static uint16_t FindNameIgnoringCase(const char* name, size_t length, HostPath* 
     return matches == 1 ? 0 : kDosFileNotFound;
 }
 
-namespace {
+// The status of the file at a path found, links followed.
+static uint16_t StatFound(HostPath* hostPath, struct stat* st) {
+    if (SysStat(hostPath->text, st) == 0)
+        return 0;
+    int error = errno;
+    Empty(hostPath);
+    return DosResultFromErrno(error);
+}
 
-struct MappedPathStatus {
-    bool known;
-    struct stat st;
-    uint16_t length;
-    char text[kHostPathMax];
-};
-
-MappedPathStatus Mapped;
-
-} // namespace
-
-uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
-    Mapped.known = false;
+uint16_t MapDosPath(const char* dosPath, HostPath* hostPath, struct stat* st) {
     if (*dosPath == 0)
         return kDosPathNotFound;
     uint16_t result = BuildHostPath(dosPath, hostPath);
@@ -137,15 +132,15 @@ uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
         Empty(hostPath);
         return result;
     }
-    struct stat st;
-    if (SysLstat(hostPath->text, &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) {
-            Mapped.known = true;
-            Mapped.st = st;
-            Mapped.length = hostPath->length;
-            memcpy(Mapped.text, hostPath->text, hostPath->length + 1u);
+    struct stat seen;
+    if (SysLstat(hostPath->text, &seen) == 0) {
+        if (st == nullptr)
+            return 0;
+        if (!S_ISLNK(seen.st_mode)) {
+            *st = seen;
+            return 0;
         }
-        return 0;
+        return StatFound(hostPath, st);
     }
     if (errno != ENOENT) {
         Empty(hostPath);
@@ -163,27 +158,10 @@ uint16_t MapDosPath(const char* dosPath, HostPath* hostPath) {
         Empty(hostPath);
         return kDosPathNotFound;
     }
-    return FindNameIgnoringCase(name, length, hostPath, hostPath->length - length);
-}
-
-bool TakeMappedPathStatus(const HostPath& hostPath, struct stat* st) {
-    bool same = Mapped.known && Mapped.length == hostPath.length &&
-                memcmp(Mapped.text, hostPath.text, hostPath.length) == 0;
-    Mapped.known = false;
-    if (same)
-        *st = Mapped.st;
-    return same;
-}
-
-// Every look on the way with the user's own rights.
-uint16_t HostFindPath(const char* dosPath, HostPath* path) {
-    if (!TakeUserRights()) {
-        Empty(path);
-        return kDosAccessDenied;
-    }
-    uint16_t result = MapDosPath(dosPath, path);
-    GiveBackRights();
-    return result;
+    result = FindNameIgnoringCase(name, length, hostPath, hostPath->length - length);
+    if (result != 0 || st == nullptr)
+        return result;
+    return StatFound(hostPath, st);
 }
 
 void FindFullHostPath(const char* hostPath, HostPath* full) {

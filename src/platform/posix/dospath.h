@@ -14,13 +14,10 @@
 // stopped the look; hostPath is the mapped path when the result is 0. Where
 // several entries match, none exactly, the result is 2 and hostPath holds
 // their host paths, each ended by a NUL (its length counts them all); after
-// any other failure it is empty. HostFindPath of the host interface.
-uint16_t MapDosPath(const char* dosPath, HostPath* hostPath);
-
-// What the last mapping found at hostPath, where it found the very path (no
-// symbolic link at its end, so that following links changes nothing), taken
-// once: true with *st filled in, else false. Saves looking at the path again.
-bool TakeMappedPathStatus(const HostPath& hostPath, struct stat* st);
+// any other failure it is empty. Where st is given, it receives the status of
+// the file found, links followed: the look that found the path tells it,
+// unless that look met a link. HostFindPath of the host interface.
+uint16_t MapDosPath(const char* dosPath, HostPath* hostPath, struct stat* st);
 
 // The full path of a host path: a relative one joined to the current
 // directory. A FullPathFinder of the PC (pc/files.h).

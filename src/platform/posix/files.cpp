@@ -52,21 +52,19 @@ HostFile HostStandardFile(uint8_t which) {
     return HostFile{which > 2 ? 2 : which};
 }
 
-uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info) {
-    // Where the path was just found as it is, what was found then is its status.
-    struct stat st;
-    if (TakeMappedPathStatus(path, &st)) {
-        Describe(st, info);
-        return 0;
-    }
-    if (!TakeUserRights())
+// Every look on the way with the user's own rights.
+uint16_t HostFindPath(const char* dosPath, HostPath* path, HostFileInfo* info) {
+    if (!TakeUserRights()) {
+        path->length = 0;
+        path->text[0] = 0;
         return kDosAccessDenied;
-    int error = SysStat(path.text, &st) == 0 ? 0 : errno;
+    }
+    struct stat st;
+    uint16_t result = MapDosPath(dosPath, path, &st);
     GiveBackRights();
-    if (error != 0)
-        return DosResultFromErrno(error);
-    Describe(st, info);
-    return 0;
+    if (result == 0)
+        Describe(st, info);
+    return result;
 }
 
 uint16_t HostDescribeFile(HostFile file, HostFileInfo* info) {

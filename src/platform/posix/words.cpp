@@ -48,7 +48,7 @@ void HostErrorText(uint32_t error, char* text, uint32_t capacity) {
 
 void HostSpellPath(const char* dosPath, HostPath* path) {
     HostPath found;
-    if (MapDosPath(dosPath, &found) != 0) {
+    if (MapDosPath(dosPath, &found, nullptr) != 0) {
         found.length = 0;
         for (; dosPath[found.length] != 0 && found.length + 1u < kHostPathMax; found.length++)
             found.text[found.length] = dosPath[found.length] == '\\' ? '/' : dosPath[found.length];

@@ -92,7 +92,7 @@ HostFile HostStandardFile(uint8_t which) {
 // both separators: the DOS path is the Windows path. Only the namespaces behind
 // \\.\, \\?\ and \??\ (devices, pipes, raw volumes, the system's own names)
 // are nothing a DOS path names.
-uint16_t HostFindPath(const char* dosPath, HostPath* path) {
+static uint16_t FindWindowsPath(const char* dosPath, HostPath* path) {
     auto separator = [](char c) { return c == '\\' || c == '/'; };
     if (separator(dosPath[0]) &&
         ((separator(dosPath[1]) && (dosPath[2] == '.' || dosPath[2] == '?')) ||
@@ -134,7 +134,8 @@ uint16_t HostDescribeFile(HostFile file, HostFileInfo* info) {
     return 0;
 }
 
-uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info) {
+// What an existing path names, links followed.
+static uint16_t DescribePath(const HostPath& path, HostFileInfo* info) {
     static wchar_t wide[kWideMax];
     if (!WidenPath(path, wide))
         return kDosPathNotFound;
@@ -143,6 +144,18 @@ uint16_t HostDescribePath(const HostPath& path, HostFileInfo* info) {
         return LastResult();
     uint16_t result = HostDescribeFile(FileOf(handle), info);
     CloseHandle(handle);
+    return result;
+}
+
+uint16_t HostFindPath(const char* dosPath, HostPath* path, HostFileInfo* info) {
+    uint16_t result = FindWindowsPath(dosPath, path);
+    if (result == 0)
+        result = DescribePath(*path, info);
+    // Nothing found: the path holds no other names that were.
+    if (result != 0) {
+        path->length = 0;
+        path->text[0] = 0;
+    }
     return result;
 }
 

@@ -22,7 +22,8 @@ class DosPathTest : public ::testing::Test {
     }
     std::string Map(const std::string& dosPath, uint16_t expected = 0) {
         HostPath host;
-        uint16_t result = HostFindPath(dosPath.c_str(), &host);
+        HostFileInfo info;
+        uint16_t result = HostFindPath(dosPath.c_str(), &host, &info);
         EXPECT_EQ(result, expected) << dosPath;
         return result == 0 ? std::string(host.text, host.length) : "(unchanged)";
     }
@@ -49,14 +50,15 @@ TEST_F(DosPathTest, AnExactNameWinsAndSeveralOthersAreNamedNotChosen) {
     EXPECT_EQ(Map(dir.path() + "\\Data\\twin"), dir.file("Data/twin"));
     EXPECT_EQ(Map(dir.path() + "\\Data\\Twin"), dir.file("Data/Twin"));
     HostPath host;
-    EXPECT_EQ(HostFindPath((dir.path() + "\\Data\\tWIN").c_str(), &host), 2);
+    HostFileInfo info;
+    EXPECT_EQ(HostFindPath((dir.path() + "\\Data\\tWIN").c_str(), &host, &info), 2);
     std::set<std::string> named;
     for (size_t at = 0; at < host.length; at += strlen(host.text + at) + 1)
         named.insert(host.text + at);
     EXPECT_EQ(named, (std::set<std::string>{dir.file("Data/TWIN"), dir.file("Data/Twin"),
                                             dir.file("Data/twin")}));
     // A missing file leaves nothing behind.
-    EXPECT_EQ(HostFindPath((dir.path() + "\\Data\\none").c_str(), &host), 2);
+    EXPECT_EQ(HostFindPath((dir.path() + "\\Data\\none").c_str(), &host, &info), 2);
     EXPECT_EQ(host.length, 0);
 }
 
