@@ -4,22 +4,13 @@
 
 #include "platform/dos/endnote.h"
 
+#include "common/hiddentext.h"
+
 #include "platform/dos/filecalls.h"
 #include "platform/dos/runtime.h"
 #include "platform/machine.h"
 
 namespace {
-
-// Kept with their high bits flipped, as the catalogue's texts are kept
-// scrambled: no words of them can be read out of the program.
-template <unsigned N> struct HiddenText { char bytes[N - 1]; };
-
-template <unsigned N> constexpr HiddenText<N> Hide(const char (&text)[N]) {
-    HiddenText<N> hidden{};
-    for (unsigned i = 0; i + 1 < N; i++)
-        hidden.bytes[i] = static_cast<char>(text[i] ^ 0x80);
-    return hidden;
-}
 
 constexpr auto kIndexNotStored =
     Hide("rotline: the line was written, but its position in the list could not be stored: ");
@@ -33,7 +24,7 @@ __attribute__((noinline)) void PutBytes(const char* bytes, uint16_t length, bool
     while (length > 0) {
         uint16_t part = length < sizeof text ? length : sizeof text;
         for (uint16_t i = 0; i < part; i++)
-            text[i] = static_cast<char>(hidden ? bytes[i] ^ 0x80 : bytes[i]);
+            text[i] = hidden ? Revealed(bytes[i]) : bytes[i];
         uint16_t written;
         Int21_40_Write(2, text, part, &written);
         bytes += part;

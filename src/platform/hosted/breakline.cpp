@@ -6,22 +6,6 @@
 
 namespace {
 
-// The catalogue's texts are kept scrambled in the program; so are these,
-// each with its high bits flipped.
-template <unsigned N> struct HiddenText { char bytes[N - 1]; };
-
-template <unsigned N> constexpr HiddenText<N> Hide(const char (&text)[N]) {
-    HiddenText<N> hidden{};
-    for (unsigned i = 0; i + 1 < N; i++)
-        hidden.bytes[i] = static_cast<char>(text[i] ^ 0x80);
-    return hidden;
-}
-
-template <unsigned N> void PutHidden(TextSink* out, const HiddenText<N>& text) {
-    for (char c : text.bytes)
-        PutChar(out, static_cast<char>(c ^ 0x80));
-}
-
 constexpr auto kBrokenOff =
     Hide("broken off after the line was written; its position in the list ");
 constexpr auto kWasStored = Hide("was stored in ");

@@ -11,29 +11,8 @@
 
 namespace {
 
-// The catalogue's texts are stored scrambled, so that not even a few words of
-// one can be read out of the program; plain, the words of these lines would be
-// such words. Each is kept with its high bits flipped and put back on use.
-template <size_t N> struct HiddenText { char bytes[N - 1]; };
-
-template <size_t N> constexpr HiddenText<N> Hide(const char (&text)[N]) {
-    HiddenText<N> hidden{};
-    for (size_t i = 0; i + 1 < N; i++)
-        hidden.bytes[i] = static_cast<char>(text[i] ^ 0x80);
-    return hidden;
-}
-
-__attribute__((noinline)) void PutHiddenBytes(TextSink* out, const char* bytes, size_t length) {
-    for (size_t i = 0; i < length; i++)
-        PutChar(out, static_cast<char>(bytes[i] ^ 0x80));
-}
-
-template <size_t N> void PutHidden(TextSink* out, const HiddenText<N>& text) {
-    PutHiddenBytes(out, text.bytes, sizeof text.bytes);
-}
-
 // The words of the system the program runs on: Windows says "folder".
-template <size_t N, size_t W>
+template <unsigned N, unsigned W>
 void PutHostWords(TextSink* out, const HiddenText<N>& posix, const HiddenText<W>& windows) {
     if (HostIsWindows())
         PutHidden(out, windows);
@@ -51,7 +30,7 @@ struct Words {
 constexpr Words Word(int number, const char* text) {
     Words words{number, 0, {}};
     for (; text[words.length] != 0; words.length++)
-        words.bytes[words.length] = static_cast<char>(text[words.length] ^ 0x80);
+        words.bytes[words.length] = Revealed(text[words.length]);
     return words;
 }
 
@@ -532,6 +511,11 @@ void PutEndLine(TextSink* out, uint8_t code, const char* report) {
 }
 
 } // namespace
+
+__attribute__((noinline)) void PutHiddenBytes(TextSink* out, const char* bytes, size_t length) {
+    for (size_t i = 0; i < length; i++)
+        PutChar(out, Revealed(bytes[i]));
+}
 
 uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult,
                                  uint32_t screenError) {

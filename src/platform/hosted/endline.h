@@ -2,8 +2,10 @@
 // ended, for a reader who does not see its screen: a cron job, a script, a log.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include "common/hiddentext.h"
 #include "platform/hosted/textsink.h"
 
 // An EndReporter (ending.h): the end the driver recorded (platform/machine.h),
@@ -17,3 +19,9 @@ void PutProgramName(TextSink* out);
 // What the running image's last failure cost and why, in the host's words;
 // dosResult where the host gave no reason of its own.
 void PutImageFailureReason(TextSink* out, uint16_t dosResult);
+
+// A hidden text (common/hiddentext.h) written out plain.
+void PutHiddenBytes(TextSink* out, const char* bytes, size_t length);
+template <unsigned N> void PutHidden(TextSink* out, const HiddenText<N>& text) {
+    PutHiddenBytes(out, text.bytes, sizeof text.bytes);
+}
