@@ -10,16 +10,20 @@
 inline constexpr uint8_t kMaxDosPath = 79;
 // DOS records the program's path behind the environment in at most 128 bytes.
 inline constexpr uint8_t kMaxExePath = 127;
-// DOS hands out what it reads as it reads it: nothing is ever held ahead
-// (PeekHeldReads), so the scan of held bytes is left out of the program.
-inline constexpr bool kMachineHoldsReads = false;
+// The list is read as DOS reads text, 128 bytes at a time, into a buffer of
+// that size.
+inline constexpr uint16_t kTextBlockSize = 128;
 // A line the program writes to standard output itself ends as DOS ends one.
 inline constexpr char kOwnLineEnd[] = "\r\n";
 #else
 // The hosted build takes whatever a short string holds; nothing is cut short.
 inline constexpr uint8_t kMaxDosPath = 255;
 inline constexpr uint8_t kMaxExePath = 255;
-inline constexpr bool kMachineHoldsReads = true;
+// The hosted build reads the list in blocks of the size that measured fastest
+// (bench/RESULTS.md): a host call and a lock probe a block cost less than the
+// count of the block's lines, and the buffer stays within what a short list's
+// run touches anyway.
+inline constexpr uint16_t kTextBlockSize = 16384;
 inline constexpr char kOwnLineEnd[] = "\n";
 #endif
 

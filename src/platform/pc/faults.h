@@ -11,17 +11,11 @@ bool CountFileOperation(const char* kind, const char* detail, uint16_t* result);
 bool CountFileOperation(const char* kind, uint16_t handle, uint16_t* result);
 // Count from 0 again, no fault, no trace.
 void ResetFileOperations();
-// How many operations from now on go through untouched: those before the one
-// a test makes fail, kills or stops the run at.
-uint32_t QuietFileOperations();
 #else
 inline bool CountFileOperation(const char*, const char*, uint16_t*) {
     return false;
 }
 inline bool CountFileOperation(const char*, uint16_t, uint16_t*) {
     return false;
-}
-inline uint32_t QuietFileOperations() {
-    return UINT32_MAX;
 }
 #endif
