@@ -19,10 +19,10 @@ inline constexpr char kOwnLineEnd[] = "\r\n";
 // The hosted build takes whatever a short string holds; nothing is cut short.
 inline constexpr uint8_t kMaxDosPath = 255;
 inline constexpr uint8_t kMaxExePath = 255;
-// The hosted build reads the list in blocks of the size that measured fastest
-// (bench/RESULTS.md): a host call and a lock probe a block cost less than the
-// count of the block's lines, and the buffer stays within what a short list's
-// run touches anyway.
+// The hosted build reads the list 16 KiB at a time: larger blocks read a long
+// list faster still, but each further KiB of the buffer is memory that only a
+// long list's run touches, and a run's peak memory then grows with its list
+// (bench/RESULTS.md has the sizes measured).
 inline constexpr uint16_t kTextBlockSize = 16384;
 inline constexpr char kOwnLineEnd[] = "\n";
 #endif
