@@ -6,7 +6,8 @@
 # Prints one table of ratios, each measured side by side (A B A B ..., medians),
 # with its goal; writes it to build/bench/RESULTS.md, and with --save also to
 # bench/RESULTS.md, keeping the notes there (from "## Notes" on). Scratch
-# directories: /dev/shm/rotline-bench (tmpfs) and build/bench/disk (the disk the
+# directories: one of its own under /dev/shm (tmpfs), so that runs from other
+# trees at the same time never share one, and build/bench/disk (the disk the
 # tree is on).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,8 +42,8 @@ gcc -O2 -Wall -Wextra -Werror -ffreestanding -fno-pie -no-pie -fno-stack-protect
   -Wl,--build-id=none -Wl,-z,noseparate-code -s bench/rawref.c -o "$out/rawref"
 tools="$tree/tests/dos/tools"
 
-shm=/dev/shm/rotline-bench
-rm -rf "$shm" "$out/disk"
+shm=$(mktemp -d /dev/shm/rotline-bench.XXXXXX)
+rm -rf "$out/disk"
 trap 'rm -rf "$shm" "$out/disk"' EXIT
 "$out/rotbench" --rotline "$PWD/$out/rotline" --reference "$PWD/$out/rawref" \
   --script "$PWD/bench/rotate.sh" --shm "$shm" --disk "$PWD/$out/disk" \

@@ -10,7 +10,6 @@
 #include "driver/ioresult.h"
 #include "driver/rotate.h"
 #include "driver/textfile.h"
-#include "platform/pc/readahead.h"
 #include "support/expected_run.h"
 #include "support/rules.h"
 #include "support/testmachine.h"
@@ -58,11 +57,10 @@ void CheckReader(const std::string& list, uint8_t max) {
 // The list again, with passes over lines between the lines read, each pass
 // allowed as many usable lines as `limits` gives in turn. A pass must stop
 // before the first usable line beyond its allowance, at the first line start
-// on a block boundary that the read-ahead does not hold a whole block beyond
-// (a read there could fail, and is left to the end-of-data test; unless a CR
-// ends the block before it: whether an LF follows is seen only in the next
-// block; an LF there ends its line in its own block), or at the end of the
-// data, having counted the usable lines before
+// on a boundary of the build's blocks (a read there could fail, and is left to
+// the end-of-data test; unless a CR ends the block before it: whether an LF
+// follows is seen only in the next block; an LF there ends its line in its own
+// block), or at the end of the data, having counted the usable lines before
 // that; the line read after a pass that passed nothing is the one there.
 void CheckPassingOver(const std::string& list, uint16_t limits) {
     InScratchDirectory here;
@@ -78,8 +76,7 @@ void CheckPassingOver(const std::string& list, uint16_t limits) {
         uint16_t limit = static_cast<uint16_t>((seed >> 16) % 8 == 7 ? 32766 : (seed >> 16) % 4);
         auto endsBlock = [&](size_t n) {
             size_t at = starts[n];
-            bool held = at % kReadAheadSize != 0 && at + kTextBlockSize <= list.size();
-            return n > count && at % kTextBlockSize == 0 && list[at - 1] != '\r' && !held;
+            return n > count && at % kTextBlockSize == 0 && list[at - 1] != '\r';
         };
         size_t stop = count;
         int16_t usable = 0;

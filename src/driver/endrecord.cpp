@@ -4,6 +4,8 @@ RunEnd RunEndRecord;
 
 static void CopyText(char* to, const ShortStr* text) {
     uint8_t length = text == nullptr ? 0 : text->len;
+    if (length > kMaxEndText)
+        length = kMaxEndText;
     for (uint8_t i = 0; i < length; i++)
         to[i] = static_cast<char>(text->ch[i]);
     to[length] = 0;

@@ -76,38 +76,83 @@ void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max) {
     IoResult = result;
 }
 
-// Passes on over the blocks that follow where the machine holds them already:
-// where they are, as though read one after another, the block the pass stops
-// in then copied in as its read would have brought it. None of those reads can
-// fail, so the pass goes on over a block's end where a line starts too: the
-// test for the end of the data would read on there, and the next pass go on
-// alike. False where the machine holds none.
-static bool PassOverHeldBlocks(TextFile* file, uint16_t* usable, int16_t* counted, uint8_t* state) {
-    if (!kMachineHoldsReads)
-        return false;
-    const uint8_t* held = nullptr;
-    uint16_t reads = PeekHeldReads(file->handle, kTextBlockSize, &held);
-    if (reads == 0)
-        return false;
-    uint16_t count = static_cast<uint16_t>(reads * kTextBlockSize);
-    uint16_t passed = 0;
-    uint16_t at = PassOverLines(held, count, *usable, state, &passed);
-    *usable = static_cast<uint16_t>(*usable - passed);
-    *counted = static_cast<int16_t>(*counted + passed);
-    uint16_t blocks = at < count ? static_cast<uint16_t>(at / kTextBlockSize + 1) : reads;
-    uint16_t last = static_cast<uint16_t>((blocks - 1) * kTextBlockSize);
-    for (uint16_t i = 0; i < kTextBlockSize; i++)
-        file->buffer[i] = held[last + i];
-    TakeHeldReads(file->handle, kTextBlockSize, blocks);
-    file->next = static_cast<uint16_t>(at - last);
-    file->end = kTextBlockSize;
-    return true;
+// The first bytes of the lines that IsSkippedLine skips: a line end (the line
+// is empty), ";" and a blank.
+static constexpr uint8_t kSkippedFirst[4] = {kCR, kLF, ';', ' '};
+
+static bool IsSkippedFirst(uint8_t byte) {
+    for (uint8_t skipped : kSkippedFirst)
+        if (byte == skipped)
+            return true;
+    return false;
+}
+
+// Where a pass over lines stands: at the start of a line, inside one, or right
+// after a CR, where an LF still belongs to that line's end.
+enum : uint8_t { kAtLineStart, kInLine, kAfterCR };
+
+// Passes over the lines in bytes[0..count) from where *state says the pass
+// stands, one line at a time: the rest of the line it is in, then any number of
+// skipped lines and at most `usable` others, each counted in *passed where it
+// begins. Stops at the start of the next usable line beyond those, at a Ctrl-Z
+// (the end of the data, taken as a line start) or at the end of the bytes.
+// Returns the number of bytes passed.
+static uint16_t PassLineByLine(const uint8_t* bytes, uint16_t count, uint16_t usable,
+                               uint8_t* state, uint16_t* passed) {
+    *passed = 0;
+    uint16_t at = 0;
+    while (at < count) {
+        if (*state == kAfterCR) {
+            if (bytes[at] == kLF)
+                at++;
+            *state = kAtLineStart;
+            continue;
+        }
+        if (*state == kAtLineStart) {
+            if (bytes[at] == kCtrlZ)
+                return at;
+            if (!IsSkippedFirst(bytes[at])) {
+                if (*passed == usable)
+                    return at;
+                (*passed)++;
+            }
+            *state = kInLine;
+        }
+        at = static_cast<uint16_t>(at + FindLineEnd(bytes + at, static_cast<uint16_t>(count - at)));
+        if (at == count)
+            break;
+        if (bytes[at] == kCtrlZ) {
+            *state = kAtLineStart;
+            return at;
+        }
+        *state = bytes[at] == kCR ? kAfterCR : kAtLineStart;
+        at++;
+    }
+    return at;
+}
+
+// PassLineByLine, but nearly always the bytes hold no Ctrl-Z and fewer usable
+// lines than may be passed: then they are only counted, in one call.
+static uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
+                              uint16_t* passed) {
+    *passed = 0;
+    if (count == 0)
+        return 0;
+    uint16_t found = 0;
+    if (CountLineStarts(bytes, count, *state != kInLine, kSkippedFirst, &found) &&
+        found <= usable) {
+        *passed = found;
+        uint8_t last = bytes[count - 1];
+        *state = last == kCR ? kAfterCR : last == kLF ? kAtLineStart : kInLine;
+        return count;
+    }
+    return PassLineByLine(bytes, count, usable, state, passed);
 }
 
 bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted) {
     if (!file->isOpen)
         return false;
-    uint8_t state = kPassAtLineStart;
+    uint8_t state = kAtLineStart;
     bool moved = false;
     for (;;) {
         uint16_t passed = 0;
@@ -120,14 +165,10 @@ bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted) {
         moved = moved || bytes != 0;
         if (file->next < file->end)
             return moved;
-        if (PassOverHeldBlocks(file, &usable, counted, &state)) {
-            moved = true;
-            continue;
-        }
         // The line passed over runs on into the next block: it is read here, as
         // reading the line would read it. A line start at a block's end is left
         // to the end-of-data test, whose read may fail.
-        if (state == kPassAtLineStart)
+        if (state == kAtLineStart)
             return moved;
         uint16_t result = 0;
         if (!HaveByte(file, &result)) {

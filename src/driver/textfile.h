@@ -1,4 +1,5 @@
-// The list's text file: read only, in 128-byte blocks. A line ends at a CR or
+// The list's text file: read only, in blocks of the build's size (128 bytes on
+// DOS, platform/config.h), into a buffer of that size. A line ends at a CR or
 // an LF, and an LF right after a CR belongs to that CR's line end: CR LF, CR
 // and LF each end one line, whoever wrote the file. The data end at the end of
 // the file or at the first Ctrl-Z, whichever comes first.
@@ -7,8 +8,7 @@
 #include <stdint.h>
 
 #include "common/shortstr.h"
-
-inline constexpr uint16_t kTextBlockSize = 128;
+#include "platform/config.h"
 
 struct TextFile {
     uint16_t handle;
@@ -30,9 +30,9 @@ void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max);
 // At the start of a line: passes over any number of skipped lines
 // (IsSkippedLine) and at most `usable` others, adding those to *counted, and
 // stops at the start of the next usable line, at the end of the data, or at a
-// line start where the block at hand is used up and the machine does not hold
-// the next one already (PeekHeldReads: such reads cannot fail). It reads the
-// next block otherwise only where a line passed over runs on into it, and
-// leaves the result of that read in IoResult. True when it passed anything.
+// line start where the block at hand is used up: the next block is left to the
+// end-of-data test, as reading line by line would leave it. It reads the next
+// block only where a line passed over runs on into it, and leaves the result of
+// that read in IoResult. True when it passed anything.
 bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted);
 void CloseTextFile(TextFile* file);

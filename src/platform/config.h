@@ -11,17 +11,26 @@
 inline constexpr uint8_t kMaxDosPath = 79;
 // DOS records the program's path behind the environment in at most 128 bytes.
 inline constexpr uint8_t kMaxExePath = 127;
-// DOS hands out what it reads as it reads it: nothing is ever held ahead
-// (PeekHeldReads), so the scan of held bytes is left out of the program.
-inline constexpr bool kMachineHoldsReads = false;
+// The list is read as DOS reads text, 128 bytes at a time, into a buffer of
+// that size.
+inline constexpr uint16_t kTextBlockSize = 128;
 // A line the program writes to standard output itself ends as DOS ends one.
 inline constexpr char kOwnLineEnd[] = "\r\n";
+// The longest path or argument the record of a run's end keeps: a command tail
+// or the program's path, which DOS keeps in 127 bytes, fits whole; only a
+// target path too long for DOS anyway is cut, and DOS shows none of those.
+inline constexpr uint8_t kMaxEndText = 127;
 #else
 // The hosted build takes whatever a short string holds; nothing is cut short.
 inline constexpr uint8_t kMaxDosPath = 255;
 inline constexpr uint8_t kMaxExePath = 255;
-inline constexpr bool kMachineHoldsReads = true;
+// The hosted build reads the list 16 KiB at a time: larger blocks read a long
+// list faster still, but each further KiB of the buffer is memory that only a
+// long list's run touches, and a run's peak memory then grows with its list
+// (bench/RESULTS.md has the sizes measured).
+inline constexpr uint16_t kTextBlockSize = 16384;
 inline constexpr char kOwnLineEnd[] = "\n";
+inline constexpr uint8_t kMaxEndText = 255;
 #endif
 
 // "/?" asks for the help screen where programs take it so: on DOS and Windows.

@@ -104,38 +104,20 @@ void SoundOff();
 void DelayMilliseconds(uint16_t ms);
 
 // ---- Text scanning ----------------------------------------------------------
-// The list is read a block at a time, and most of a run is finding line ends in
-// those blocks: each backend scans them with what its machine does fastest
-// (string or vector instructions). runtime/textscan.h has portable forms.
+// Most of a run is looking through the list's blocks for line ends: each
+// backend does it with what its machine does fastest (string or vector
+// instructions). runtime/textscan.h has portable forms.
 
 // The offset of the first CR (0Dh), LF (0Ah) or Ctrl-Z (1Ah) in
 // bytes[0..count), or count when there is none.
 uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count);
 
-// Where a pass over the list's lines stands: at the start of a line, inside
-// one, or right after a CR, where an LF still belongs to that line's end.
-enum : uint8_t { kPassAtLineStart = 0, kPassInLine = 1, kPassAfterCR = 2 };
-// Passes over the lines in bytes[0..count) from where *state says the pass
-// stands: the rest of the line it is in, then any number of skipped lines
-// (their first byte is CR, LF, ";" or a blank) and at most `usable` others, each
-// counted in *passed where it begins. Stops at the start of the next usable
-// line beyond those, at a Ctrl-Z (the end of the data, taken as a line start)
-// or at the end of the bytes. Returns the number of bytes passed; *state is
-// where the pass stands after them.
-uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
-                       uint16_t* passed);
-
-// A backend that reads a file ahead of what it has handed out (the emulated PC
-// reads the list 16 KiB at a time) lets the scan pass over those bytes where
-// they are, instead of having them copied out one block after another.
-// The number of the reads of `size` bytes each through handle, as DosRead would
-// make them next, that the backend holds the bytes of already and gives whole:
-// none of them can fail. *bytes is the first of those bytes, which stay where
-// they are until the next file service. 0 where the backend holds none, as DOS
-// never does; never more than fit in 65535 bytes.
-uint16_t PeekHeldReads(uint16_t handle, uint16_t size, const uint8_t** bytes);
-// Makes the first `reads` of those reads, as DosRead would, without the copies.
-void TakeHeldReads(uint16_t handle, uint16_t size, uint16_t reads);
+// The line starts in bytes[0..count) whose byte is none of the four at
+// notFirst (repeat one for fewer): every byte right after a CR or an LF, and
+// bytes[0] too where `atLineStart`. Their number goes to *starts. False, with
+// *starts 0, where a Ctrl-Z lies among the bytes.
+bool CountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                     const uint8_t* notFirst, uint16_t* starts);
 
 // ---- The run's end ------------------------------------------------------------
 // Why a run ended, as the driver records it before it halts: the machine says
@@ -168,10 +150,10 @@ struct RunEnd {
     EndStep step;
     uint16_t dosResult;
     uint16_t number, limit;
-    bool fieldDamaged;      // the target's text field may be torn: putting it back failed
-    uint8_t errorRowLength; // the error screen's row, as long as it is drawn
-    char path[256];         // the file's DOS path as the driver named it, zero-terminated
-    char name[256];         // the variable or the argument, zero-terminated
+    bool fieldDamaged;          // the target's text field may be torn: putting it back failed
+    uint8_t errorRowLength;     // the error screen's row, as long as it is drawn
+    char path[kMaxEndText + 1]; // the file's DOS path as the driver named it, zero-terminated
+    char name[kMaxEndText + 1]; // the variable or the argument, zero-terminated
 };
 
 // Hands the record down before the halt; the machine keeps a copy, together

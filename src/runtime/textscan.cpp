@@ -9,36 +9,29 @@ uint16_t PortableFindLineEnd(const uint8_t* bytes, uint16_t count) {
     return at;
 }
 
-uint16_t PortablePassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable,
-                               uint8_t* state, uint16_t* passed) {
-    *passed = 0;
-    uint16_t at = 0;
-    while (at < count) {
-        if (*state == kPassAfterCR) {
-            if (bytes[at] == kScanLF)
-                at++;
-            *state = kPassAtLineStart;
-            continue;
-        }
-        if (*state == kPassAtLineStart) {
-            if (bytes[at] == kScanCtrlZ)
-                return at;
-            if (IsUsableLineStart(bytes[at])) {
-                if (*passed == usable)
-                    return at;
-                (*passed)++;
-            }
-            *state = kPassInLine;
-        }
-        at = static_cast<uint16_t>(at + FindLineEnd(bytes + at, static_cast<uint16_t>(count - at)));
-        if (at == count)
-            break;
-        if (bytes[at] == kScanCtrlZ) {
-            *state = kPassAtLineStart;
-            return at;
-        }
-        *state = bytes[at] == kScanCR ? kPassAfterCR : kPassAtLineStart;
+bool PortableCountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                             const uint8_t* notFirst, uint16_t* starts) {
+    *starts = 0;
+    uint16_t n = 0;
+    uint32_t at = 0; // may pass count by one, which may be 65535
+    if (!atLineStart) {
+        at = FindLineEnd(bytes, count);
+        if (at < count && bytes[at] == kScanCtrlZ)
+            return false;
         at++;
     }
-    return at;
+    // Each pass is at a line start: the line's end after it found, where the next starts.
+    for (; at < count; at++) {
+        if (bytes[at] == kScanCtrlZ)
+            return false;
+        if (!IsOneOfFour(bytes[at], notFirst))
+            n++;
+        if (bytes[at] == kScanCR || bytes[at] == kScanLF)
+            continue;
+        at += FindLineEnd(bytes + at, static_cast<uint16_t>(count - at));
+        if (at < count && bytes[at] == kScanCtrlZ)
+            return false;
+    }
+    *starts = n;
+    return true;
 }

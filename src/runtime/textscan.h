@@ -11,12 +11,11 @@ inline constexpr uint8_t kScanCtrlZ = 0x1A;
 
 // FindLineEnd a byte at a time.
 uint16_t PortableFindLineEnd(const uint8_t* bytes, uint16_t count);
-// PassOverLines a line at a time, each line's end found by the backend's own
+// CountLineStarts a line at a time, each line's end found by the backend's own
 // FindLineEnd.
-uint16_t PortablePassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable,
-                               uint8_t* state, uint16_t* passed);
-// Whether a line that begins with `first` counts when the list is rotated: a
-// line end first is an empty line.
-inline bool IsUsableLineStart(uint8_t first) {
-    return first != kScanCR && first != kScanLF && first != ';' && first != ' ';
+bool PortableCountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                             const uint8_t* notFirst, uint16_t* starts);
+// Whether byte is one of the four at notFirst.
+inline bool IsOneOfFour(uint8_t byte, const uint8_t* notFirst) {
+    return byte == notFirst[0] || byte == notFirst[1] || byte == notFirst[2] || byte == notFirst[3];
 }

@@ -86,11 +86,11 @@ SHARED_SCENARIO(BadInput, LongLinesAndLongLists) {
         std::string index;
         std::string written;
     };
-    // Four times 64 KiB: a line end on a 16-bit, read-ahead and 128-byte boundary,
+    // Four times 64 KiB: a line end on a 16-bit boundary and on every build's block's,
     // after a line that no 16-bit length or position can hold.
     const std::string longLine(4 << 16, 'm');
     // Over 2 x 65536 lines of two to three bytes, one in a hundred usable: their
-    // ends fall on every place in a 128-byte and a read-ahead block, and no 16-bit
+    // ends fall on every place in every build's block, and no 16-bit
     // count holds them.
     std::string manyLines;
     for (int i = 0; i < (2 << 16) + 100; i++)

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "list_blocks.h"
 #include "scenario.h"
 #include "support/fault_trace.h"
 
@@ -51,8 +52,9 @@ int NumberOf(const FailureCase& c, Scenario& s) {
 SHARED_SCENARIO(FileFailures, EachFailingOperationShowsItsMessage) {
     const std::string kTwo = "a\r\nb\r\n";
     const FailureCase cases[] = {
-        {"a list read inside a line", std::string(200, 'x') + "\r\nb\r\n", File::kList, "read", 2,
-         30, ListFailure("MsgReadFail"), false},
+        // A first line longer than a block: the second read is inside it.
+        {"a list read inside a line", std::string(kHostedListBlock + 72, 'x') + "\r\nb\r\n",
+         File::kList, "read", 2, 30, ListFailure("MsgReadFail"), false},
         {"list close after the line was written", kTwo, File::kList, "close", 1, 6,
          ListFailure("MsgCloseFail"), true},
         {"lock refused: access denied", kTwo, File::kTarget, "lock", 1, 5,

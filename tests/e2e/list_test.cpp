@@ -1,9 +1,11 @@
 // The list file: which line each run takes from it, and the ends it leads to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "list_blocks.h"
 #include "scenario.h"
 
 namespace {
@@ -34,8 +36,6 @@ std::string NumberedLines(size_t size, const std::string& end, const std::string
 
 SHARED_SCENARIO(List, EachEdgeCaseWritesItsLine) {
     const std::string x60(60, 'x');
-    // Its last usable line ends right at the end of the first 128-byte block.
-    const std::string x127(127, 'x'), x128(128, 'x');
     const std::string comments = "alpha\r\n;comment\r\n\r\n indented\r\nbeta\r\n";
     const ListCase cases[] = {
         {"comment, empty and indented lines skipped", comments, {"2"}, "beta", "alpha"},
@@ -69,23 +69,6 @@ SHARED_SCENARIO(List, EachEdgeCaseWritesItsLine) {
          {"5"},
          "six",
          "one"},
-        {"CR LF split across the first block's end: one line end",
-         x127 + "\r\n;skipped\r\nsecond\r\n",
-         {"2"},
-         "second",
-         x60},
-        {"LF CR across the first block's end: two line ends",
-         x127 + "\n\r;skipped\nsecond\n",
-         {"2"},
-         "second",
-         x60},
-        {"LF first in the second block", x128 + "\n;skipped\nsecond", {"2"}, "second", x60},
-        // 16384 bytes: the read-ahead's size, the last line's CR at its end.
-        {"LF lines with a CR LF split across the read-ahead's end",
-         NumberedLines(16383, "\n", "\r\nbeyond\n"),
-         {"2916"}, // 2914 numbered lines, the x line, then this one
-         "beyond",
-         "L1"},
         {"last line without a line end counts", "one\r\ntwo", {"2"}, "two", "one"},
         {"CR alone ends a line", "one\rtwo\rthree", {"3"}, "three", "one"},
         {"trailing blanks are not stored", "padded   \r\n", {}, "padded", "padded"},
@@ -98,8 +81,36 @@ SHARED_SCENARIO(List, EachEdgeCaseWritesItsLine) {
          kUsage},
         {"only comments and blank lines", ";one\r\n two\r\n\r\n;\r\n \r\n", {"1"}, kUsage, kUsage},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    std::vector<ListCase> all(std::begin(cases), std::end(cases));
+    // The line ends split across a block's end, for each build's block: the
+    // DOS build's fall inside the hosted build's first block.
+    for (size_t block : {kDosListBlock, kHostedListBlock}) {
+        const std::string before(block - 1, 'x'), full(block, 'x');
+        const std::string lines = NumberedLines(block - 1, "\n", "");
+        const auto numbered = std::count(lines.begin(), lines.end(), '\n');
+        std::vector<ListCase> split = {
+            {"CR LF split across the first block's end: one line end",
+             before + "\r\n;skipped\r\nsecond\r\n",
+             {"2"},
+             "second",
+             x60},
+            {"LF CR across the first block's end: two line ends",
+             before + "\n\r;skipped\nsecond\n",
+             {"2"},
+             "second",
+             x60},
+            {"LF first in the second block", full + "\n;skipped\nsecond", {"2"}, "second", x60},
+            // Numbered LF lines to the block's end, the last line's CR at it.
+            {"LF lines with a CR LF split across a block's end",
+             NumberedLines(block - 1, "\n", "\r\nbeyond\n"),
+             {std::to_string(numbered + 2)}, // the numbered lines, the x line, then this one
+             "beyond",
+             "L1"},
+        };
+        all.insert(all.end(), split.begin(), split.end());
+    }
+    for (const auto& c : all) {
+        SCOPED_TRACE(std::string(c.what) + " (" + std::to_string(c.list.size()) + " bytes)");
         Scenario s;
         s.WriteList(c.list);
         std::string before = MakeTargetRecord(512, "old text here");

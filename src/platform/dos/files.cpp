@@ -46,14 +46,6 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) 
     return result;
 }
 
-// DOS hands out what it reads as it reads it: nothing is held.
-uint16_t PeekHeldReads(uint16_t, uint16_t, const uint8_t** bytes) {
-    *bytes = nullptr;
-    return 0;
-}
-
-void TakeHeldReads(uint16_t, uint16_t, uint16_t) {}
-
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     *done = 0;
     if (count == 0)

@@ -28,7 +28,8 @@ uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count) {
     return FindByte(bytes, end, kScanCtrlZ);
 }
 
-uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
-                       uint16_t* passed) {
-    return PortablePassOverLines(bytes, count, usable, state, passed);
+// A line at a time, each end found by the string instructions above.
+bool CountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                     const uint8_t* notFirst, uint16_t* starts) {
+    return PortableCountLineStarts(bytes, count, atLineStart, notFirst, starts);
 }

@@ -279,34 +279,13 @@ static uint16_t ReadHandle(uint16_t handle, void* buffer, uint16_t count, uint16
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     if (ReadsThroughBlock(handle, count))
         return ReadThroughBlock(handle, f, bytes, count, done);
-    // More than a block at once: read directly, from the first byte not handed out.
+    // A block or more at once: read directly, from the first byte not handed out.
     result = GiveBackReadAhead(handle, f);
     if (result != 0)
         return result;
     if (f->kind == HandleKind::kFile && TransferRefused(f, f->position, count))
         return kDosLockViolation;
     return ReadFromHost(f, bytes, count, done);
-}
-
-// Whole reads of size bytes that the read-ahead serves without filling: those
-// DosRead makes without a host call, which therefore cannot fail.
-uint16_t PeekHeldReads(uint16_t handle, uint16_t size, const uint8_t** bytes) {
-    *bytes = nullptr;
-    OpenFile* f = FileOf(handle);
-    if (f == nullptr || !CanRead(*f) || f->kind != HandleKind::kFile || size == 0 ||
-        !ReadsThroughBlock(handle, size))
-        return 0;
-    uint32_t reads = HeldAhead(handle, bytes) / size;
-    uint32_t quiet = QuietFileOperations();
-    return static_cast<uint16_t>(reads < quiet ? reads : quiet);
-}
-
-void TakeHeldReads(uint16_t handle, uint16_t size, uint16_t reads) {
-    for (uint16_t i = 0; i < reads; i++) {
-        uint16_t result;
-        CountFileOperation("read", handle, &result);
-        HandOutAhead(handle, size);
-    }
 }
 
 static uint16_t WriteHandle(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {

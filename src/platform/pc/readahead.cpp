@@ -85,7 +85,7 @@ void EmptyReadAhead(uint16_t handle) {
 }
 
 bool ReadsThroughBlock(uint16_t handle, uint16_t count) {
-    return Ahead[handle].on && count <= kReadAheadSize;
+    return Ahead[handle].on && count < kReadAheadSize;
 }
 
 uint16_t ReadThroughBlock(uint16_t handle, OpenFile* f, uint8_t* buffer, uint16_t count,
@@ -102,16 +102,6 @@ uint16_t ReadThroughBlock(uint16_t handle, OpenFile* f, uint8_t* buffer, uint16_
     a->next = static_cast<uint16_t>(a->next + n);
     *done = n;
     return 0;
-}
-
-uint16_t HeldAhead(uint16_t handle, const uint8_t** bytes) {
-    const ReadAhead& a = Ahead[handle];
-    *bytes = AheadBytes[handle] + a.next;
-    return a.on ? static_cast<uint16_t>(a.end - a.next) : 0;
-}
-
-void HandOutAhead(uint16_t handle, uint16_t count) {
-    Ahead[handle].next = static_cast<uint16_t>(Ahead[handle].next + count);
 }
 
 uint16_t GiveBackReadAhead(uint16_t handle, OpenFile* f) {

@@ -1,7 +1,7 @@
-// A file opened for reading only is read through a block of its own: the list
-// is read 128 bytes at a time, as DOS reads text, and a system call and a lock
-// probe for each read would cost more than all the rest of a run. The host's
-// position stays at the end of what the block holds.
+// A file opened for reading only is read through a block of its own where it
+// is read in smaller pieces: a system call and a lock probe for each piece of
+// a few hundred bytes, as DOS programs read text, would cost more than the
+// rest of a run. The host's position stays at the end of what the block holds.
 #pragma once
 
 #include <stdint.h>
@@ -15,7 +15,8 @@ inline constexpr uint16_t kReadAheadSize = 16384;
 void StartReadAhead(uint16_t handle, bool on);
 // The block emptied, its bytes given up: the host's position was set anew.
 void EmptyReadAhead(uint16_t handle);
-// Whether a read of count bytes through handle is served from its block.
+// Whether a read of count bytes through handle is served from its block: one
+// of fewer bytes than the block holds. A larger one would only be copied twice.
 bool ReadsThroughBlock(uint16_t handle, uint16_t count);
 // DosRead through the block: the block is filled from the host where it holds
 // fewer than count bytes. Bytes that another holder has locked end the block
@@ -23,10 +24,6 @@ bool ReadsThroughBlock(uint16_t handle, uint16_t count);
 // it; a lock taken later over bytes the block already holds is not seen.
 uint16_t ReadThroughBlock(uint16_t handle, OpenFile* f, uint8_t* buffer, uint16_t count,
                           uint16_t* done);
-// The bytes the block holds that are not handed out yet: *bytes is the first.
-uint16_t HeldAhead(uint16_t handle, const uint8_t** bytes);
-// Hands out the first count of them, as reads of them through the block would.
-void HandOutAhead(uint16_t handle, uint16_t count);
 // Before a read or seek that leaves the block aside: the host's position set
 // back to the first byte not handed out, and the block emptied.
 uint16_t GiveBackReadAhead(uint16_t handle, OpenFile* f);

@@ -1,6 +1,6 @@
 // The text scanning of the seam with SSE2, which every x86-64 processor has:
-// 16 bytes compared at once, and the usable lines passed over counted 16
-// bytes at a time, with no branch per line. Where the processor has AVX2
+// 16 bytes compared at once, and line starts counted 16 bytes at a time, with
+// no branch per line. Where the processor has AVX2
 // (asked once a run has counted enough for it to pay), they are counted 32
 // bytes at a time.
 
@@ -16,9 +16,6 @@
 #include <immintrin.h>
 
 namespace {
-
-constexpr uint8_t kSemicolon = ';';
-constexpr uint8_t kBlank = ' ';
 
 inline __m128i Load(const uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -39,17 +36,25 @@ inline uint32_t LineEndMask(__m128i v) {
         _mm_movemask_epi8(_mm_or_si128(LineEnds(v), _mm_cmpeq_epi8(v, Bytes(kScanCtrlZ)))));
 }
 
-// Lanes of the 16 bytes at p where a usable line starts, 0xFF each: after a CR
-// or an LF, a byte other than CR, LF, ";" and blank. Whether an LF ends a line
-// of its own or belongs to the CR before it makes no difference here: no usable
-// line starts at an LF. The byte before p is looked at too. Lanes holding a
-// Ctrl-Z are or-ed into *ctrlZ.
-inline __m128i UsableStartsAt(const uint8_t* p, __m128i* ctrlZ) {
+// The four bytes no counted line start holds, each in every lane.
+struct NotFirst {
+    __m128i a, b, c, d;
+};
+
+inline NotFirst NotFirstLanes(const uint8_t* notFirst) {
+    return {Bytes(notFirst[0]), Bytes(notFirst[1]), Bytes(notFirst[2]), Bytes(notFirst[3])};
+}
+
+// Lanes of the 16 bytes at p where a counted line starts, 0xFF each: after a
+// CR or an LF, a byte not in `not`. The byte before p is looked at too. Lanes
+// holding a Ctrl-Z are or-ed into *ctrlZ.
+inline __m128i CountedStartsAt(const uint8_t* p, const NotFirst& excluded, __m128i* ctrlZ) {
     __m128i v = Load(p), before = Load(p - 1);
-    __m128i skipped = _mm_or_si128(LineEnds(v), _mm_or_si128(_mm_cmpeq_epi8(v, Bytes(kSemicolon)),
-                                                             _mm_cmpeq_epi8(v, Bytes(kBlank))));
+    __m128i left =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, excluded.a), _mm_cmpeq_epi8(v, excluded.b)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, excluded.c), _mm_cmpeq_epi8(v, excluded.d)));
     *ctrlZ = _mm_or_si128(*ctrlZ, _mm_cmpeq_epi8(v, Bytes(kScanCtrlZ)));
-    return _mm_andnot_si128(skipped, LineEnds(before));
+    return _mm_andnot_si128(left, LineEnds(before));
 }
 
 // The lane counts of a (each below 256) added up.
@@ -60,22 +65,22 @@ inline uint32_t SumOfLanes(__m128i a) {
 }
 
 // Whether the first of bytes[0..count), whose line start depends on what came
-// before it, begins a usable line: added to *n; false at a Ctrl-Z. After a CR
-// it may be that CR's LF, at which no usable line starts anyway.
-inline bool CountFirstStart(const uint8_t* bytes, uint8_t state, uint32_t* n) {
+// before it, is a counted line start: added to *n; false at a Ctrl-Z.
+inline bool CountFirstStart(const uint8_t* bytes, bool atLineStart, const uint8_t* notFirst,
+                            uint32_t* n) {
     if (bytes[0] == kScanCtrlZ)
         return false;
-    *n += state != kPassInLine && IsUsableLineStart(bytes[0]) ? 1 : 0;
+    *n += atLineStart && !IsOneOfFour(bytes[0], notFirst) ? 1 : 0;
     return true;
 }
 
-// The usable lines that start in bytes[0..count), for a pass that stood at
-// `state` before them, counted 16 bytes at a time; false when a Ctrl-Z lies
-// among those bytes, for the data end there and nothing after it counts.
-bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint32_t* found) {
+// CountLineStarts 16 bytes at a time.
+bool CountStarts16(const uint8_t* bytes, uint16_t count, bool atLineStart, const uint8_t* notFirst,
+                   uint32_t* found) {
     uint32_t n = 0;
-    if (!CountFirstStart(bytes, state, &n))
+    if (!CountFirstStart(bytes, atLineStart, notFirst, &n))
         return false;
+    const NotFirst excluded = NotFirstLanes(notFirst);
     uint32_t p = 1;
     __m128i ctrlZ = _mm_setzero_si128();
     __m128i lanes = _mm_setzero_si128(); // each lane counts up by one per usable start
@@ -83,7 +88,7 @@ bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint
     while (p + 16 <= count) {
         uint32_t stop = p + 255 * 16 < count ? p + 255 * 16 : count;
         for (; p + 16 <= stop; p += 16)
-            lanes = _mm_sub_epi8(lanes, UsableStartsAt(bytes + p, &ctrlZ));
+            lanes = _mm_sub_epi8(lanes, CountedStartsAt(bytes + p, excluded, &ctrlZ));
         n += SumOfLanes(lanes);
         lanes = _mm_setzero_si128();
     }
@@ -96,13 +101,14 @@ bool CountUsableStarts(const uint8_t* bytes, uint16_t count, uint8_t state, uint
                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
             uint32_t from = count - 16u;
             __m128i keep = Load(kKeep + 16 - (p - from));
-            lanes = _mm_sub_epi8(lanes, _mm_and_si128(keep, UsableStartsAt(bytes + from, &ctrlZ)));
+            lanes = _mm_sub_epi8(
+                lanes, _mm_and_si128(keep, CountedStartsAt(bytes + from, excluded, &ctrlZ)));
         } else {
             for (; p < count; p++) {
                 if (bytes[p] == kScanCtrlZ)
                     return false;
                 bool starts = bytes[p - 1] == kScanCR || bytes[p - 1] == kScanLF;
-                n += starts && IsUsableLineStart(bytes[p]) ? 1 : 0;
+                n += starts && !IsOneOfFour(bytes[p], notFirst) ? 1 : 0;
             }
         }
     }
@@ -120,17 +126,24 @@ ROTLINE_AVX2 inline __m256i LineEnds32(__m256i v) {
                            _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kScanLF))));
 }
 
-// UsableStartsAt for the 32 bytes at p.
-ROTLINE_AVX2 inline __m256i UsableStartsAt32(const uint8_t* p, __m256i* ctrlZ) {
+struct NotFirst32 {
+    __m256i a, b, c, d;
+};
+
+ROTLINE_AVX2 inline __m256i Bytes32(uint8_t value) {
+    return _mm256_set1_epi8(static_cast<char>(value));
+}
+
+// CountedStartsAt for the 32 bytes at p.
+ROTLINE_AVX2 inline __m256i CountedStartsAt32(const uint8_t* p, const NotFirst32& excluded,
+                                              __m256i* ctrlZ) {
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-    __m256i skipped = _mm256_or_si256(
-        LineEnds32(v),
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kSemicolon))),
-                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kBlank)))));
-    *ctrlZ = _mm256_or_si256(*ctrlZ,
-                             _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kScanCtrlZ))));
-    return _mm256_andnot_si256(skipped, LineEnds32(before));
+    __m256i left = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, excluded.a), _mm256_cmpeq_epi8(v, excluded.b)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, excluded.c), _mm256_cmpeq_epi8(v, excluded.d)));
+    *ctrlZ = _mm256_or_si256(*ctrlZ, _mm256_cmpeq_epi8(v, Bytes32(kScanCtrlZ)));
+    return _mm256_andnot_si256(left, LineEnds32(before));
 }
 
 ROTLINE_AVX2 inline uint32_t SumOfLanes32(__m256i a) {
@@ -140,22 +153,24 @@ ROTLINE_AVX2 inline uint32_t SumOfLanes32(__m256i a) {
                                  _mm_cvtsi128_si32(_mm_srli_si128(half, 8)));
 }
 
-// CountUsableStarts 32 bytes at a time; bytes too few for that are counted by
+// CountLineStarts 32 bytes at a time; bytes too few for that are counted by
 // the 16-byte form.
-ROTLINE_AVX2 bool CountUsableStarts32(const uint8_t* bytes, uint16_t count, uint8_t state,
-                                      uint32_t* found) {
+ROTLINE_AVX2 bool CountStarts32(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                                const uint8_t* notFirst, uint32_t* found) {
     if (count < 33)
-        return CountUsableStarts(bytes, count, state, found);
+        return CountStarts16(bytes, count, atLineStart, notFirst, found);
     uint32_t n = 0;
-    if (!CountFirstStart(bytes, state, &n))
+    if (!CountFirstStart(bytes, atLineStart, notFirst, &n))
         return false;
+    const NotFirst32 excluded = {Bytes32(notFirst[0]), Bytes32(notFirst[1]), Bytes32(notFirst[2]),
+                                 Bytes32(notFirst[3])};
     uint32_t p = 1;
     __m256i ctrlZ = _mm256_setzero_si256();
     __m256i lanes = _mm256_setzero_si256();
     while (p + 32 <= count) {
         uint32_t stop = p + 255 * 32 < count ? p + 255 * 32 : count;
         for (; p + 32 <= stop; p += 32)
-            lanes = _mm256_sub_epi8(lanes, UsableStartsAt32(bytes + p, &ctrlZ));
+            lanes = _mm256_sub_epi8(lanes, CountedStartsAt32(bytes + p, excluded, &ctrlZ));
         n += SumOfLanes32(lanes);
         lanes = _mm256_setzero_si256();
     }
@@ -170,8 +185,8 @@ ROTLINE_AVX2 bool CountUsableStarts32(const uint8_t* bytes, uint16_t count, uint
         uint32_t from = count - 32u;
         __m256i keep =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kKeep + 32 - (p - from)));
-        lanes =
-            _mm256_sub_epi8(lanes, _mm256_and_si256(keep, UsableStartsAt32(bytes + from, &ctrlZ)));
+        lanes = _mm256_sub_epi8(
+            lanes, _mm256_and_si256(keep, CountedStartsAt32(bytes + from, excluded, &ctrlZ)));
     }
     if (_mm256_movemask_epi8(ctrlZ) != 0)
         return false;
@@ -201,24 +216,16 @@ constexpr uint32_t kCountedBeforeAsking = 256 * 1024;
 uint32_t countedUnasked = 0;
 int useAvx2 = -1;
 
-bool CountUsableStartsFastest(const uint8_t* bytes, uint16_t count, uint8_t state,
-                              uint32_t* found) {
+bool CountStartsFastest(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                        const uint8_t* notFirst, uint32_t* found) {
     if (useAvx2 < 0) {
         countedUnasked += count;
         if (countedUnasked < kCountedBeforeAsking)
-            return CountUsableStarts(bytes, count, state, found);
+            return CountStarts16(bytes, count, atLineStart, notFirst, found);
         useAvx2 = ProcessorHasAvx2() ? 1 : 0;
     }
-    return useAvx2 ? CountUsableStarts32(bytes, count, state, found)
-                   : CountUsableStarts(bytes, count, state, found);
-}
-
-// Where a pass stands after the bytes (at least one): the last alone tells.
-uint8_t StateAtEnd(const uint8_t* bytes, uint16_t count) {
-    uint8_t last = bytes[count - 1];
-    if (last == kScanCR)
-        return kPassAfterCR;
-    return last == kScanLF ? kPassAtLineStart : kPassInLine;
+    return useAvx2 ? CountStarts32(bytes, count, atLineStart, notFirst, found)
+                   : CountStarts16(bytes, count, atLineStart, notFirst, found);
 }
 
 } // namespace
@@ -241,21 +248,16 @@ uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count) {
         at + PortableFindLineEnd(bytes + at, static_cast<uint16_t>(count - at)));
 }
 
-// Nearly always the bytes hold no Ctrl-Z and fewer usable lines than may be
-// passed: then they are only counted. Otherwise they are passed line by line,
-// to the line or the Ctrl-Z where the pass stops.
-uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
-                       uint16_t* passed) {
-    *passed = 0;
+bool CountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                     const uint8_t* notFirst, uint16_t* starts) {
+    *starts = 0;
     if (count == 0)
-        return 0;
+        return true;
     uint32_t found = 0;
-    if (CountUsableStartsFastest(bytes, count, *state, &found) && found <= usable) {
-        *passed = static_cast<uint16_t>(found);
-        *state = StateAtEnd(bytes, count);
-        return count;
-    }
-    return PortablePassOverLines(bytes, count, usable, state, passed);
+    if (!CountStartsFastest(bytes, count, atLineStart, notFirst, &found))
+        return false;
+    *starts = static_cast<uint16_t>(found);
+    return true;
 }
 
 bool UseAvx2Scan(bool wanted) {
@@ -270,9 +272,9 @@ uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count) {
     return PortableFindLineEnd(bytes, count);
 }
 
-uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
-                       uint16_t* passed) {
-    return PortablePassOverLines(bytes, count, usable, state, passed);
+bool CountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                     const uint8_t* notFirst, uint16_t* starts) {
+    return PortableCountLineStarts(bytes, count, atLineStart, notFirst, starts);
 }
 
 bool UseAvx2Scan(bool wanted) {

@@ -37,9 +37,6 @@ inline bool CountFileOperation(const char*, const char*, uint16_t*) {
 inline bool CountFileOperation(const char*, uint16_t, uint16_t*) {
     return false;
 }
-inline uint32_t QuietFileOperations() {
-    return UINT32_MAX;
-}
 inline void ApplyTestEnvironment() {}
 inline void WriteTestScreenDump() {}
 inline void PassEndToTest(uint8_t) {}

@@ -10,20 +10,23 @@
 
 #include "e2e/catalogue_texts.h"
 #include "e2e/faults/fault_place.h"
+#include "e2e/list_blocks.h"
 
 namespace rotline_faults {
 namespace {
 
-// Four list reads of 128 bytes, each in a known place: the first block is
-// read by the end-of-data test, the second inside the first comment line, the
-// third by the end-of-data test at the start of "beta", after the second
-// comment line (passed over, not read) ended on byte 255, and the fourth by
-// the end-of-data test after "beta" (blanks to byte 383) was written.
-std::string FaultList() {
-    std::string list = ";" + std::string(141, 'x') + "\r\n"; // bytes 0-143
-    list += "alpha\r\n";                                     // 144-150
-    list += ";" + std::string(102, 'y') + "\r\n";            // 151-255
-    list += "beta" + std::string(122, ' ') + "\r\n";         // 256-383
+// Four list reads of one block each (B bytes: 128 on DOS, larger hosted), each
+// in a known place: the first block is read by the end-of-data test, the
+// second inside the first comment line, the third by the end-of-data test at
+// the start of "beta", after the second comment line (passed over, not read)
+// ended on byte 2B - 1, and the fourth by the end-of-data test after "beta"
+// (blanks to byte 3B - 1) was written. Only the Linux build has the fault hook:
+// it runs the hosted table.
+std::string FaultList(size_t block = kHostedListBlock) {
+    std::string list = ";" + std::string(block + 13, 'x') + "\r\n"; // 0 to B + 15
+    list += "alpha\r\n";                                            // to B + 22
+    list += ";" + std::string(block - 26, 'y') + "\r\n";            // to 2B - 1
+    list += "beta" + std::string(block - 6, ' ') + "\r\n";          // to 3B - 1
     list += "gamma\r\n";
     return list;
 }
@@ -362,18 +365,18 @@ TEST(FaultCases, EachEndsAsItsCodeOrItsPlaceInTheRunCallsFor) {
     }
 }
 
-// 400 comment lines of 96 bytes, longer together than what the list is read
-// ahead by, then "alpha", "beta" and "gamma": every third block boundary is a
-// line start, the block there read by the end-of-data test, and the rest are
-// read inside a comment line passed over. "alpha" starts block 300.
-std::string LongFaultList() {
+// 16 comment lines of three quarters of a block each, then "alpha", "beta"
+// and "gamma": every third block boundary is a line start, the block there
+// read by the end-of-data test, and the rest are read inside a comment line
+// passed over. "alpha" starts block 12.
+std::string LongFaultList(size_t block = kHostedListBlock) {
     std::string list;
-    for (int i = 0; i < 400; i++)
-        list += ";" + std::string(93, 'x') + "\r\n";
+    for (int i = 0; i < 16; i++)
+        list += ";" + std::string(block * 3 / 4 - 3, 'x') + "\r\n";
     return list + "alpha\r\nbeta\r\ngamma\r\n";
 }
 
-TEST(FaultTrace, AListReadAheadIsStillReadAndFailsBlockByBlock) {
+TEST(FaultTrace, AListIsReadAndFailsBlockByBlock) {
     ASSERT_TRUE(Index().found);
     FaultPlace dry(LongFaultList());
     RunResult done = dry.RunWith({{"ROTLINE_FAULT_TRACE", dry.TracePath()}});
@@ -382,11 +385,11 @@ TEST(FaultTrace, AListReadAheadIsStillReadAndFailsBlockByBlock) {
     for (const Operation& op : ReadTrace(dry.TracePath()))
         if (op.role == Role::kList && op.kind == "read")
             listReads.push_back(op.number);
-    // Blocks 0 to 300, one read each: "beta", in the last, ends the run's reading.
-    ASSERT_EQ(listReads.size(), 301u);
+    // Blocks 0 to 12, one read each: "beta", in the last, ends the run's reading.
+    ASSERT_EQ(listReads.size(), 13u);
 
     const uint16_t code = 5;
-    for (int block : {1, 2, 3, 126, 127, 128, 129, 130, 255, 256, 257, 299, 300}) {
+    for (int block = 1; block <= 12; block++) {
         SCOPED_TRACE("the read of block " + std::to_string(block) + " fails");
         FaultPlace place(LongFaultList());
         RunResult run = place.RunWith(

@@ -7,7 +7,6 @@
 
 #include "driver/ioresult.h"
 #include "driver/rotate.h"
-#include "platform/pc/readahead.h"
 #include "support/scratch.h"
 #include "support/shortstr_text.h"
 
@@ -48,7 +47,8 @@ TEST(TextFile, LineEndsAndTheEndOfData) {
         std::string bytes;
         Lines lines;
     };
-    const std::string x127(127, 'x'), x128(128, 'x'), x60(60, 'x');
+    // The build's block: 128 bytes on DOS, larger hosted (platform/config.h).
+    const std::string x127(kTextBlockSize - 1, 'x'), x128(kTextBlockSize, 'x'), x60(60, 'x');
     const Case cases[] = {
         {"CR", "alpha\rbeta\r", {"alpha", "beta"}},
         {"CR LF", "alpha\r\nbeta\r\n", {"alpha", "beta"}},
@@ -155,9 +155,9 @@ std::string PickedLine(const std::string& bytes, int16_t n, int16_t* usable) {
     return *usable < n ? first : picked;
 }
 
-TEST(TextFile, LineEndsAtTheBlockAndReadAheadBoundaries) {
-    // Each kind of line end, beginning just before, at and just after a 128-byte
-    // block's end and the read-ahead's: read line by line, and each usable line
+TEST(TextFile, LineEndsAtTheBlockBoundaries) {
+    // Each kind of line end, beginning just before, at and just after the end
+    // of one of the build's blocks: read line by line, and each usable line
     // taken by a rotation, exactly as the rules number them.
     struct End {
         const char* what;
@@ -168,8 +168,7 @@ TEST(TextFile, LineEndsAtTheBlockAndReadAheadBoundaries) {
                         {"LF", "\n", false},
                         {"CR", "\r", false},
                         {"LF CR", "\n\r", true}};
-    const size_t boundaries[] = {kTextBlockSize, 2 * kTextBlockSize, kReadAheadSize,
-                                 2 * kReadAheadSize};
+    const size_t boundaries[] = {kTextBlockSize, 2 * kTextBlockSize, 3 * kTextBlockSize};
     for (const End& end : ends)
         for (size_t boundary : boundaries)
             for (int offset = -2; offset <= 1; offset++) {
@@ -208,16 +207,16 @@ TEST(TextFile, ManyBlocksOfShortLines) {
     EXPECT_EQ(ReadAllLines(bytes), expected);
 }
 
-TEST(TextFile, PassesOverTheBlocksTheMachineHoldsInOneGo) {
+TEST(TextFile, PassesOverABlockInOneGoAndStopsAtItsEnd) {
     // Usable lines of 64 bytes: each block boundary is a line start. A pass
-    // stops at one only where the next read could fail: where the read-ahead
-    // has to be filled again, and before the short last block.
-    const int held = kReadAheadSize / 64, rest = 144;
-    ASSERT_EQ(kReadAheadSize % 64, 0);
+    // goes over a whole block at once and stops at its end, where the next read
+    // is left to the end-of-data test, which may fail there.
+    const int perBlock = kTextBlockSize / 64;
+    ASSERT_EQ(kTextBlockSize % 64, 0);
     for (std::string end : {"\r\n", "\n"}) {
         SCOPED_TRACE(end == "\n" ? "LF" : "CR LF");
         std::string bytes;
-        for (int i = 0; i < held + rest; i++)
+        for (int i = 0; i < 3 * perBlock; i++)
             bytes += "u" + std::string(63 - end.size(), '.') + end;
         bytes += "last" + end;
         ScratchDir dir;
@@ -231,7 +230,46 @@ TEST(TextFile, PassesOverTheBlocksTheMachineHoldsInOneGo) {
             ASSERT_TRUE(IoOk());
             counts.push_back(counted);
         }
-        EXPECT_EQ(counts, (std::vector<int>{held, rest, 1}));
+        EXPECT_EQ(counts, (std::vector<int>{perBlock, perBlock, perBlock, 1}));
+        CloseTextFile(&file);
+    }
+}
+
+TEST(TextFile, APassFromALineStart) {
+    // Where a pass allowed `usable` lines stops in one block: the bytes passed,
+    // the usable lines counted.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint16_t usable;
+        uint16_t stopsAt;
+        int16_t counted;
+    };
+    const Case cases[] = {
+        {"a usable line first and none allowed", "alpha\r\nbeta\r\n", 0, 0, 0},
+        {"skipped lines up to a usable one", ";c\r\n\r\n indented\r\nalpha\r\n", 0, 17, 0},
+        {"usable lines up to the limit", "a\r\nb\r\nc\r\nd\r\n", 2, 6, 2},
+        {"CR alone ends a line", "a\rb\rc\rd", 2, 4, 2},
+        {"LF lines up to the limit", "a\nb\nc\n", 2, 4, 2},
+        {"Ctrl-Z inside a line ends the data", "a\r\nb\x1a\r\nc\r\n", 9, 4, 2},
+        {"Ctrl-Z right after a line end", "a\r\n\x1a\r\nb", 9, 3, 1},
+        {"an LF after CR LF is an empty line", "\r\n\nb\r\nc\r\n", 1, 6, 1},
+        {"LF CR: two line ends, an empty line between", "a\n\rb\r\n", 1, 3, 1},
+        {"CR CR LF: an empty line between", "a\r\r\nb\r\n", 1, 4, 1},
+        {"a tab-led line counts", "\tt\r\n;\r\n", 0, 0, 0},
+        {"a NUL-led line counts", std::string("\0\r\nz", 4), 1, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        TextFile file;
+        OpenList(dir, c.bytes, &file);
+        ASSERT_FALSE(TextAtEnd(&file));
+        int16_t counted = 0;
+        EXPECT_EQ(PassOverTextLines(&file, c.usable, &counted), c.stopsAt != 0);
+        EXPECT_TRUE(IoOk());
+        EXPECT_EQ(file.next, c.stopsAt);
+        EXPECT_EQ(counted, c.counted);
         CloseTextFile(&file);
     }
 }

@@ -37,10 +37,6 @@ uint32_t TestFileOperationCount() {
     return OperationCount;
 }
 
-uint32_t QuietFileOperations() {
-    return FaultOperation > OperationCount ? FaultOperation - OperationCount - 1 : UINT32_MAX;
-}
-
 void ResetFileOperations() {
     OperationCount = 0;
     FaultOperation = 0;

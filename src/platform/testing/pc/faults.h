@@ -11,6 +11,3 @@ bool CountFileOperation(const char* kind, const char* detail, uint16_t* result);
 bool CountFileOperation(const char* kind, uint16_t handle, uint16_t* result);
 // Count from 0 again, no fault, no trace.
 void ResetFileOperations();
-// How many operations from now on go through untouched: those before the one
-// a test makes fail, kills or stops the run at.
-uint32_t QuietFileOperations();
