@@ -23,7 +23,7 @@ set(ROTLINE_PC_SOURCES
   src/platform/hosted/endscreen.cpp src/platform/pc/environment.cpp src/platform/pc/files.cpp
   src/platform/pc/locks.cpp src/platform/pc/memory.cpp src/platform/hosted/numbers.cpp
   src/platform/hosted/output.cpp src/platform/pc/ownimage.cpp src/platform/pc/programblocks.cpp
-  src/platform/pc/readahead.cpp src/platform/hosted/runerror.cpp
+  src/platform/hosted/runerror.cpp
   src/platform/hosted/screenblock.cpp src/platform/hosted/screentext.cpp src/platform/pc/sound.cpp
   src/platform/pc/startup.cpp src/platform/pc/vectorscan.cpp src/platform/hosted/textsink.cpp
   src/platform/pc/video.cpp)

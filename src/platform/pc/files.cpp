@@ -7,13 +7,12 @@
 #include "platform/pc/handles.h"
 #include "platform/pc/locks.h"
 #include "platform/pc/ownimage.h"
-#include "platform/pc/readahead.h"
 #include "platform/testing/hooks.h"
 
 namespace {
 
 OpenFile Files[kHandleCount];
-// Apart from the handles, as the read-ahead's blocks are: written only on an
+// Apart from the handles, so that a handle stays small: written only on an
 // open, and read only for a report.
 char Names[kHandleCount][sizeof FileFailure{}.name];
 HostPath Paths[kHandleCount];
@@ -144,10 +143,8 @@ OpenFile* FileOf(uint16_t handle) {
 }
 
 void StartFiles() {
-    for (uint16_t h = 0; h < kHandleCount; h++) {
+    for (uint16_t h = 0; h < kHandleCount; h++)
         Files[h] = OpenFile{};
-        StartReadAhead(h, false);
-    }
     auto device = [](HostAccess access, HandleKind kind, HostFile file) {
         OpenFile f = {};
         f.open = true;
@@ -236,7 +233,6 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
         return result;
     f.open = true;
     Files[h] = f;
-    StartReadAhead(h, f.kind == HandleKind::kFile && f.access == HostAccess::kRead);
     *handle = h;
     return 0;
 }
@@ -253,7 +249,6 @@ static uint16_t CloseOpenHandle(uint16_t handle) {
     if (f->kind == HandleKind::kFile)
         result = NoteFailure(FileOperation::kClose, handle, HostClose(f->file));
     *f = OpenFile{};
-    StartReadAhead(handle, false);
     return result;
 }
 
@@ -277,12 +272,6 @@ static uint16_t ReadHandle(uint16_t handle, void* buffer, uint16_t count, uint16
     if (f->kind == HandleKind::kNullDevice || count == 0)
         return 0;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
-    if (ReadsThroughBlock(handle, count))
-        return ReadThroughBlock(handle, f, bytes, count, done);
-    // A block or more at once: read directly, from the first byte not handed out.
-    result = GiveBackReadAhead(handle, f);
-    if (result != 0)
-        return result;
     if (f->kind == HandleKind::kFile && TransferRefused(f, f->position, count))
         return kDosLockViolation;
     return ReadFromHost(f, bytes, count, done);
@@ -344,7 +333,6 @@ static uint16_t SeekHandle(uint16_t handle, uint32_t position) {
     if (result != 0)
         return result;
     f->position = now;
-    EmptyReadAhead(handle);
     return 0;
 }
 

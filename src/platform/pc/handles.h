@@ -1,5 +1,5 @@
-// What the PC keeps for each DOS handle, shared by the file calls, the
-// read-ahead and the region locks.
+// What the PC keeps for each DOS handle, shared by the file calls and the
+// region locks.
 #pragma once
 
 #include <stdint.h>
