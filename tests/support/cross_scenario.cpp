@@ -33,6 +33,13 @@ std::string Describe(const std::string& bytes) {
     return s.str();
 }
 
+size_t FirstDifference(const std::string& a, const std::string& b) {
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        at++;
+    return at;
+}
+
 std::string Permissions(fs::perms perms) {
     std::ostringstream s;
     s << std::oct << static_cast<unsigned>(perms);
@@ -85,11 +92,12 @@ void ExpectSameFiles(const BuildEnd& a, const BuildEnd& b, bool permissions) {
         const FolderEntry& e = other->second;
         if (entry.kind != e.kind || entry.bytes != e.bytes ||
             (permissions && entry.perms != e.perms))
-            ADD_FAILURE() << name << " differs: " << a.build << " " << entry.bytes.size()
-                          << " bytes \"" << Describe(entry.bytes) << "\", permissions "
-                          << Permissions(entry.perms) << "; " << b.build << " " << e.bytes.size()
-                          << " bytes \"" << Describe(e.bytes) << "\", permissions "
-                          << Permissions(e.perms);
+            ADD_FAILURE() << name << " differs from offset "
+                          << FirstDifference(entry.bytes, e.bytes) << ": " << a.build << " "
+                          << entry.bytes.size() << " bytes \"" << Describe(entry.bytes)
+                          << "\", permissions " << Permissions(entry.perms) << "; " << b.build
+                          << " " << e.bytes.size() << " bytes \"" << Describe(e.bytes)
+                          << "\", permissions " << Permissions(e.perms);
     }
     for (const auto& [name, entry] : b.files)
         if (a.files.count(name) == 0)

@@ -94,7 +94,6 @@ struct CrossEnds {
     BuildEnd onLinux, other;
 };
 struct CrossRunner {
-    const char* otherBuild;
     Shown shown;
     std::vector<CrossEnds> (*run)(const std::vector<CrossScenario>& scenarios);
 };

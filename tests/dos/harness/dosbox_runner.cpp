@@ -81,4 +81,4 @@ std::vector<CrossEnds> RunUnderDosBox(const std::vector<CrossScenario>& scenario
     return ends;
 }
 
-const CrossRunner kCrossRunner = {"DOS", kShownByDos, RunScenarios};
+const CrossRunner kCrossRunner = {kShownByDos, RunScenarios};
