@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <iomanip>
-#include <regex>
 #include <sstream>
 
 #include "support/bytes.h"
@@ -46,15 +46,42 @@ std::string Permissions(fs::perms perms) {
     return s.str();
 }
 
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+// The place a run-time error names, H a hexadecimal digit.
+const std::string kShape = "at HHHH:HHHH.";
+
+bool IsCodePlace(const std::string& text, size_t at) {
+    if (text.size() - at < kShape.size())
+        return false;
+    for (size_t i = 0; i < kShape.size(); i++)
+        if (kShape[i] == 'H' ? !IsHexDigit(text[at + i]) : kShape[i] != text[at + i])
+            return false;
+    return true;
+}
+
 // Output as both builds say it: the run-time error's place in the code is each
 // build's own, and so are the words of the line on standard error (paths as
 // each system spells them, each system's reasons), which the error line tests
 // check for each build. That the line comes, and where, is the same.
 std::string Comparable(const std::string& out) {
-    static const std::regex kCodePlace("at [0-9A-F]{4}:[0-9A-F]{4}\\.");
-    static const std::regex kEndLine("rotline: (?!Runtime error)[^\n]*");
-    std::string text = std::regex_replace(out, kCodePlace, "at <place>.");
-    return std::regex_replace(text, kEndLine, "rotline: <its words>");
+    static const std::string kLine = "rotline: ", kRuntime = "Runtime error";
+    std::string text;
+    for (size_t at = 0; at < out.size();) {
+        if (IsCodePlace(out, at)) {
+            text += "at <place>.";
+            at += kShape.size();
+        } else if (out.compare(at, kLine.size(), kLine) == 0 &&
+                   out.compare(at + kLine.size(), kRuntime.size(), kRuntime) != 0) {
+            text += kLine + "<its words>";
+            at = std::min(out.find('\n', at), out.size());
+        } else {
+            text += out[at++];
+        }
+    }
+    return text;
 }
 
 void ExpectSameScreen(const BuildEnd& a, const BuildEnd& b) {
