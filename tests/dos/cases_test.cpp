@@ -1,10 +1,12 @@
-// The argument, list and target cases of the rotation, run through ROTLINE.EXE
-// under DOSBox and through the hosted rotline: the same ends on both, byte for
-// byte, and the end each case calls for.
+// The argument, list and target cases of the rotation, declared once and run
+// through the Linux build and another build beside it: ROTLINE.EXE under
+// DOSBox in the DOS tests, rotline.exe under Wine in the Wine tests. Both
+// builds end alike, byte for byte, and as each case calls for.
 #include <gtest/gtest.h>
 
-#include "harness/crossbuild.h"
-#include "harness/dosbox.h"
+#include "support/cross_scenario.h"
+#include "support/run_place.h"
+#include "support/target_record.h"
 
 namespace {
 
@@ -14,8 +16,8 @@ std::string ThreeLines() {
     return DosLines({"one", ";comment", "", " blank-led", "two", "three"});
 }
 
-Scenario WithArgs(const std::string& name, std::vector<std::string> args) {
-    Scenario s;
+CrossScenario WithArgs(const std::string& name, std::vector<std::string> args) {
+    CrossScenario s;
     s.name = name;
     s.args = std::move(args);
     s.list = ThreeLines();
@@ -23,8 +25,8 @@ Scenario WithArgs(const std::string& name, std::vector<std::string> args) {
     return s;
 }
 
-Scenario WithList(const std::string& name, const std::string& list) {
-    Scenario s;
+CrossScenario WithList(const std::string& name, const std::string& list) {
+    CrossScenario s;
     s.name = name;
     s.args = {"1"};
     s.list = list;
@@ -32,9 +34,9 @@ Scenario WithList(const std::string& name, const std::string& list) {
     return s;
 }
 
-Scenario WithTarget(const std::string& name, std::optional<std::string> dir,
-                    std::map<std::string, std::string> files) {
-    Scenario s;
+CrossScenario WithTarget(const std::string& name, std::optional<std::string> dir,
+                         std::map<std::string, std::string> files) {
+    CrossScenario s;
     s.name = name;
     s.list = DosLines({"alpha  \t ", "beta"});
     s.args = {"1"};
@@ -50,32 +52,34 @@ struct Expected {
     int16_t storedIndex;
 };
 
-void RunTable(const std::vector<Scenario>& scenarios, const std::vector<Expected>& expected) {
+void RunTable(const std::vector<CrossScenario>& scenarios, const std::vector<Expected>& expected) {
     ASSERT_EQ(scenarios.size(), expected.size());
-    std::vector<BothEnds> ends = RunBothBuilds(scenarios);
+    std::vector<CrossEnds> ends = kCrossRunner.run(scenarios);
     for (size_t i = 0; i < scenarios.size(); i++) {
-        ExpectSameEnds(scenarios[i], ends[i]);
         SCOPED_TRACE("scenario: " + scenarios[i].name);
-        const ScenarioEnd& d = ends[i].dos;
-        EXPECT_EQ(d.exitCode, expected[i].exitCode);
-        EXPECT_EQ(d.output, "") << "ROTLINE.EXE writes nothing through DOS";
-        EXPECT_EQ(d.storedIndex, expected[i].storedIndex);
+        ExpectSameEnds(ends[i].onLinux, ends[i].other, kCrossRunner.shown);
+        const BuildEnd& end = ends[i].other;
+        EXPECT_EQ(end.exitCode, expected[i].exitCode);
+        if (!kCrossRunner.shown.screenOnOutput) {
+            EXPECT_EQ(end.output, "") << end.build << " writes nothing on standard output";
+        }
+        EXPECT_EQ(end.storedIndex, expected[i].storedIndex);
         auto before = scenarios[i].files.find(kStore);
-        auto after = d.files.find(kStore);
+        std::optional<std::string> after = end.File(kStore);
         if (expected[i].text) {
-            ASSERT_NE(after, d.files.end());
-            EXPECT_EQ(SlotText(after->second), *expected[i].text);
+            ASSERT_TRUE(after);
+            EXPECT_EQ(SlotText(*after), *expected[i].text);
         } else if (before != scenarios[i].files.end()) {
-            ASSERT_NE(after, d.files.end());
-            EXPECT_TRUE(after->second == before->second) << "the target file changed";
+            ASSERT_TRUE(after);
+            EXPECT_TRUE(*after == before->second) << "the target file changed";
         }
     }
 }
 
 } // namespace
 
-TEST(DosCases, ArgumentsGiveTheSameEndsAsOnLinux) {
-    std::vector<Scenario> s = {
+CROSS_BUILD_CASES(Cases, ArgumentsGiveTheSameEndsAsOnLinux) {
+    std::vector<CrossScenario> s = {
         WithArgs("no argument", {}),
         WithArgs("1", {"1"}),
         WithArgs("32766", {"32766"}),
@@ -133,11 +137,11 @@ TEST(DosCases, ArgumentsGiveTheSameEndsAsOnLinux) {
                 });
 }
 
-TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
+CROSS_BUILD_CASES(Cases, ListsGiveTheSameEndsAsOnLinux) {
     std::string seventyFive;
     for (int i = 0; i < 75; i++)
         seventyFive += static_cast<char>('A' + i % 26);
-    std::vector<Scenario> s = {
+    std::vector<CrossScenario> s = {
         WithList("comments and blanks", DosLines({";x", "", " y", "alpha", "beta"})),
         WithList("a tab-led line counts", DosLines({"\tfirst", "second"})),
         WithList("75 characters", DosLines({seventyFive, "next"})),
@@ -192,10 +196,10 @@ TEST(DosCases, ListsGiveTheSameEndsAsOnLinux) {
                 });
 }
 
-TEST(DosCases, TargetsGiveTheSameEndsAsOnLinux) {
+CROSS_BUILD_CASES(Cases, TargetsGiveTheSameEndsAsOnLinux) {
     std::string twoRecords =
         MakeTargetRecord(512, "fifteen chars!!") + std::string(kRecordSize, 'x') + "tail";
-    std::vector<Scenario> s = {
+    std::vector<CrossScenario> s = {
         WithTarget("variable absent", std::nullopt, {{kStore, MakeTargetRecord(512, "keep")}}),
         WithTarget("variable names a missing folder", "NOWHERE",
                    {{kStore, MakeTargetRecord(512, "keep")}}),
@@ -224,21 +228,4 @@ TEST(DosCases, TargetsGiveTheSameEndsAsOnLinux) {
                     failed,
                     failed,
                 });
-}
-
-TEST(DosCases, SlashQuestionAsksForHelpAndVersionGoesThroughDos) {
-    DosBox dos;
-    dos.PutRotline();
-    dos.Put(kListName, ThreeLines());
-    std::string before = MakeTargetRecord(512, "old text here");
-    dos.Put(kStore, before);
-    dos.Run({"SET RL=DATA", "RUN H ROTLINE.EXE /?", "RUN V ROTLINE.EXE --version > VER.TXT"});
-    DosEnd help = dos.End("H");
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.screen.Row(2).rfind("Usage: rotline", 0), 0u) << help.screen.Row(2);
-    EXPECT_EQ(help.screen.cursorRow, 20);
-    EXPECT_EQ(dos.End("V").exitCode, 0);
-    EXPECT_EQ(dos.Get("VER.TXT"), "rotline 1.0\r\n");
-    EXPECT_TRUE(dos.Get(kStore) == before) << "the target file changed";
-    EXPECT_TRUE(dos.Get("ROTLINE.EXE") == ReadWholeFile(ROTLINE_EXE)) << "the executable changed";
 }

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "harness/crossbuild.h"
 #include "harness/dosbox.h"
 #include "harness/images.h"
 #include "support/run_place.h"
+#include "support/target_record.h"
 
 namespace {
 

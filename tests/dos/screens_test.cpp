@@ -6,14 +6,14 @@
 #include <map>
 #include <string>
 
-#include "harness/crossbuild.h"
 #include "harness/dosbox.h"
+#include "harness/dosbox_runner.h"
 #include "support/golden.h"
 
 namespace {
 
-Scenario Completion() {
-    Scenario s;
+CrossScenario Completion() {
+    CrossScenario s;
     s.name = "completion";
     s.list = DosLines({"alpha", "beta"});
     s.files["DATA\\STORE.DAT"] = MakeTargetRecord(512, "old");
@@ -93,19 +93,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(DosAdapters, TheScreenHasTheAdaptersGeometryOnBothBuilds) {
     const Adapter& a = GetParam();
-    Scenario s = Completion();
+    CrossScenario s = Completion();
     s.name = a.machine;
     s.dosPrep = a.prep;
     s.dosAfter = a.after;
     s.hostedVideo = a.hostedVideo;
-    std::vector<BothEnds> ends = RunBothBuilds({s}, a.machine);
-    ExpectSameEnds(s, ends[0]);
-    const ScreenDump& dump = ends[0].dos.screen;
+    std::vector<CrossEnds> ends = RunUnderDosBox({s}, a.machine);
+    ExpectSameEnds(ends[0].onLinux, ends[0].other, kShownByDos);
+    ASSERT_TRUE(ends[0].other.screen);
+    const ScreenDump& dump = *ends[0].other.screen;
     EXPECT_EQ(dump.segment, a.segment);
     EXPECT_EQ(dump.rows, a.rows);
     EXPECT_TRUE(SameScreen(dump, Relaid(GoldenScreen("completion"), 80, a.rows)));
     if (!a.after.empty()) {
-        ScreenDump rows43 = ParseScreenDump(ends[0].dos.dosDumps.at("ROWS43.DMP"));
+        ScreenDump rows43 = ParseScreenDump(ends[0].other.dosDumps.at("ROWS43.DMP"));
         for (int row = 25; row < 43; row++)
             for (int col = 0; col < 80; col++)
                 if (rows43.Char(col, row) != '#' || rows43.Attr(col, row) != 0x4F) {
@@ -117,24 +118,24 @@ TEST_P(DosAdapters, TheScreenHasTheAdaptersGeometryOnBothBuilds) {
 }
 
 TEST(DosScreens, AGraphicsModeGivesWayToTextMode3) {
-    Scenario s = Completion();
+    CrossScenario s = Completion();
     s.name = "mode 13h";
     s.dosPrep = {"\\PREP.EXE MODE 13H"};
     s.hostedVideo = "adapter=vga,mode=19,cols=40,rows=25";
-    std::vector<BothEnds> ends = RunBothBuilds({s});
-    ExpectSameEnds(s, ends[0]);
-    EXPECT_TRUE(SameScreen(ends[0].dos.screen, GoldenScreen("completion")));
+    std::vector<CrossEnds> ends = RunUnderDosBox({s});
+    ExpectSameEnds(ends[0].onLinux, ends[0].other, kShownByDos);
+    EXPECT_TRUE(SameScreen(*ends[0].other.screen, GoldenScreen("completion")));
 }
 
 TEST(DosScreens, ABiosRowByteOfFFStopsWithRuntimeError201) {
-    Scenario s = Completion();
+    CrossScenario s = Completion();
     s.name = "row byte FFh";
     s.dosPrep = {"\\PREP.EXE ROWBYTE FFH"};
     s.hostedVideo = "adapter=vga,mode=3,cols=80,rowbyte=255";
-    std::vector<BothEnds> ends = RunBothBuilds({s});
-    const ScenarioEnd& d = ends[0].dos;
+    std::vector<CrossEnds> ends = RunUnderDosBox({s});
+    const BuildEnd& d = ends[0].other;
     EXPECT_EQ(d.exitCode, 201);
-    EXPECT_EQ(ends[0].hosted.exitCode, 201);
+    EXPECT_EQ(ends[0].onLinux.exitCode, 201);
     // "Runtime error 201 at SSSS:OOOO." and CR LF, the location in hexadecimal.
     const std::string pattern = "Runtime error 201 at HHHH:HHHH.\r\n";
     bool matches = d.output.size() == pattern.size();
@@ -144,6 +145,12 @@ TEST(DosScreens, ABiosRowByteOfFFStopsWithRuntimeError201) {
             pattern[i] == 'H' ? (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') : pattern[i] == c;
     }
     EXPECT_TRUE(matches) << d.output;
-    EXPECT_TRUE(d.files == ends[0].hosted.files) << "nothing is touched";
+    auto bytes = [](const FolderContents& files) {
+        std::map<std::string, std::string> all;
+        for (const auto& [name, entry] : files)
+            all[name] = entry.bytes;
+        return all;
+    };
+    EXPECT_TRUE(bytes(d.files) == bytes(ends[0].onLinux.files)) << "nothing is touched";
     EXPECT_EQ(d.storedIndex, 2);
 }

@@ -119,10 +119,3 @@ DosEnd DosBox::End(const std::string& tag) const {
     end.screen = ParseScreenDump(ReadWholeFile(file(tag + ".DMP")));
     return end;
 }
-
-std::string DosLines(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines)
-        bytes += line + "\r\n";
-    return bytes;
-}

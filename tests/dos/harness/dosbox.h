@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cross_scenario.h"
 #include "support/scratch.h"
 #include "support/screendump.h"
 
@@ -57,6 +58,3 @@ class DosBox {
     ScratchDir scratch_; // C:
     ScratchDir home_;    // DOSBox's configuration and home directory
 };
-
-// The bytes of a file of DOS text lines, each ended by CR LF.
-std::string DosLines(const std::vector<std::string>& lines);

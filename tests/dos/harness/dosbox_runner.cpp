@@ -1,0 +1,84 @@
+#include "dosbox_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dosbox.h"
+#include "images.h"
+#include "support/scratch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Join(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& w : words)
+        line += (line.empty() ? "" : " ") + w;
+    return line;
+}
+
+std::string FolderOf(size_t i) {
+    return "S" + std::to_string(100 + i);
+}
+
+std::vector<CrossEnds> RunScenarios(const std::vector<CrossScenario>& scenarios) {
+    return RunUnderDosBox(scenarios);
+}
+
+} // namespace
+
+std::vector<CrossEnds> RunUnderDosBox(const std::vector<CrossScenario>& scenarios,
+                                      const std::string& machine) {
+    std::vector<CrossEnds> ends(scenarios.size());
+    const uint64_t dosIndex = DosIndexOffset();
+
+    DosBox dos(machine);
+    std::vector<std::string> batch;
+    for (size_t i = 0; i < scenarios.size(); i++) {
+        const CrossScenario& s = scenarios[i];
+        std::string folder = FolderOf(i);
+        dos.PutRotline(folder + "\\ROTLINE.EXE");
+        LayOutScenario(s, dos.file(folder));
+        if (s.index)
+            PutStoredIndex(dos.file(folder + "\\ROTLINE.EXE"), dosIndex,
+                           static_cast<uint16_t>(*s.index));
+        batch.push_back("CD \\" + folder);
+        batch.push_back(s.targetDir ? "SET RL=" + *s.targetDir : "SET RL=");
+        batch.insert(batch.end(), s.dosPrep.begin(), s.dosPrep.end());
+        batch.push_back("\\RUN.EXE T ROTLINE.EXE " + Join(s.args) + " > OUT.TXT");
+        batch.insert(batch.end(), s.dosAfter.begin(), s.dosAfter.end());
+    }
+    batch.push_back("CD \\");
+    dos.Run(batch);
+
+    const uint64_t hostedIndex = HostedIndexOffset();
+    for (size_t i = 0; i < scenarios.size(); i++) {
+        std::string folder = FolderOf(i);
+        BuildEnd& d = ends[i].other;
+        d.build = "DOS";
+        DosEnd end = dos.End(folder + "\\T");
+        d.exitCode = end.exitCode;
+        d.screen = end.screen;
+        d.storedIndex = StoredIndexOf(dos.file(folder + "\\ROTLINE.EXE"), dosIndex);
+        d.output = dos.Get(folder + "\\OUT.TXT");
+        // The program, the launcher's records and the screens saved are no
+        // files of the scenario.
+        std::vector<std::string> skipped = {"ROTLINE.EXE", "T.EXT", "OUT.TXT"};
+        for (const auto& entry : fs::directory_iterator(dos.file(folder))) {
+            std::string name = entry.path().filename().string();
+            if (entry.path().extension() != ".DMP")
+                continue;
+            skipped.push_back(name);
+            if (name != "T.DMP")
+                d.dosDumps[name] = ReadWholeFile(entry.path().string());
+        }
+        d.files = ReadFolder(dos.file(folder), skipped);
+
+        ends[i].onLinux = RunScenarioOnLinux(scenarios[i], ROTLINE_BIN, hostedIndex);
+    }
+    return ends;
+}
+
+const CrossRunner kCrossRunner = {kShownByDos, RunScenarios};

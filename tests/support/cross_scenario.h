@@ -1,0 +1,104 @@
+// One scenario run through two builds and their ends compared: the Linux
+// build, and ROTLINE.EXE under DOSBox or rotline.exe under Wine. A scenario is
+// declared, not scripted: the files laid out in its folder, the arguments, the
+// environment, and what each build sets up before the run. Each build runs it
+// in a folder of its own with its own copy of the program.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/screendump.h"
+
+struct CrossScenario {
+    std::string name;
+    std::vector<std::string> args;                 // joined by blanks after the program's name
+    std::optional<std::string> list;               // ROTLINE.LST; none: no such file
+    std::optional<std::string> targetDir = "DATA"; // RL; none: not set
+    std::map<std::string, std::string> files;      // more files, by DOS path relative to the folder
+    std::optional<int16_t> index;     // the stored index before the run; none: as built
+    std::vector<std::string> dosPrep; // batch lines before the run (DOS only)
+    // Batch lines after the run (DOS only); the files *.DMP they leave go to dosDumps.
+    std::vector<std::string> dosAfter;
+    // The video hardware of the hosted builds, as the DOS machine has it.
+    std::string hostedVideo = "adapter=vga,mode=3,cols=80,rows=25,cursor=0:0";
+};
+
+// The bytes of a file of DOS text lines, each ended by CR LF.
+inline std::string DosLines(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+// A file, folder, link or FIFO as a run left it.
+struct FolderEntry {
+    std::filesystem::file_type kind;
+    std::string bytes; // a file's, or a link's target
+    std::filesystem::perms perms;
+};
+// By path relative to the folder, "/" between its parts.
+using FolderContents = std::map<std::string, FolderEntry>;
+
+// Everything in dir, what skip names (relative paths) aside.
+FolderContents ReadFolder(const std::string& dir, const std::vector<std::string>& skip = {});
+
+// How one build ended a scenario.
+struct BuildEnd {
+    std::string build; // for messages: "Linux", "DOS", "Windows"
+    int exitCode = -1;
+    std::optional<ScreenDump> screen;            // none: the run left no screen
+    FolderContents files;                        // the folder after the run, the program aside
+    int storedIndex = -1;                        // the program's index after the run, 0..65535
+    std::string output;                          // standard output and standard error
+    std::map<std::string, std::string> dosDumps; // the *.DMP files of dosAfter, by name
+
+    // The bytes of a regular file by its DOS path; none when there is none.
+    std::optional<std::string> File(const std::string& dosPath) const;
+};
+
+// What the other build shows of an end as the Linux build does.
+struct Shown {
+    bool permissions = true; // DOS has no file permissions
+    // The screen as text on standard output, as the Linux build prints it into
+    // a pipe; ROTLINE.EXE puts its screen into video memory alone.
+    bool screenOnOutput = true;
+};
+
+// The same exit code, stored index, screen (cells and cursor) and files (byte
+// for byte, with their kinds and, where shown, permissions); the same output
+// where both print the screen there, the words of an error line aside.
+void ExpectSameEnds(const BuildEnd& onLinux, const BuildEnd& other, const Shown& shown);
+
+// The scenario run once by a Linux build (program) in a folder of its own;
+// indexOffset is where program keeps its index.
+BuildEnd RunScenarioOnLinux(const CrossScenario& s, const std::string& program,
+                            uint64_t indexOffset);
+
+// The scenario's files (the list among them) put into dir.
+void LayOutScenario(const CrossScenario& s, const std::string& dir);
+
+// The 16-bit index at offset of the program's file; -1 when the file is shorter.
+int StoredIndexOf(const std::string& program, uint64_t offset);
+// value as the index at offset of the program's file.
+void PutStoredIndex(const std::string& program, uint64_t offset, uint16_t value);
+
+// The builds a table of scenarios goes through, chosen by the test binary that
+// links one: DOSBox beside Linux (tests/dos/harness/dosbox_runner.cpp) or Wine
+// beside Linux (tests/win/harness/wine_runner.cpp).
+struct CrossEnds {
+    BuildEnd onLinux, other;
+};
+struct CrossRunner {
+    Shown shown;
+    std::vector<CrossEnds> (*run)(const std::vector<CrossScenario>& scenarios);
+};
+extern const CrossRunner kCrossRunner;
+
+// Cases that every runner's test binary runs, written where they are declared:
+// a file of them is built into the DOSBox tests and the Wine tests alike.
+#define CROSS_BUILD_CASES(suite, name) TEST(suite##OnEveryBuild, name)

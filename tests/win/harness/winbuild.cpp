@@ -1,0 +1,70 @@
+#include "winbuild.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "harness/peimage.h"
+#include "support/elfsymbol.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kLauncher = ROTLINE_WIN64_TOOLS "/launch.exe";
+// What a run of rotline.exe moves aside begins so (src/platform/win32/image.cpp).
+const std::string kMovedAsideMark = ".~rotline-";
+
+// The arguments joined by blanks, as the Linux build's command tail, in the
+// launcher's hexadecimal.
+std::string JoinedArguments(const std::vector<std::string>& args) {
+    std::string tail;
+    for (const std::string& arg : args)
+        tail += (tail.empty() ? "" : " ") + arg;
+    std::string hex;
+    for (unsigned char c : tail) {
+        hex += "0123456789abcdef"[c >> 4];
+        hex += "0123456789abcdef"[c & 0xF];
+    }
+    return hex;
+}
+
+} // namespace
+
+std::string LinuxBuildOf(const std::string& windowsBuild) {
+    return windowsBuild == ROTLINE_SHIPPED_BIN ? ROTLINE_LINUX_SHIPPED_BIN : ROTLINE_LINUX_BIN;
+}
+
+uint64_t IndexOffsetOf(const std::string& build, bool onWindows) {
+    static std::map<std::string, uint64_t> offsets;
+    auto found = offsets.find(build);
+    if (found != offsets.end())
+        return found->second;
+    uint64_t offset = onWindows ? FileOffsetOfRva(build, SymbolRva(build, "RotationIndex"))
+                                : FindElfSymbol(build, "RotationIndex").fileOffset;
+    return offsets[build] = offset;
+}
+
+WinEnd RunLaunched(const std::string& program, const RunOptions& options, bool asNobody) {
+    WinRun run;
+    run.args = {WindowsPath(program)};
+    run.env = options.env;
+    run.env["ROTLINE_LAUNCH_TAIL"] = JoinedArguments(options.args);
+    run.cwd = options.cwd;
+    run.timeoutSeconds = std::max(3 * options.timeoutSeconds, 60);
+    run.asNobody = asNobody;
+    return RunWindowsProgram(kLauncher, run);
+}
+
+void TakeAwayMovedAside(const std::string& folder) {
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(kMovedAsideMark, 0) == 0)
+            aside.push_back(entry.path());
+    EXPECT_LE(aside.size(), 1u) << "more than one file beside the program after a run";
+    for (const fs::path& path : aside)
+        fs::remove(path);
+}

@@ -1,0 +1,51 @@
+// The scenarios of support/cross_scenario.h run through rotline.exe under
+// Wine, each in a folder of its own, beside the Linux build.
+#include <gtest/gtest.h>
+
+#include "harness/winbuild.h"
+#include "support/run_place.h"
+
+namespace {
+
+BuildEnd RunOnWindows(const CrossScenario& s) {
+    RunPlace place(ROTLINE_BIN, {"", "", "", "rotline.exe"});
+    LayOutScenario(s, place.dir.path());
+    const uint64_t indexOffset = IndexOffsetOf(ROTLINE_BIN, true);
+    if (s.index)
+        PutStoredIndex(place.Exe(), indexOffset, static_cast<uint16_t>(*s.index));
+    place.env["ROTLINE_TEST_VIDEO"] = s.hostedVideo;
+    if (s.targetDir)
+        place.env["RL"] = *s.targetDir;
+    else
+        place.env.erase("RL");
+    RunOptions options;
+    options.cwd = place.RunDir();
+    options.args = s.args;
+    options.env = place.Environment();
+    WinEnd result = RunLaunched(place.Exe(), options);
+    TakeAwayMovedAside(place.ProgramDir());
+
+    BuildEnd end;
+    end.build = "Windows";
+    end.exitCode = result.exitCode;
+    if (place.HasScreen())
+        end.screen = place.Screen();
+    end.files = ReadFolder(place.dir.path(), {"rotline.exe"});
+    end.storedIndex = StoredIndexOf(place.Exe(), indexOffset);
+    end.output = result.out;
+    return end;
+}
+
+std::vector<CrossEnds> RunUnderWine(const std::vector<CrossScenario>& scenarios) {
+    std::vector<CrossEnds> ends(scenarios.size());
+    const uint64_t linuxIndex = IndexOffsetOf(ROTLINE_LINUX_BIN, false);
+    for (size_t i = 0; i < scenarios.size(); i++) {
+        ends[i].onLinux = RunScenarioOnLinux(scenarios[i], ROTLINE_LINUX_BIN, linuxIndex);
+        ends[i].other = RunOnWindows(scenarios[i]);
+    }
+    return ends;
+}
+
+} // namespace
+
+const CrossRunner kCrossRunner = {kShownByWindows, RunUnderWine};
