@@ -104,6 +104,8 @@ CROSS_BUILD_CASES(Argument, HelpAndVersionTouchNothingAndEndWithZero) {
     s[2].expect.screen.reset();
     s[2].expect.outputLacks.clear();
     s[2].expect.output = "rotline 1.0\n";
+    // DOS keeps video memory from run to run: a fresh mode shows that nothing is drawn.
+    s[2].dosPrep = {"\\PREP.EXE MODE 3"};
     RunCrossCases(s);
 }
 

@@ -27,17 +27,22 @@ CROSS_BUILD_CASES(Screens, EachEndLeavesItsScreen) {
     std::vector<CrossScenario> s = {
         Named("completion", {}, 0, GoldenScreen("completion")),
         Named("usage", {"0"}, 2, GoldenScreen("usage")),
-        // On 40 columns every long row continues on the next screen row, and a
-        // row drawn later overwrites what an earlier one put there.
-        Named("usage on 40 columns", {"0"}, 2, Relaid(GoldenScreen("usage"), 40, 25)),
         Named("error: no list", {}, 1, GoldenScreen("error")),
         Named("error: no list, its message", {}, 1, ErrorScreen(ListFailure("MsgOpenFail"))),
     };
     s[0].list = "alpha\r\n";
     s[0].files["DATA\\STORE.DAT"] = MakeTargetRecord();
-    s[2].hostedVideo = "adapter=vga,mode=1,cols=40,rows=25,cursor=0:0";
-    s[2].dosPrep = {"\\PREP.EXE MODE 1"};
     RunCrossCases(s);
+}
+
+CROSS_BUILD_CASES(Screens, RowsRunOnPastTheEdgeOfANarrowScreen) {
+    // On 40 columns every long row continues on the next screen row, and a row
+    // drawn later overwrites what an earlier one put there. A table of its own:
+    // the DOS machine keeps the mode for the runs after it.
+    CrossScenario s = Named("usage on 40 columns", {"0"}, 2, Relaid(GoldenScreen("usage"), 40, 25));
+    s.hostedVideo = "adapter=vga,mode=1,cols=40,rows=25,cursor=0:0";
+    s.dosPrep = {"\\PREP.EXE MODE 1"};
+    RunCrossCases({s});
 }
 
 CROSS_BUILD_CASES(Screens, LongErrorRowIsCutAt255AndRunsOnOverTheNextRows) {
