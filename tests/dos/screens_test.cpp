@@ -99,14 +99,14 @@ TEST_P(DosAdapters, TheScreenHasTheAdaptersGeometryOnBothBuilds) {
     s.dosAfter = a.after;
     s.hostedVideo = a.hostedVideo;
     std::vector<CrossEnds> ends = RunUnderDosBox({s}, a.machine);
-    ExpectSameEnds(ends[0].onLinux, ends[0].other, kShownByDos);
-    ASSERT_TRUE(ends[0].other.screen);
-    const ScreenDump& dump = *ends[0].other.screen;
+    ExpectSameEnds(ends[0].onLinux[0], ends[0].other[0], kShownByDos);
+    ASSERT_TRUE(ends[0].other[0].screen);
+    const ScreenDump& dump = *ends[0].other[0].screen;
     EXPECT_EQ(dump.segment, a.segment);
     EXPECT_EQ(dump.rows, a.rows);
     EXPECT_TRUE(SameScreen(dump, Relaid(GoldenScreen("completion"), 80, a.rows)));
     if (!a.after.empty()) {
-        ScreenDump rows43 = ParseScreenDump(ends[0].other.dosDumps.at("ROWS43.DMP"));
+        ScreenDump rows43 = ParseScreenDump(ends[0].other[0].dosDumps.at("ROWS43.DMP"));
         for (int row = 25; row < 43; row++)
             for (int col = 0; col < 80; col++)
                 if (rows43.Char(col, row) != '#' || rows43.Attr(col, row) != 0x4F) {
@@ -123,8 +123,8 @@ TEST(DosScreens, AGraphicsModeGivesWayToTextMode3) {
     s.dosPrep = {"\\PREP.EXE MODE 13H"};
     s.hostedVideo = "adapter=vga,mode=19,cols=40,rows=25";
     std::vector<CrossEnds> ends = RunUnderDosBox({s});
-    ExpectSameEnds(ends[0].onLinux, ends[0].other, kShownByDos);
-    EXPECT_TRUE(SameScreen(*ends[0].other.screen, GoldenScreen("completion")));
+    ExpectSameEnds(ends[0].onLinux[0], ends[0].other[0], kShownByDos);
+    EXPECT_TRUE(SameScreen(*ends[0].other[0].screen, GoldenScreen("completion")));
 }
 
 TEST(DosScreens, ABiosRowByteOfFFStopsWithRuntimeError201) {
@@ -133,9 +133,9 @@ TEST(DosScreens, ABiosRowByteOfFFStopsWithRuntimeError201) {
     s.dosPrep = {"\\PREP.EXE ROWBYTE FFH"};
     s.hostedVideo = "adapter=vga,mode=3,cols=80,rowbyte=255";
     std::vector<CrossEnds> ends = RunUnderDosBox({s});
-    const BuildEnd& d = ends[0].other;
+    const BuildEnd& d = ends[0].other[0];
     EXPECT_EQ(d.exitCode, 201);
-    EXPECT_EQ(ends[0].onLinux.exitCode, 201);
+    EXPECT_EQ(ends[0].onLinux[0].exitCode, 201);
     // "Runtime error 201 at SSSS:OOOO." and CR LF, the location in hexadecimal.
     const std::string pattern = "Runtime error 201 at HHHH:HHHH.\r\n";
     bool matches = d.output.size() == pattern.size();
@@ -151,6 +151,6 @@ TEST(DosScreens, ABiosRowByteOfFFStopsWithRuntimeError201) {
             all[name] = entry.bytes;
         return all;
     };
-    EXPECT_TRUE(bytes(d.files) == bytes(ends[0].onLinux.files)) << "nothing is touched";
+    EXPECT_TRUE(bytes(d.files) == bytes(ends[0].onLinux[0].files)) << "nothing is touched";
     EXPECT_EQ(d.storedIndex, 2);
 }

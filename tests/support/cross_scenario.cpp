@@ -8,8 +8,10 @@
 #include <sstream>
 
 #include "support/bytes.h"
+#include "support/golden.h"
 #include "support/run_place.h"
 #include "support/scratch.h"
+#include "support/target_record.h"
 
 namespace fs = std::filesystem;
 
@@ -200,8 +202,23 @@ void PutStoredIndex(const std::string& program, uint64_t offset, uint16_t value)
     WriteWholeFile(program, bytes);
 }
 
-BuildEnd RunScenarioOnLinux(const CrossScenario& s, const std::string& program,
-                            uint64_t indexOffset) {
+void LayOutRun(const CrossRun& run, const std::string& dir) {
+    CrossScenario files;
+    files.list = run.list;
+    files.files = run.files;
+    LayOutScenario(files, dir);
+}
+
+size_t RunsOf(const CrossScenario& s) {
+    return 1 + s.then.size();
+}
+
+const CrossExpect& ExpectOf(const CrossScenario& s, size_t run) {
+    return run == 0 ? s.expect : s.then[run - 1].expect;
+}
+
+std::vector<BuildEnd> RunScenarioOnLinux(const CrossScenario& s, const std::string& program,
+                                         uint64_t indexOffset) {
     RunPlace host(program, kSideBySide);
     LayOutScenario(s, host.dir.path());
     if (s.index)
@@ -211,14 +228,108 @@ BuildEnd RunScenarioOnLinux(const CrossScenario& s, const std::string& program,
         host.env["RL"] = *s.targetDir;
     else
         host.env.erase("RL");
-    RunResult result = host.Run(s.args);
-    BuildEnd end;
-    end.build = "Linux";
-    end.exitCode = result.exitCode;
-    if (host.HasScreen())
-        end.screen = host.Screen();
-    end.files = ReadFolder(host.dir.path(), {kExeName});
-    end.storedIndex = StoredIndexOf(host.Exe(), indexOffset);
-    end.output = result.out;
-    return end;
+    for (const auto& [name, value] : s.env)
+        host.env[name] = value;
+    std::vector<BuildEnd> ends;
+    for (size_t run = 0; run < RunsOf(s); run++) {
+        if (run > 0)
+            LayOutRun(s.then[run - 1], host.dir.path());
+        const std::string before = host.ExeBytes();
+        RunResult result = host.Run(run == 0 ? s.args : s.then[run - 1].args);
+        BuildEnd end;
+        end.build = "Linux";
+        end.exitCode = result.exitCode;
+        if (host.HasScreen())
+            end.screen = host.Screen();
+        end.files = ReadFolder(host.dir.path(), {kExeName});
+        end.storedIndex = StoredIndexOf(host.Exe(), indexOffset);
+        end.programUnchanged = host.ExeBytes() == before;
+        end.output = result.out;
+        ends.push_back(std::move(end));
+    }
+    return ends;
+}
+
+namespace {
+
+// The target's bytes before a run: as the scenario lays it out, or as the run
+// before left it.
+std::optional<std::string> TargetBefore(const CrossScenario& s, size_t run,
+                                        const std::vector<BuildEnd>& ends) {
+    if (run > 0) {
+        auto rewritten = s.then[run - 1].files.find(s.targetFile);
+        if (rewritten != s.then[run - 1].files.end())
+            return rewritten->second;
+        return ends[run - 1].File(s.targetFile);
+    }
+    auto laid = s.files.find(s.targetFile);
+    if (laid == s.files.end())
+        return std::nullopt;
+    return laid->second;
+}
+
+void ExpectRunEnd(const CrossScenario& s, size_t run, const std::vector<BuildEnd>& ends,
+                  bool printsLines) {
+    const CrossExpect& e = ExpectOf(s, run);
+    const BuildEnd& end = ends[run];
+    SCOPED_TRACE(end.build + ", run " + std::to_string(run + 1));
+    if (e.exitCode) {
+        EXPECT_EQ(end.exitCode, *e.exitCode) << end.output;
+    }
+    if (e.screen) {
+        EXPECT_TRUE(end.screen.has_value()) << "no screen";
+        if (end.screen) {
+            EXPECT_TRUE(SameScreen(*end.screen, *e.screen));
+        }
+    }
+    std::optional<std::string> after = end.File(s.targetFile);
+    if (e.target) {
+        EXPECT_TRUE(after && *after == *e.target) << s.targetFile << " is not as expected";
+    }
+    if (e.text) {
+        EXPECT_TRUE(after.has_value()) << "no " << s.targetFile;
+        if (after) {
+            EXPECT_EQ(SlotText(*after), *e.text);
+        }
+    }
+    if (e.targetUnchanged) {
+        EXPECT_TRUE(after == TargetBefore(s, run, ends)) << s.targetFile << " changed";
+    }
+    if (e.programUnchanged) {
+        EXPECT_TRUE(end.programUnchanged) << "the program changed";
+    }
+    if (!printsLines)
+        return;
+    if (e.output) {
+        EXPECT_EQ(end.output, *e.output);
+    }
+    for (const std::string& text : e.outputHas)
+        EXPECT_NE(end.output.find(text), std::string::npos) << text << " not in " << end.output;
+    for (const std::string& text : e.outputLacks)
+        EXPECT_EQ(end.output.find(text), std::string::npos) << text << " in " << end.output;
+}
+
+} // namespace
+
+std::vector<CrossEnds> RunCrossCases(const std::vector<CrossScenario>& scenarios) {
+    std::vector<CrossEnds> ends = kCrossRunner.run(scenarios);
+    EXPECT_EQ(ends.size(), scenarios.size());
+    for (size_t i = 0; i < scenarios.size() && i < ends.size(); i++) {
+        const CrossScenario& s = scenarios[i];
+        SCOPED_TRACE("scenario: " + s.name);
+        const CrossEnds& e = ends[i];
+        EXPECT_EQ(e.onLinux.size(), RunsOf(s));
+        EXPECT_TRUE(e.other.empty() || e.other.size() == RunsOf(s));
+        if (e.onLinux.size() != RunsOf(s))
+            continue;
+        for (size_t run = 0; run < RunsOf(s); run++) {
+            ExpectRunEnd(s, run, e.onLinux, true);
+            if (e.other.size() != RunsOf(s))
+                continue;
+            SCOPED_TRACE("run " + std::to_string(run + 1));
+            ExpectSameEnds(e.onLinux[run], e.other[run], kCrossRunner.shown);
+            ExpectRunEnd(s, run, e.other, kCrossRunner.shown.screenOnOutput);
+        }
+    }
+    return ends;
 }

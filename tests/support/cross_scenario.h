@@ -1,7 +1,9 @@
-// One scenario run through two builds and their ends compared: the Linux
-// build, and ROTLINE.EXE under DOSBox or rotline.exe under Wine. A scenario is
-// declared, not scripted: the files laid out in its folder, the arguments, the
-// environment, and what each build sets up before the run. Each build runs it
+// One scenario run through the builds the test binary links: the Linux build
+// alone (the end-to-end tests), or beside it ROTLINE.EXE under DOSBox or
+// rotline.exe under Wine, their ends compared. A scenario is declared, not
+// scripted: the files laid out in its folder, the arguments, the environment,
+// what each build sets up before the run, the runs that follow in the same
+// folder, and what each run must end with on every build. Each build runs it
 // in a folder of its own with its own copy of the program.
 #pragma once
 
@@ -12,6 +14,28 @@
 #include <vector>
 
 #include "support/screendump.h"
+
+// What one run must end with on every build, beyond the builds ending alike.
+struct CrossExpect {
+    std::optional<int> exitCode;
+    std::optional<ScreenDump> screen; // cell for cell, and the cursor
+    // The target's bytes afterwards, or its text field alone.
+    std::optional<std::string> target, text;
+    bool targetUnchanged = false;  // the target's bytes as before the run
+    bool programUnchanged = false; // the program's bytes as before the run
+    // Where a build prints its lines there (DOS prints no screen and few lines):
+    // the whole output, texts it holds and texts it never holds.
+    std::optional<std::string> output;
+    std::vector<std::string> outputHas, outputLacks;
+};
+
+// A later run in the scenario's folder, after the files it names are rewritten.
+struct CrossRun {
+    std::vector<std::string> args;
+    std::optional<std::string> list;          // ROTLINE.LST rewritten; none: as left
+    std::map<std::string, std::string> files; // rewritten, by DOS path
+    CrossExpect expect;
+};
 
 struct CrossScenario {
     std::string name;
@@ -25,6 +49,13 @@ struct CrossScenario {
     std::vector<std::string> dosAfter;
     // The video hardware of the hosted builds, as the DOS machine has it.
     std::string hostedVideo = "adapter=vga,mode=3,cols=80,rows=25,cursor=0:0";
+    // More environment of the hosted builds (DOS has room for little).
+    std::map<std::string, std::string> env;
+    std::string targetFile = "DATA\\STORE.DAT"; // the file expect.target and text look at
+    CrossExpect expect;                         // of the first run
+    std::vector<CrossRun> then;                 // the runs after it, in order
+    // Why DOS does not run it; empty: DOS runs it too.
+    std::string notOnDos;
 };
 
 // The bytes of a file of DOS text lines, each ended by CR LF.
@@ -56,6 +87,7 @@ struct BuildEnd {
     int storedIndex = -1;                        // the program's index after the run, 0..65535
     std::string output;                          // standard output and standard error
     std::map<std::string, std::string> dosDumps; // the *.DMP files of dosAfter, by name
+    bool programUnchanged = false;               // the program's bytes as before the run
 
     // The bytes of a regular file by its DOS path; none when there is none.
     std::optional<std::string> File(const std::string& dosPath) const;
@@ -74,10 +106,13 @@ struct Shown {
 // where both print the screen there, the words of an error line aside.
 void ExpectSameEnds(const BuildEnd& onLinux, const BuildEnd& other, const Shown& shown);
 
-// The scenario run once by a Linux build (program) in a folder of its own;
-// indexOffset is where program keeps its index.
-BuildEnd RunScenarioOnLinux(const CrossScenario& s, const std::string& program,
-                            uint64_t indexOffset);
+// The scenario's runs made by a Linux build (program) in a folder of its own,
+// one end for each; indexOffset is where program keeps its index.
+std::vector<BuildEnd> RunScenarioOnLinux(const CrossScenario& s, const std::string& program,
+                                         uint64_t indexOffset);
+
+// The scenario's files that a later run rewrites put into dir.
+void LayOutRun(const CrossRun& run, const std::string& dir);
 
 // The scenario's files (the list among them) put into dir.
 void LayOutScenario(const CrossScenario& s, const std::string& dir);
@@ -88,10 +123,13 @@ int StoredIndexOf(const std::string& program, uint64_t offset);
 void PutStoredIndex(const std::string& program, uint64_t offset, uint16_t value);
 
 // The builds a table of scenarios goes through, chosen by the test binary that
-// links one: DOSBox beside Linux (tests/dos/harness/dosbox_runner.cpp) or Wine
-// beside Linux (tests/win/harness/wine_runner.cpp).
+// links one: Linux alone (tests/e2e/linux_runner.cpp), DOSBox beside Linux
+// (tests/dos/harness/dosbox_runner.cpp) or Wine beside Linux
+// (tests/win/harness/wine_runner.cpp). One end for each run of the scenario;
+// other is empty where the binary runs Linux alone or the other build cannot
+// run the scenario.
 struct CrossEnds {
-    BuildEnd onLinux, other;
+    std::vector<BuildEnd> onLinux, other;
 };
 struct CrossRunner {
     Shown shown;
@@ -99,6 +137,16 @@ struct CrossRunner {
 };
 extern const CrossRunner kCrossRunner;
 
+// The scenarios through the binary's runner: every run's ends compared where
+// two builds made it, and every run's expectations checked on each build's end.
+// The ends are returned for checks of the case's own.
+std::vector<CrossEnds> RunCrossCases(const std::vector<CrossScenario>& scenarios);
+
+// The runs of a scenario, the first among them.
+size_t RunsOf(const CrossScenario& s);
+const CrossExpect& ExpectOf(const CrossScenario& s, size_t run);
+
 // Cases that every runner's test binary runs, written where they are declared:
-// a file of them is built into the DOSBox tests and the Wine tests alike.
+// a file of them is built into the end-to-end tests, the DOSBox tests and the
+// Wine tests alike.
 #define CROSS_BUILD_CASES(suite, name) TEST(suite##OnEveryBuild, name)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "dosbox.h"
 #include "images.h"
@@ -33,51 +35,73 @@ std::vector<CrossEnds> RunUnderDosBox(const std::vector<CrossScenario>& scenario
                                       const std::string& machine) {
     std::vector<CrossEnds> ends(scenarios.size());
     const uint64_t dosIndex = DosIndexOffset();
+    size_t runs = 0;
+    for (const CrossScenario& s : scenarios)
+        if (s.notOnDos.empty())
+            runs = std::max(runs, RunsOf(s));
 
+    // One session for each run, the scenarios that have it side by side; the
+    // files a later run rewrites are put in between.
     DosBox dos(machine);
-    std::vector<std::string> batch;
-    for (size_t i = 0; i < scenarios.size(); i++) {
-        const CrossScenario& s = scenarios[i];
-        std::string folder = FolderOf(i);
-        dos.PutRotline(folder + "\\ROTLINE.EXE");
-        LayOutScenario(s, dos.file(folder));
-        if (s.index)
-            PutStoredIndex(dos.file(folder + "\\ROTLINE.EXE"), dosIndex,
-                           static_cast<uint16_t>(*s.index));
-        batch.push_back("CD \\" + folder);
-        batch.push_back(s.targetDir ? "SET RL=" + *s.targetDir : "SET RL=");
-        batch.insert(batch.end(), s.dosPrep.begin(), s.dosPrep.end());
-        batch.push_back("\\RUN.EXE T ROTLINE.EXE " + Join(s.args) + " > OUT.TXT");
-        batch.insert(batch.end(), s.dosAfter.begin(), s.dosAfter.end());
+    for (size_t run = 0; run < runs; run++) {
+        std::vector<std::string> batch;
+        for (size_t i = 0; i < scenarios.size(); i++) {
+            const CrossScenario& s = scenarios[i];
+            if (!s.notOnDos.empty() || run >= RunsOf(s))
+                continue;
+            std::string folder = FolderOf(i);
+            if (run == 0) {
+                dos.PutRotline(folder + "\\ROTLINE.EXE");
+                LayOutScenario(s, dos.file(folder));
+                if (s.index)
+                    PutStoredIndex(dos.file(folder + "\\ROTLINE.EXE"), dosIndex,
+                                   static_cast<uint16_t>(*s.index));
+            } else {
+                LayOutRun(s.then[run - 1], dos.file(folder));
+            }
+            batch.push_back("CD \\" + folder);
+            batch.push_back(s.targetDir ? "SET RL=" + *s.targetDir : "SET RL=");
+            batch.insert(batch.end(), s.dosPrep.begin(), s.dosPrep.end());
+            const std::vector<std::string>& args = run == 0 ? s.args : s.then[run - 1].args;
+            batch.push_back("\\RUN.EXE T ROTLINE.EXE " + Join(args) + " > OUT.TXT");
+            batch.insert(batch.end(), s.dosAfter.begin(), s.dosAfter.end());
+        }
+        batch.push_back("CD \\");
+        std::map<size_t, std::string> before;
+        for (size_t i = 0; i < scenarios.size(); i++)
+            if (scenarios[i].notOnDos.empty() && run < RunsOf(scenarios[i]))
+                before[i] = dos.Get(FolderOf(i) + "\\ROTLINE.EXE");
+        dos.Run(batch);
+
+        for (const auto& [i, program] : before) {
+            std::string folder = FolderOf(i);
+            BuildEnd d;
+            d.build = "DOS";
+            DosEnd end = dos.End(folder + "\\T");
+            d.exitCode = end.exitCode;
+            d.screen = end.screen;
+            d.storedIndex = StoredIndexOf(dos.file(folder + "\\ROTLINE.EXE"), dosIndex);
+            d.programUnchanged = dos.Get(folder + "\\ROTLINE.EXE") == program;
+            d.output = dos.Get(folder + "\\OUT.TXT");
+            // The program, the launcher's records and the screens saved are no
+            // files of the scenario.
+            std::vector<std::string> skipped = {"ROTLINE.EXE", "T.EXT", "OUT.TXT"};
+            for (const auto& entry : fs::directory_iterator(dos.file(folder))) {
+                std::string name = entry.path().filename().string();
+                if (entry.path().extension() != ".DMP")
+                    continue;
+                skipped.push_back(name);
+                if (name != "T.DMP")
+                    d.dosDumps[name] = ReadWholeFile(entry.path().string());
+            }
+            d.files = ReadFolder(dos.file(folder), skipped);
+            ends[i].other.push_back(std::move(d));
+        }
     }
-    batch.push_back("CD \\");
-    dos.Run(batch);
 
     const uint64_t hostedIndex = HostedIndexOffset();
-    for (size_t i = 0; i < scenarios.size(); i++) {
-        std::string folder = FolderOf(i);
-        BuildEnd& d = ends[i].other;
-        d.build = "DOS";
-        DosEnd end = dos.End(folder + "\\T");
-        d.exitCode = end.exitCode;
-        d.screen = end.screen;
-        d.storedIndex = StoredIndexOf(dos.file(folder + "\\ROTLINE.EXE"), dosIndex);
-        d.output = dos.Get(folder + "\\OUT.TXT");
-        // The program, the launcher's records and the screens saved are no
-        // files of the scenario.
-        std::vector<std::string> skipped = {"ROTLINE.EXE", "T.EXT", "OUT.TXT"};
-        for (const auto& entry : fs::directory_iterator(dos.file(folder))) {
-            std::string name = entry.path().filename().string();
-            if (entry.path().extension() != ".DMP")
-                continue;
-            skipped.push_back(name);
-            if (name != "T.DMP")
-                d.dosDumps[name] = ReadWholeFile(entry.path().string());
-        }
-        d.files = ReadFolder(dos.file(folder), skipped);
-
+    for (size_t i = 0; i < scenarios.size(); i++)
         ends[i].onLinux = RunScenarioOnLinux(scenarios[i], ROTLINE_BIN, hostedIndex);
-    }
     return ends;
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-BuildEnd RunOnWindows(const CrossScenario& s) {
+std::vector<BuildEnd> RunOnWindows(const CrossScenario& s) {
     RunPlace place(ROTLINE_BIN, {"", "", "", "rotline.exe"});
     LayOutScenario(s, place.dir.path());
     const uint64_t indexOffset = IndexOffsetOf(ROTLINE_BIN, true);
@@ -18,22 +18,32 @@ BuildEnd RunOnWindows(const CrossScenario& s) {
         place.env["RL"] = *s.targetDir;
     else
         place.env.erase("RL");
-    RunOptions options;
-    options.cwd = place.RunDir();
-    options.args = s.args;
-    options.env = place.Environment();
-    WinEnd result = RunLaunched(place.Exe(), options);
-    TakeAwayMovedAside(place.ProgramDir());
+    for (const auto& [name, value] : s.env)
+        place.env[name] = value;
+    std::vector<BuildEnd> ends;
+    for (size_t run = 0; run < RunsOf(s); run++) {
+        if (run > 0)
+            LayOutRun(s.then[run - 1], place.dir.path());
+        const std::string before = place.ExeBytes();
+        RunOptions options;
+        options.cwd = place.RunDir();
+        options.args = run == 0 ? s.args : s.then[run - 1].args;
+        options.env = place.Environment();
+        WinEnd result = RunLaunched(place.Exe(), options);
+        TakeAwayMovedAside(place.ProgramDir());
 
-    BuildEnd end;
-    end.build = "Windows";
-    end.exitCode = result.exitCode;
-    if (place.HasScreen())
-        end.screen = place.Screen();
-    end.files = ReadFolder(place.dir.path(), {"rotline.exe"});
-    end.storedIndex = StoredIndexOf(place.Exe(), indexOffset);
-    end.output = result.out;
-    return end;
+        BuildEnd end;
+        end.build = "Windows";
+        end.exitCode = result.exitCode;
+        if (place.HasScreen())
+            end.screen = place.Screen();
+        end.files = ReadFolder(place.dir.path(), {"rotline.exe"});
+        end.storedIndex = StoredIndexOf(place.Exe(), indexOffset);
+        end.programUnchanged = place.ExeBytes() == before;
+        end.output = result.out;
+        ends.push_back(std::move(end));
+    }
+    return ends;
 }
 
 std::vector<CrossEnds> RunUnderWine(const std::vector<CrossScenario>& scenarios) {

@@ -1,16 +1,21 @@
-// The list file: which line each run takes from it, and the ends it leads to.
+// The list file on every build: which line each run takes from it, and the
+// ends it leads to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "list_blocks.h"
-#include "scenario.h"
+#include "e2e/catalogue_texts.h"
+#include "e2e/list_blocks.h"
+#include "support/cross_scenario.h"
+#include "support/golden.h"
+#include "support/target_record.h"
 
 namespace {
 
 const std::string kUsage = "<usage>";
+const std::string kStore = "DATA\\STORE.DAT";
 
 struct ListCase {
     const char* what;
@@ -34,7 +39,33 @@ std::string NumberedLines(size_t size, const std::string& end, const std::string
     }
 }
 
-SHARED_SCENARIO(List, EachEdgeCaseWritesItsLine) {
+CrossScenario Declared(const ListCase& c) {
+    CrossScenario s;
+    s.name = std::string(c.what) + " (" + std::to_string(c.list.size()) + " bytes)";
+    s.list = c.list;
+    const std::string before = MakeTargetRecord(512, "old text here");
+    s.files[kStore] = before;
+    s.args = c.args;
+    if (c.written == kUsage) {
+        s.expect.exitCode = 2;
+        s.expect.screen = GoldenScreen("usage");
+        s.expect.targetUnchanged = true;
+        s.expect.programUnchanged = true;
+        return s;
+    }
+    s.expect.exitCode = 0;
+    s.expect.screen = GoldenScreen("completion");
+    s.expect.target = WithSlotText(before, c.written);
+    CrossExpect& next = s.then.emplace_back().expect;
+    next.exitCode = 0;
+    next.screen = GoldenScreen("completion");
+    next.text = c.nextWritten;
+    return s;
+}
+
+} // namespace
+
+CROSS_BUILD_CASES(List, EachEdgeCaseWritesItsLine) {
     const std::string x60(60, 'x');
     const std::string comments = "alpha\r\n;comment\r\n\r\n indented\r\nbeta\r\n";
     const ListCase cases[] = {
@@ -109,51 +140,33 @@ SHARED_SCENARIO(List, EachEdgeCaseWritesItsLine) {
         };
         all.insert(all.end(), split.begin(), split.end());
     }
-    for (const auto& c : all) {
-        SCOPED_TRACE(std::string(c.what) + " (" + std::to_string(c.list.size()) + " bytes)");
-        Scenario s;
-        s.WriteList(c.list);
-        std::string before = MakeTargetRecord(512, "old text here");
-        s.WriteTarget(before);
-        std::string exe = s.ExeBytes();
-
-        RunResult r = s.Run(c.args);
-        if (c.written == kUsage) {
-            EXPECT_TRUE(ShowsUsage(s, r));
-            EXPECT_TRUE(SameBytes(s.Target(), before));
-            EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
-            continue;
-        }
-        ASSERT_TRUE(ShowsCompletion(s, r));
-        EXPECT_TRUE(SameBytes(s.Target(), WithSlotText(before, c.written)));
-
-        r = s.Run();
-        ASSERT_TRUE(ShowsCompletion(s, r));
-        EXPECT_EQ(SlotText(s.Target()), c.nextWritten);
-    }
+    std::vector<CrossScenario> s;
+    for (const ListCase& c : all)
+        s.push_back(Declared(c));
+    RunCrossCases(s);
 }
 
-SHARED_SCENARIO(List, MissingListIsAnOpenFailure) {
-    Scenario s;
-    std::string before = MakeTargetRecord();
-    s.WriteTarget(before);
-    std::string exe = s.ExeBytes();
-    RunResult r = s.Run();
-    EXPECT_TRUE(ShowsError(s, r, ListFailure("MsgOpenFail")));
-    EXPECT_TRUE(SameBytes(s.Target(), before));
-    EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
+CROSS_BUILD_CASES(List, MissingListIsAnOpenFailure) {
+    CrossScenario s;
+    s.name = "no list";
+    s.files[kStore] = MakeTargetRecord();
+    s.expect.exitCode = 1;
+    s.expect.screen = ErrorScreen(ListFailure("MsgOpenFail"));
+    s.expect.targetUnchanged = true;
+    s.expect.programUnchanged = true;
+    RunCrossCases({s});
 }
 
-SHARED_SCENARIO(List, ListNameIsFoundWithoutRegardToCase) {
-    Scenario s;
+CROSS_BUILD_CASES(List, ListNameIsFoundWithoutRegardToCase) {
+    CrossScenario s;
+    s.name = "rotline.lst";
     std::string lower = kListFileName;
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    WriteWholeFile(s.dir.file(lower), "lower\r\n");
-    s.WriteTarget(MakeTargetRecord());
-    RunResult r = s.Run();
-    ASSERT_TRUE(ShowsCompletion(s, r));
-    EXPECT_EQ(SlotText(s.Target()), "lower");
+    s.files[lower] = "lower\r\n";
+    s.files[kStore] = MakeTargetRecord();
+    s.expect.exitCode = 0;
+    s.expect.screen = GoldenScreen("completion");
+    s.expect.text = "lower";
+    RunCrossCases({s});
 }
-
-} // namespace
