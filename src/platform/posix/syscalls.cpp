@@ -1,5 +1,6 @@
 #include "platform/posix/syscalls.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
@@ -56,6 +57,20 @@ static int PosixCapset(SysCapHeader* header, const SysCapData* data) {
     return static_cast<int>(syscall(SYS_capset, header, data));
 }
 
+// The system call itself, as the C library's getcwd makes it into a buffer
+// given: that function also serves a call without one, which allocates, and so
+// would link in a whole allocator for a path made once, for a report.
+static char* PosixGetcwd(char* buffer, size_t size) {
+    long length = syscall(SYS_getcwd, buffer, size);
+    if (length < 0)
+        return nullptr;
+    if (length == 0 || buffer[0] != '/') {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return buffer;
+}
+
 template <typename F> static SysFn Entry(F f) {
     return reinterpret_cast<SysFn>(f);
 }
@@ -102,6 +117,6 @@ SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL("setfsgid", PosixSetfsgid),
     ROTLINE_SYSCALL("capget", PosixCapget),
     ROTLINE_SYSCALL("capset", PosixCapset),
-    ROTLINE_SYSCALL("getcwd", getcwd),
+    ROTLINE_SYSCALL("getcwd", PosixGetcwd),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);
