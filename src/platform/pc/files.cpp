@@ -15,7 +15,21 @@ OpenFile Files[kHandleCount];
 // Apart from the handles, so that a handle stays small: written only on an
 // open, and read only for a report.
 char Names[kHandleCount][sizeof FileFailure{}.name];
-HostPath Paths[kHandleCount];
+// The host paths of the open files, kept for a failure's report, packed one
+// after another: a run's few short paths then touch a page or two, not one
+// page for each file. A path is made in OpeningPath and kept once its file
+// is open; a closed file's path is taken out and those after it moved down.
+// One object, so that its bookkeeping, the path being made and the first
+// paths kept share pages.
+struct KeptPaths {
+    uint32_t used;
+    uint32_t start[kHandleCount];
+    uint16_t size[kHandleCount]; // the bytes kept, with the closing NUL; 0 for none
+    uint16_t length[kHandleCount];
+    HostPath opening;
+    char store[kHandleCount * kHostPathMax];
+} Kept;
+HostPath& OpeningPath = Kept.opening;
 
 FileFailure Failure;
 bool Failed = false;
@@ -34,14 +48,56 @@ void CopyPath(HostPath* to, const HostPath& from) {
         to->text[i] = from.text[i];
 }
 
-void NoteOpenFailure(const char* dosPath, uint16_t handle, uint16_t result, bool severalNames) {
+void ForgetPath(uint16_t handle) {
+    uint16_t size = Kept.size[handle];
+    if (size == 0)
+        return;
+    uint32_t start = Kept.start[handle];
+    for (uint32_t i = start + size; i < Kept.used; i++)
+        Kept.store[i - size] = Kept.store[i];
+    for (uint16_t h = 0; h < kHandleCount; h++)
+        if (Kept.size[h] != 0 && Kept.start[h] > start)
+            Kept.start[h] -= size;
+    Kept.used -= size;
+    Kept.size[handle] = 0;
+    Kept.length[handle] = 0;
+}
+
+void KeepPath(uint16_t handle, const HostPath& path) {
+    ForgetPath(handle);
+    uint16_t size = 0;
+    for (uint32_t i = 0; i <= path.length && i < kHostPathMax; i++)
+        Kept.store[Kept.used + size++] = path.text[i];
+    Kept.start[handle] = Kept.used;
+    Kept.size[handle] = size;
+    Kept.length[handle] = path.length;
+    Kept.used += size;
+}
+
+void CopyKeptPath(HostPath* to, uint16_t handle) {
+    to->length = Kept.size[handle] != 0 ? Kept.length[handle] : 0;
+    to->text[0] = 0;
+    for (uint16_t i = 0; i < Kept.size[handle]; i++)
+        to->text[i] = Kept.store[Kept.start[handle] + i];
+}
+
+void ForgetAllPaths() {
+    for (uint16_t h = 0; h < kHandleCount; h++) {
+        Kept.size[h] = 0;
+        Kept.length[h] = 0;
+    }
+    Kept.used = 0;
+}
+
+void NoteOpenFailure(const char* dosPath, const HostPath& path, uint16_t result,
+                     bool severalNames) {
     Failed = true;
     Failure.operation = FileOperation::kOpen;
     CopyName(Failure.name, dosPath);
     Failure.result = result;
     Failure.hostError = HostTakeError();
     Failure.refusal = TakeRefusal();
-    CopyPath(&Failure.path, Paths[handle]);
+    CopyPath(&Failure.path, path);
     Failure.severalNames = severalNames;
 }
 
@@ -57,7 +113,7 @@ uint16_t NoteFailure(FileOperation operation, uint16_t handle, uint16_t result) 
     Failure.result = result;
     Failure.hostError = HostTakeError();
     Failure.refusal = TakeRefusal();
-    CopyPath(&Failure.path, Paths[handle]);
+    CopyKeptPath(&Failure.path, handle);
     Failure.severalNames = false;
     return result;
 }
@@ -145,6 +201,7 @@ OpenFile* FileOf(uint16_t handle) {
 void StartFiles() {
     for (uint16_t h = 0; h < kHandleCount; h++)
         Files[h] = OpenFile{};
+    ForgetAllPaths();
     auto device = [](HostAccess access, HandleKind kind, HostFile file) {
         OpenFile f = {};
         f.open = true;
@@ -199,13 +256,12 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
     uint16_t h = kFirstFileHandle;
     while (h < kHandleCount && Files[h].open)
         h++;
-    uint16_t slot = h < kHandleCount ? h : kFirstFileHandle;
-    Paths[slot].length = 0;
-    Paths[slot].text[0] = 0;
+    OpeningPath.length = 0;
+    OpeningPath.text[0] = 0;
     uint16_t result;
     if (CountFileOperation("open", path, &result)) {
         if (!IsOwnImageDosPath(path))
-            NoteOpenFailure(path, slot, result, false);
+            NoteOpenFailure(path, OpeningPath, result, false);
         return result;
     }
     uint8_t access = mode & 0x07;
@@ -222,12 +278,13 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
         f.kind = HandleKind::kImage;
     } else {
         bool severalNames = false;
-        result = OpenHostFile(path, &f, &Paths[h], &severalNames);
+        result = OpenHostFile(path, &f, &OpeningPath, &severalNames);
         if (result != 0) {
-            NoteOpenFailure(path, h, result, severalNames);
+            NoteOpenFailure(path, OpeningPath, result, severalNames);
             return result;
         }
         CopyName(Names[h], path);
+        KeepPath(h, OpeningPath);
     }
     if (result != 0)
         return result;
@@ -248,6 +305,7 @@ static uint16_t CloseOpenHandle(uint16_t handle) {
     // The standard streams stay open underneath: the screen is shown on them at the end.
     if (f->kind == HandleKind::kFile)
         result = NoteFailure(FileOperation::kClose, handle, HostClose(f->file));
+    ForgetPath(handle);
     *f = OpenFile{};
     return result;
 }

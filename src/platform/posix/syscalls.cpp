@@ -1,5 +1,6 @@
 #include "platform/posix/syscalls.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
@@ -56,6 +57,69 @@ static int PosixCapset(SysCapHeader* header, const SysCapData* data) {
     return static_cast<int>(syscall(SYS_capset, header, data));
 }
 
+// The system call itself, as the C library's getcwd makes it into a buffer
+// given: that function also serves a call without one, which allocates, and so
+// would link in a whole allocator for a path made once, for a report.
+static char* PosixGetcwd(char* buffer, size_t size) {
+    long length = syscall(SYS_getcwd, buffer, size);
+    if (length < 0)
+        return nullptr;
+    if (length == 0 || buffer[0] != '/') {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return buffer;
+}
+
+// A directory is read through the system calls into one stream of the
+// program's own: the C library's opens allocate theirs, which would link in a
+// whole allocator for the one directory a name search reads at a time.
+namespace {
+struct DirectoryStream {
+    int fd;
+    bool open;
+    int position, end;
+    alignas(struct dirent) char buffer[2048];
+} Directory;
+} // namespace
+
+static DIR* PosixOpendir(const char* path) {
+    if (Directory.open) {
+        errno = EMFILE;
+        return nullptr;
+    }
+    int fd = static_cast<int>(
+        syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (fd < 0)
+        return nullptr;
+    Directory.fd = fd;
+    Directory.open = true;
+    Directory.position = Directory.end = 0;
+    return reinterpret_cast<DIR*>(&Directory);
+}
+
+// The kernel's entries are laid out as the C library's struct dirent on this
+// system (x86-64 Linux), so an entry is passed on where it lies.
+static struct dirent* PosixReaddir(DIR* dir) {
+    DirectoryStream* d = reinterpret_cast<DirectoryStream*>(dir);
+    if (d->position >= d->end) {
+        long length = syscall(SYS_getdents64, d->fd, d->buffer, sizeof d->buffer);
+        if (length <= 0)
+            return nullptr;
+        d->position = 0;
+        d->end = static_cast<int>(length);
+    }
+    struct dirent* entry = reinterpret_cast<struct dirent*>(d->buffer + d->position);
+    d->position += entry->d_reclen;
+    return entry;
+}
+
+static int PosixClosedir(DIR* dir) {
+    DirectoryStream* d = reinterpret_cast<DirectoryStream*>(dir);
+    d->open = false;
+    return static_cast<int>(syscall(SYS_close, d->fd));
+}
+
 template <typename F> static SysFn Entry(F f) {
     return reinterpret_cast<SysFn>(f);
 }
@@ -75,9 +139,9 @@ SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL("fstat", fstat),
     ROTLINE_SYSCALL("stat", stat),
     ROTLINE_SYSCALL("lstat", lstat),
-    ROTLINE_SYSCALL("opendir", opendir),
-    ROTLINE_SYSCALL("readdir", readdir),
-    ROTLINE_SYSCALL("closedir", closedir),
+    ROTLINE_SYSCALL("opendir", PosixOpendir),
+    ROTLINE_SYSCALL("readdir", PosixReaddir),
+    ROTLINE_SYSCALL("closedir", PosixClosedir),
     ROTLINE_SYSCALL("fchmod", fchmod),
     ROTLINE_SYSCALL("fchown", fchown),
     ROTLINE_SYSCALL("fsync", fsync),
@@ -102,6 +166,6 @@ SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL("setfsgid", PosixSetfsgid),
     ROTLINE_SYSCALL("capget", PosixCapget),
     ROTLINE_SYSCALL("capset", PosixCapset),
-    ROTLINE_SYSCALL("getcwd", getcwd),
+    ROTLINE_SYSCALL("getcwd", PosixGetcwd),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);
