@@ -15,15 +15,10 @@ namespace {
 
 const char* const kCrashList = "alpha\r\nbeta\r\ngamma\r\n";
 
-const IndexPlace& Index() {
-    static IndexPlace index = FindIndexPlace(ROTLINE_BIN);
-    return index;
-}
-
 std::string WithIndex(const std::string& program, uint16_t value) {
     std::string image = program;
-    image[Index().offset] = static_cast<char>(value & 0xFF);
-    image[Index().offset + 1] = static_cast<char>(value >> 8);
+    image[TestBuildIndex().offset] = static_cast<char>(value & 0xFF);
+    image[TestBuildIndex().offset + 1] = static_cast<char>(value >> 8);
     return image;
 }
 
@@ -58,14 +53,9 @@ long WholeRunMicroseconds(const std::string& program) {
 }
 
 TEST(Crash, KilledBeforeEachOperation) {
-    ASSERT_TRUE(Index().found);
-    std::vector<TracedOperation> ops;
-    {
-        FaultPlace reference(kCrashList);
-        RunResult run = reference.RunWith({{"ROTLINE_FAULT_TRACE", reference.TracePath()}});
-        ASSERT_EQ(run.exitCode, 0) << run.out;
-        ops = reference.Trace();
-    }
+    ASSERT_TRUE(TestBuildIndex().found);
+    std::vector<TracedOperation> ops = TraceOfAWholeRun(kCrashList);
+    ASSERT_FALSE(HasFailure());
     // The target's one write comes before any write of the program.
     const size_t targetWrite = NumberOfFirst(ops, "write");
     const size_t create = NumberOfFirst(ops, "image-create");
@@ -96,7 +86,7 @@ TEST(Crash, KilledBeforeEachOperation) {
             << "slot holds \"" << SlotText(place.Target()) << "\"";
         std::string program = place.ExeBytes();
         EXPECT_TRUE(program == (stored ? WithIndex(place.OriginalExe(), 3) : place.OriginalExe()))
-            << "index " << WordAt(program, Index().offset) << ", size " << program.size();
+            << "index " << WordAt(program, TestBuildIndex().offset) << ", size " << program.size();
         // The new program is written without a name: only a kill after it got
         // one and before it took the old one's place leaves it behind.
         std::set<std::string> left = Leftovers(place);
@@ -108,7 +98,7 @@ TEST(Crash, KilledBeforeEachOperation) {
         RunResult next = place.Run();
         EXPECT_EQ(next.exitCode, 0) << next.out;
         EXPECT_EQ(SlotText(place.Target()), stored ? "gamma" : "beta");
-        EXPECT_EQ(WordAt(place.ExeBytes(), Index().offset), stored ? 4 : 3);
+        EXPECT_EQ(WordAt(place.ExeBytes(), TestBuildIndex().offset), stored ? 4 : 3);
         EXPECT_EQ(Leftovers(place).size(), 0u) << "the next run left a file behind";
     }
 }
@@ -117,7 +107,7 @@ TEST(Crash, KilledBeforeEachOperation) {
 // SIGTERM waits while the new program is put in place, so it leaves nothing
 // behind; SIGKILL cannot be held off and may leave the named copy.
 TEST(Crash, KilledAtRandomMoments) {
-    ASSERT_TRUE(Index().found);
+    ASSERT_TRUE(TestBuildIndex().found);
     long whole = WholeRunMicroseconds(ROTLINE_BIN);
     std::mt19937 random(20240611);
     std::uniform_int_distribution<long> delay(0, whole);
@@ -142,7 +132,7 @@ TEST(Crash, KilledAtRandomMoments) {
         EXPECT_TRUE(written || target == place.OriginalTarget())
             << "slot holds \"" << SlotText(target) << "\"";
         EXPECT_TRUE(stored || program == place.OriginalExe())
-            << "index " << WordAt(program, Index().offset) << ", size " << program.size();
+            << "index " << WordAt(program, TestBuildIndex().offset) << ", size " << program.size();
         // The index moves on only after the line is in the target.
         EXPECT_TRUE(written || !stored);
         std::set<std::string> left = Leftovers(place);
@@ -169,13 +159,8 @@ TEST(Crash, KilledAtRandomMoments) {
 // the same program waits for that copy, leaves it alone and stores nothing;
 // the held run then goes on to its end.
 TEST(Crash, ALiveRunsCopyIsLeftToIt) {
-    ASSERT_TRUE(Index().found);
-    std::vector<TracedOperation> ops;
-    {
-        FaultPlace reference(kCrashList);
-        reference.RunWith({{"ROTLINE_FAULT_TRACE", reference.TracePath()}});
-        ops = reference.Trace();
-    }
+    ASSERT_TRUE(TestBuildIndex().found);
+    std::vector<TracedOperation> ops = TraceOfAWholeRun(kCrashList);
     const size_t rename = NumberOfFirst(ops, "image-rename");
     ASSERT_GT(rename, 0u);
     FaultPlace place(kCrashList);
@@ -191,7 +176,7 @@ TEST(Crash, ALiveRunsCopyIsLeftToIt) {
     kill(held, SIGCONT);
     EXPECT_EQ(WaitForProgram(held), 0);
     EXPECT_EQ(Leftovers(place).size(), 0u);
-    EXPECT_EQ(WordAt(place.ExeBytes(), Index().offset), 3);
+    EXPECT_EQ(WordAt(place.ExeBytes(), TestBuildIndex().offset), 3);
 }
 
 // The program as it ships, killed again and again at random moments in one

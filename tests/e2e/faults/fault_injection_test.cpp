@@ -165,11 +165,6 @@ std::string WithIndex(const std::string& program, const IndexPlace& index, uint1
     return image;
 }
 
-const IndexPlace& Index() {
-    static IndexPlace index = FindIndexPlace(ROTLINE_BIN);
-    return index;
-}
-
 // Whatever else a run did, once it transferred on the record it released the
 // record's lock after the last transfer.
 testing::AssertionResult UnlockedAfterLastTransfer(const std::vector<Operation>& ops) {
@@ -209,10 +204,10 @@ void ExpectEnd(const FaultPlace& place, const RunResult& run, const Outcome& exp
     std::string written = WithSlotText(place.OriginalTarget(), "beta");
     EXPECT_TRUE(place.Target() == (expected.targetWritten ? written : place.OriginalTarget()))
         << "the target's slot holds \"" << SlotText(place.Target()) << "\"";
-    std::string stored = WithIndex(place.OriginalExe(), Index(), 3);
+    std::string stored = WithIndex(place.OriginalExe(), TestBuildIndex(), 3);
     std::string program = place.ExeBytes();
     EXPECT_TRUE(program == (expected.indexStored ? stored : place.OriginalExe()))
-        << "the program's index is " << WordAt(program, Index().offset) << ", its size "
+        << "the program's index is " << WordAt(program, TestBuildIndex().offset) << ", its size "
         << program.size();
     struct stat st {};
     ASSERT_EQ(stat(place.Exe().c_str(), &st), 0);
@@ -276,7 +271,7 @@ class FaultInjection : public testing::TestWithParam<uint16_t> {};
 
 TEST_P(FaultInjection, EveryOperationFailsOnItsOwnEnd) {
     const uint16_t code = GetParam();
-    ASSERT_TRUE(Index().found);
+    ASSERT_TRUE(TestBuildIndex().found);
     std::vector<Operation> ops = TracedRun();
     ASSERT_GT(ops.size(), 20u);
     int listRead = 0;
@@ -306,7 +301,7 @@ TEST_P(FaultInjection, EveryOperationFailsOnItsOwnEnd) {
         RunResult next = place.Run();
         EXPECT_EQ(next.exitCode, 0) << next.out;
         EXPECT_EQ(SlotText(place.Target()), expected.indexStored ? "gamma" : "beta");
-        EXPECT_EQ(WordAt(place.ExeBytes(), Index().offset), expected.indexStored ? 4 : 3);
+        EXPECT_EQ(WordAt(place.ExeBytes(), TestBuildIndex().offset), expected.indexStored ? 4 : 3);
         EXPECT_EQ(place.Entries(), (std::set<std::string>{kListName, kTargetName, kExeName}));
     }
 }
@@ -342,7 +337,7 @@ TEST(FaultCases, EachEndsAsItsCodeOrItsPlaceInTheRunCallsFor) {
         // file_failures_test.cpp, which both builds run.)
         {"lock refused once: another holder", {}, Role::kTarget, "lock", 33, Completed(0, true)},
     };
-    ASSERT_TRUE(Index().found);
+    ASSERT_TRUE(TestBuildIndex().found);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The operation's number, from a run of the same arguments that completes.
@@ -377,7 +372,7 @@ std::string LongFaultList(size_t block = kHostedListBlock) {
 }
 
 TEST(FaultTrace, AListIsReadAndFailsBlockByBlock) {
-    ASSERT_TRUE(Index().found);
+    ASSERT_TRUE(TestBuildIndex().found);
     FaultPlace dry(LongFaultList());
     RunResult done = dry.RunWith({{"ROTLINE_FAULT_TRACE", dry.TracePath()}});
     ASSERT_EQ(done.exitCode, 0) << done.out;

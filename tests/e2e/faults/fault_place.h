@@ -49,6 +49,21 @@ class FaultPlace : public RunPlace {
     std::string target_;
 };
 
+// Where the test build keeps its index, found once.
+inline const IndexPlace& TestBuildIndex() {
+    static IndexPlace index = FindIndexPlace(ROTLINE_BIN);
+    return index;
+}
+
+// The file operations of one whole run over list, in a place of its own: the
+// numbers a test then makes fail, kills or stops the run at.
+inline std::vector<TracedOperation> TraceOfAWholeRun(const std::string& list) {
+    FaultPlace reference(list);
+    RunResult run = reference.RunWith({{"ROTLINE_FAULT_TRACE", reference.TracePath()}});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    return reference.Trace();
+}
+
 // Whether target is original with one text of `texts` in its slot: outside the
 // slot nothing changed, and each byte behind the text is the original's or that
 // of a text written before.

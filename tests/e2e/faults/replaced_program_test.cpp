@@ -59,12 +59,7 @@ TEST(ReplacedProgram, TheFileNowInItsPlaceIsLeftAlone) {
     };
     // The run is held before it opens the program file, after the line went
     // in; or after it wrote the new program, before putting it in place.
-    std::vector<TracedOperation> trace;
-    {
-        FaultPlace reference(NineLines());
-        reference.RunWith({{"ROTLINE_FAULT_TRACE", reference.TracePath()}});
-        trace = reference.Trace();
-    }
+    std::vector<TracedOperation> trace = TraceOfAWholeRun(NineLines());
     const struct {
         const char* name;
         size_t operation;

@@ -11,23 +11,11 @@ namespace {
 
 const char* const kList = "alpha\r\nbeta\r\ngamma\r\n";
 
-const IndexPlace& Index() {
-    static IndexPlace index = FindIndexPlace(ROTLINE_BIN);
-    return index;
-}
-
-std::vector<TracedOperation> ReferenceTrace() {
-    FaultPlace reference(kList);
-    RunResult run = reference.RunWith({{"ROTLINE_FAULT_TRACE", reference.TracePath()}});
-    EXPECT_EQ(run.exitCode, 0) << run.out;
-    return reference.Trace();
-}
-
 // A Ctrl-C while the new program is made waits until it is whole and in its
 // place (or not), then ends the run with 255 and a line saying what it did.
 TEST(ReplacementReport, ABreakDuringTheReplacementSaysTheLineWasWrittenAndTheIndexStored) {
-    ASSERT_TRUE(Index().found);
-    std::vector<TracedOperation> ops = ReferenceTrace();
+    ASSERT_TRUE(TestBuildIndex().found);
+    std::vector<TracedOperation> ops = TraceOfAWholeRun(kList);
     const struct {
         const char* stopBefore;
         bool replaced; // another file put in the program's place meanwhile
@@ -64,7 +52,7 @@ TEST(ReplacementReport, ABreakDuringTheReplacementSaysTheLineWasWrittenAndTheInd
         says.replace(says.find("<exe>"), 5, place.Exe());
         EXPECT_EQ(said, "rotline: broken off after the line was written; " + says);
         EXPECT_EQ(SlotText(place.Target()), "beta");
-        EXPECT_EQ(WordAt(place.ExeBytes(), Index().offset), c.replaced ? 2 : 3);
+        EXPECT_EQ(WordAt(place.ExeBytes(), TestBuildIndex().offset), c.replaced ? 2 : 3);
         EXPECT_EQ(place.Entries(), (std::set<std::string>{kListName, kTargetName, kExeName}));
     }
 }
@@ -73,8 +61,8 @@ TEST(ReplacementReport, ABreakDuringTheReplacementSaysTheLineWasWrittenAndTheInd
 // cannot be flushed then leaves the index stored, and the line says so, with
 // the system's reason for the refusal made here (DOS's access denied).
 TEST(ReplacementReport, AFolderThatCannotBeFlushedAfterTheSwapSaysTheIndexIsStored) {
-    ASSERT_TRUE(Index().found);
-    std::vector<TracedOperation> ops = ReferenceTrace();
+    ASSERT_TRUE(TestBuildIndex().found);
+    std::vector<TracedOperation> ops = TraceOfAWholeRun(kList);
     size_t syncdir = NumberOfFirst(ops, "image-syncdir");
     ASSERT_GT(syncdir, 0u);
     FaultPlace place(kList);
@@ -86,7 +74,7 @@ TEST(ReplacementReport, AFolderThatCannotBeFlushedAfterTheSwapSaysTheIndexIsStor
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("the same line again"), std::string::npos) << run.out;
-    EXPECT_EQ(WordAt(place.ExeBytes(), Index().offset), 3);
+    EXPECT_EQ(WordAt(place.ExeBytes(), TestBuildIndex().offset), 3);
     EXPECT_EQ(place.Run().exitCode, 0);
     EXPECT_EQ(SlotText(place.Target()), "gamma");
 }
