@@ -5,7 +5,7 @@ set(ROTLINE_DOS_COMPILE_FLAGS
   -m16                          # 32-bit code prefixed for a 16-bit segment (.code16gcc)
   -march=i386                   # nothing newer than a 386: no cmov, no SSE
   -mregparm=3                   # the first three arguments in EAX, EDX, ECX
-  -Os                           # size first: the whole program lives in one 64 KiB segment
+  -Oz                           # the smallest code, even where slower: all of it lives in one 64 KiB segment
   -ffreestanding                # no hosted library behind the compiler's back
   -fno-pic                      # absolute offsets within the one segment: no GOT
   -fno-pie                      # nor code for a relocated executable
