@@ -1,34 +1,14 @@
-// The end-to-end scenarios, and the declarative cases of support/cross_scenario.h,
-// run by the Linux build alone.
-#include <map>
-#include <string>
+// The declarative cases of support/cross_scenario.h run by the Linux build alone.
+#include <gtest/gtest.h>
 
-#include "scenario.h"
 #include "support/cross_scenario.h"
+#include "support/run_place.h"
 
 namespace {
 
-RunResult RunOnLinux(const Scenario& s, const RunOptions& options) {
-    return RunProgram(s.Exe(), options);
-}
-
-const IndexPlace& IndexPlaceOf(const std::string& program) {
-    static std::map<std::string, IndexPlace> places;
-    auto found = places.find(program);
-    if (found == places.end())
-        found = places.emplace(program, FindIndexPlace(program)).first;
-    return found->second;
-}
-
-void StoreIndexOnLinux(const Scenario& s, uint16_t value) {
-    const IndexPlace& place = IndexPlaceOf(s.program);
-    ASSERT_TRUE(place.found);
-    s.StoreIndex(place.offset, value);
-}
-
 // No other build: each case's expectations are checked on the Linux ends alone.
 std::vector<CrossEnds> RunLinuxAlone(const std::vector<CrossScenario>& scenarios) {
-    const IndexPlace& place = IndexPlaceOf(ROTLINE_BIN);
+    static const IndexPlace place = FindIndexPlace(ROTLINE_BIN);
     EXPECT_TRUE(place.found);
     std::vector<CrossEnds> ends(scenarios.size());
     for (size_t i = 0; i < scenarios.size(); i++)
@@ -38,5 +18,4 @@ std::vector<CrossEnds> RunLinuxAlone(const std::vector<CrossScenario>& scenarios
 
 } // namespace
 
-const ScenarioRunner kScenarioRunner = {"rotline", false, RunOnLinux, StoreIndexOnLinux};
 const CrossRunner kCrossRunner = {{}, RunLinuxAlone};

@@ -16,26 +16,6 @@ inline constexpr int kExitFatal = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNotStored = 3;
 
-class Scenario;
-
-// The builds every run of a scenario goes through, chosen by the test binary
-// that links one: the Linux build alone (linux_runner.cpp), or the Windows
-// program under Wine beside the Linux build (tests/win/harness/twin.h).
-struct ScenarioRunner {
-    const char* programName; // the scenario's copy of the program
-    bool screenDumpInFolder; // each run's screen dump kept in the scenario's folder
-    RunResult (*run)(const Scenario& s, const RunOptions& options);
-    // value as the index stored in the scenario's program (and in the copy of
-    // another build that runs beside it).
-    void (*storeIndex)(const Scenario& s, uint16_t value);
-};
-extern const ScenarioRunner kScenarioRunner;
-
-// A case every build's test binary runs through its runner: the Wine tests
-// build the files of these and run them alone of what they hold. One written as
-// a plain TEST runs on Linux only.
-#define SHARED_SCENARIO(suite, name) TEST(suite##OnEveryBuild, name)
-
 // The shared run place under the name the end-to-end tests know it by: the
 // target in a directory of its own that RL names.
 class Scenario : public RunPlace {
@@ -43,30 +23,19 @@ class Scenario : public RunPlace {
     // The test build by default, whose hooks give the screen; the program as it
     // ships (ROTLINE_SHIPPED_BIN) for a test that looks at files and exit codes.
     explicit Scenario(const std::string& program_ = ROTLINE_BIN)
-        : RunPlace(program_, ScenarioLayout()), program(program_) {
-        if (kScenarioRunner.screenDumpInFolder)
-            PutScreenDumpAt(dir.file("screen.dump"));
-    }
-
-    RunResult Run(const std::vector<std::string>& args = {}, int timeoutSeconds = 20) const {
-        RunOptions options = NextRun(args, {});
-        options.timeoutSeconds = timeoutSeconds;
-        return kScenarioRunner.run(*this, options);
-    }
-
-    // value as the index the scenario's program holds, as a damaged image or
-    // one patched by hand would hold it.
-    void PutStoredIndex(uint16_t value) const {
-        kScenarioRunner.storeIndex(*this, value);
-    }
+        : RunPlace(program_, ScenarioLayout(program_)), program(program_) {}
 
     // The build the scenario's program is a copy of.
     const std::string program;
 
   private:
-    static PlaceLayout ScenarioLayout() {
+    // A Windows build's copy is named as Windows finds a program.
+    static PlaceLayout ScenarioLayout(const std::string& program) {
         PlaceLayout layout;
-        layout.exeName = kScenarioRunner.programName;
+        const std::string exe = ".exe";
+        if (program.size() > exe.size() &&
+            program.compare(program.size() - exe.size(), exe.size(), exe) == 0)
+            layout.exeName += exe;
         return layout;
     }
 };

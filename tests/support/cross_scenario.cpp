@@ -179,6 +179,8 @@ void ExpectSameEnds(const BuildEnd& onLinux, const BuildEnd& other, const Shown&
 }
 
 void LayOutScenario(const CrossScenario& s, const std::string& dir) {
+    for (const std::string& folder : s.folders)
+        fs::create_directories(dir + "/" + HostPath(folder));
     if (s.list)
         WriteWholeFile(dir + "/" + kListName, *s.list);
     for (const auto& [name, bytes] : s.files) {
@@ -217,17 +219,29 @@ const CrossExpect& ExpectOf(const CrossScenario& s, size_t run) {
     return run == 0 ? s.expect : s.then[run - 1].expect;
 }
 
-std::vector<BuildEnd> RunScenarioOnLinux(const CrossScenario& s, const std::string& program,
-                                         uint64_t indexOffset) {
-    RunPlace host(program, kSideBySide);
+CrossScenario PlacedIn(const CrossScenario& s, const std::string& folder) {
+    CrossScenario placed = s;
+    if (s.placedIn)
+        s.placedIn(placed, folder);
+    return placed;
+}
+
+std::vector<BuildEnd> RunScenarioOnLinux(const CrossScenario& declared, const std::string& program,
+                                         uint64_t indexOffset, const std::string& at) {
+    RunPlace host(program, kSideBySide, at);
+    const CrossScenario s = PlacedIn(declared, host.dir.path());
     LayOutScenario(s, host.dir.path());
     if (s.index)
         PutStoredIndex(host.Exe(), indexOffset, static_cast<uint16_t>(*s.index));
+    if (s.programReadOnly)
+        chmod(host.Exe().c_str(), 0555);
     host.env["ROTLINE_TEST_VIDEO"] = s.hostedVideo;
     if (s.targetDir)
         host.env["RL"] = *s.targetDir;
     else
         host.env.erase("RL");
+    if (s.traced)
+        host.env["ROTLINE_FAULT_TRACE"] = host.TracePath();
     for (const auto& [name, value] : s.env)
         host.env[name] = value;
     std::vector<BuildEnd> ends;
@@ -245,6 +259,9 @@ std::vector<BuildEnd> RunScenarioOnLinux(const CrossScenario& s, const std::stri
         end.storedIndex = StoredIndexOf(host.Exe(), indexOffset);
         end.programUnchanged = host.ExeBytes() == before;
         end.output = result.out;
+        end.folder = host.dir.path();
+        if (s.traced)
+            end.trace = host.Trace();
         ends.push_back(std::move(end));
     }
     return ends;
@@ -266,6 +283,57 @@ std::optional<std::string> TargetBefore(const CrossScenario& s, size_t run,
     if (laid == s.files.end())
         return std::nullopt;
     return laid->second;
+}
+
+// The files a scenario lays out, by DOS path.
+std::map<std::string, std::string> LaidOut(const CrossScenario& s) {
+    std::map<std::string, std::string> files = s.files;
+    if (s.list)
+        files[kListName] = *s.list;
+    return files;
+}
+
+// Two records alike but for record 0's text field.
+bool AlikeOutsideTheTextField(std::string a, std::string b) {
+    if (a.size() != b.size())
+        return false;
+    const size_t from = std::min(a.size(), kSlotLengthAt);
+    const size_t field = std::min(a.size(), kSlotLengthAt + 1 + kSlotCapacity) - from;
+    a.replace(from, field, field, '\0');
+    b.replace(from, field, field, '\0');
+    return a == b;
+}
+
+void ExpectOwnEnd(const CrossScenario& s, size_t run, const std::vector<BuildEnd>& ends) {
+    const BuildEnd& end = ends[run];
+    EXPECT_TRUE(end.exitCode == 0 || end.exitCode == 1 || end.exitCode == 2)
+        << "exit code " << end.exitCode << ": " << end.output;
+    EXPECT_TRUE(end.screen.has_value()) << "no screen";
+    const std::optional<std::string> before = TargetBefore(s, run, ends);
+    const std::optional<std::string> after = end.File(s.targetFile);
+    if (end.exitCode != 0) {
+        EXPECT_TRUE(after == before) << s.targetFile << " changed";
+        EXPECT_TRUE(end.programUnchanged) << "the program changed";
+    } else if (before) {
+        EXPECT_TRUE(after && AlikeOutsideTheTextField(*after, *before))
+            << "bytes outside the text field changed";
+    }
+    if (run > 0)
+        return;
+    for (const auto& [name, bytes] : LaidOut(s))
+        if (name != s.targetFile) {
+            EXPECT_TRUE(end.File(name) == bytes) << name << " changed";
+        }
+}
+
+void ExpectFolderHolds(const std::set<std::string>& names, const BuildEnd& end) {
+    std::set<std::string> expected;
+    for (const std::string& name : names)
+        expected.insert(HostPath(name));
+    for (const auto& [name, entry] : end.files)
+        EXPECT_EQ(expected.count(name), 1u) << "stray " << name;
+    for (const std::string& name : expected)
+        EXPECT_EQ(end.files.count(name), 1u) << "no " << name;
 }
 
 void ExpectRunEnd(const CrossScenario& s, size_t run, const std::vector<BuildEnd>& ends,
@@ -298,6 +366,10 @@ void ExpectRunEnd(const CrossScenario& s, size_t run, const std::vector<BuildEnd
     if (e.programUnchanged) {
         EXPECT_TRUE(end.programUnchanged) << "the program changed";
     }
+    if (e.folderHolds)
+        ExpectFolderHolds(*e.folderHolds, end);
+    if (e.ownEnd)
+        ExpectOwnEnd(s, run, ends);
     if (!printsLines)
         return;
     if (e.output) {
@@ -315,20 +387,22 @@ std::vector<CrossEnds> RunCrossCases(const std::vector<CrossScenario>& scenarios
     std::vector<CrossEnds> ends = kCrossRunner.run(scenarios);
     EXPECT_EQ(ends.size(), scenarios.size());
     for (size_t i = 0; i < scenarios.size() && i < ends.size(); i++) {
-        const CrossScenario& s = scenarios[i];
-        SCOPED_TRACE("scenario: " + s.name);
+        SCOPED_TRACE("scenario: " + scenarios[i].name);
         const CrossEnds& e = ends[i];
-        EXPECT_EQ(e.onLinux.size(), RunsOf(s));
-        EXPECT_TRUE(e.other.empty() || e.other.size() == RunsOf(s));
-        if (e.onLinux.size() != RunsOf(s))
+        EXPECT_EQ(e.onLinux.size(), RunsOf(scenarios[i]));
+        EXPECT_TRUE(e.other.empty() || e.other.size() == RunsOf(scenarios[i]));
+        if (e.onLinux.size() != RunsOf(scenarios[i]))
             continue;
-        for (size_t run = 0; run < RunsOf(s); run++) {
-            ExpectRunEnd(s, run, e.onLinux, true);
-            if (e.other.size() != RunsOf(s))
+        const CrossScenario onLinux = PlacedIn(scenarios[i], e.onLinux[0].folder);
+        for (size_t run = 0; run < RunsOf(onLinux); run++) {
+            ExpectRunEnd(onLinux, run, e.onLinux, true);
+            if (e.other.size() != RunsOf(onLinux))
                 continue;
             SCOPED_TRACE("run " + std::to_string(run + 1));
-            ExpectSameEnds(e.onLinux[run], e.other[run], kCrossRunner.shown);
-            ExpectRunEnd(s, run, e.other, kCrossRunner.shown.screenOnOutput);
+            if (e.compared)
+                ExpectSameEnds(e.onLinux[run], e.other[run], kCrossRunner.shown);
+            ExpectRunEnd(PlacedIn(scenarios[i], e.other[0].folder), run, e.other,
+                         kCrossRunner.shown.screenOnOutput);
         }
     }
     return ends;

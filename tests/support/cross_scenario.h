@@ -8,11 +8,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "support/fault_trace.h"
 #include "support/screendump.h"
 
 // What one run must end with on every build, beyond the builds ending alike.
@@ -27,6 +30,12 @@ struct CrossExpect {
     // the whole output, texts it holds and texts it never holds.
     std::optional<std::string> output;
     std::vector<std::string> outputHas, outputLacks;
+    // Every entry the folder holds afterwards, folders too, by DOS path (the
+    // program aside): no stray file is left.
+    std::optional<std::set<std::string>> folderHolds;
+    // Ended with 0, 1 or 2 on a screen, and changed nothing but record 0's text
+    // field of the target and the program, those only by a run that ended with 0.
+    bool ownEnd = false;
 };
 
 // A later run in the scenario's folder, after the files it names are rewritten.
@@ -43,7 +52,9 @@ struct CrossScenario {
     std::optional<std::string> list;               // ROTLINE.LST; none: no such file
     std::optional<std::string> targetDir = "DATA"; // RL; none: not set
     std::map<std::string, std::string> files;      // more files, by DOS path relative to the folder
+    std::vector<std::string> folders;              // more folders (empty ones), by DOS path
     std::optional<int16_t> index;     // the stored index before the run; none: as built
+    bool programReadOnly = false;     // the program's copy without write permission
     std::vector<std::string> dosPrep; // batch lines before the run (DOS only)
     // Batch lines after the run (DOS only); the files *.DMP they leave go to dosDumps.
     std::vector<std::string> dosAfter;
@@ -56,7 +67,20 @@ struct CrossScenario {
     std::vector<CrossRun> then;                 // the runs after it, in order
     // Why DOS does not run it; empty: DOS runs it too.
     std::string notOnDos;
+    // Why the Windows build ends otherwise by design: it runs the scenario and
+    // the expectations hold for its ends, which are not compared with Linux's.
+    std::string notComparedOnWindows;
+    // For a case that names its folder by an absolute path (RL, a file at a path
+    // of an exact length, a screen that shows one): completes the scenario for
+    // the folder a build runs in, as the build's paths name it. The two builds
+    // of a comparison run in the same folder, one after the other.
+    std::function<void(CrossScenario& s, const std::string& folder)> placedIn;
+    // The fault hook's trace of each run kept, outside the folder (BuildEnd::trace).
+    bool traced = false;
 };
+
+// The scenario as a build runs it in folder.
+CrossScenario PlacedIn(const CrossScenario& s, const std::string& folder);
 
 // The bytes of a file of DOS text lines, each ended by CR LF.
 inline std::string DosLines(const std::vector<std::string>& lines) {
@@ -88,6 +112,8 @@ struct BuildEnd {
     std::string output;                          // standard output and standard error
     std::map<std::string, std::string> dosDumps; // the *.DMP files of dosAfter, by name
     bool programUnchanged = false;               // the program's bytes as before the run
+    std::string folder;                          // where it ran, as the build names it
+    std::vector<TracedOperation> trace;          // of a traced scenario
 
     // The bytes of a regular file by its DOS path; none when there is none.
     std::optional<std::string> File(const std::string& dosPath) const;
@@ -106,10 +132,11 @@ struct Shown {
 // where both print the screen there, the words of an error line aside.
 void ExpectSameEnds(const BuildEnd& onLinux, const BuildEnd& other, const Shown& shown);
 
-// The scenario's runs made by a Linux build (program) in a folder of its own,
-// one end for each; indexOffset is where program keeps its index.
+// The scenario's runs made by a Linux build (program) in a folder of its own
+// (made at `at` when given), one end for each; indexOffset is where program
+// keeps its index.
 std::vector<BuildEnd> RunScenarioOnLinux(const CrossScenario& s, const std::string& program,
-                                         uint64_t indexOffset);
+                                         uint64_t indexOffset, const std::string& at = "");
 
 // The scenario's files that a later run rewrites put into dir.
 void LayOutRun(const CrossRun& run, const std::string& dir);
@@ -130,6 +157,7 @@ void PutStoredIndex(const std::string& program, uint64_t offset, uint16_t value)
 // run the scenario.
 struct CrossEnds {
     std::vector<BuildEnd> onLinux, other;
+    bool compared = true; // false: other's ends differ by design (notComparedOnWindows)
 };
 struct CrossRunner {
     Shown shown;

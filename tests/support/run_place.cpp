@@ -19,8 +19,8 @@ std::string Within(const ScratchDir& dir, const std::string& relative) {
 
 } // namespace
 
-RunPlace::RunPlace(const std::string& program, const PlaceLayout& layout)
-    : programDir_(Within(dir, layout.programDir)), runDir_(Within(dir, layout.runDir)),
+RunPlace::RunPlace(const std::string& program, const PlaceLayout& layout, const std::string& at)
+    : dir(at), programDir_(Within(dir, layout.programDir)), runDir_(Within(dir, layout.runDir)),
       dataDir_(Within(dir, layout.dataDir)), exeName_(layout.exeName) {
     CopyFile(program, Exe());
     chmod(Exe().c_str(), 0755);

@@ -37,7 +37,9 @@ inline const PlaceLayout kSideBySide = {"", "", ""};
 
 class RunPlace {
   public:
-    explicit RunPlace(const std::string& program, const PlaceLayout& layout = {});
+    // The place made at `at` when given (a directory that is not there yet).
+    explicit RunPlace(const std::string& program, const PlaceLayout& layout = {},
+                      const std::string& at = "");
     RunPlace(const RunPlace&) = delete;
     RunPlace& operator=(const RunPlace&) = delete;
 

@@ -14,6 +14,15 @@ ScratchDir::ScratchDir() {
     path_ = templ;
 }
 
+ScratchDir::ScratchDir(const std::string& at) : ScratchDir() {
+    if (at.empty())
+        return;
+    std::filesystem::remove(path_);
+    if (!std::filesystem::create_directory(at))
+        throw std::runtime_error(at + " exists already");
+    path_ = at;
+}
+
 ScratchDir::~ScratchDir() {
     std::error_code ec;
     // A test may have made files or folders read-only; make them removable.

@@ -6,6 +6,8 @@
 class ScratchDir {
   public:
     ScratchDir();
+    // The directory at, made here (empty: a new one, as above).
+    explicit ScratchDir(const std::string& at);
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;

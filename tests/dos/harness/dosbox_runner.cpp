@@ -36,9 +36,13 @@ std::vector<CrossEnds> RunUnderDosBox(const std::vector<CrossScenario>& scenario
     std::vector<CrossEnds> ends(scenarios.size());
     const uint64_t dosIndex = DosIndexOffset();
     size_t runs = 0;
-    for (const CrossScenario& s : scenarios)
+    for (const CrossScenario& s : scenarios) {
+        // A host's folder, the test build's fault trace and file modes mean nothing here.
+        EXPECT_TRUE(!s.notOnDos.empty() || (!s.placedIn && !s.traced && !s.programReadOnly))
+            << s.name << ": DOS runs no scenario placed by a host path, traced or read-only";
         if (s.notOnDos.empty())
             runs = std::max(runs, RunsOf(s));
+    }
 
     // One session for each run, the scenarios that have it side by side; the
     // files a later run rewrites are put in between.

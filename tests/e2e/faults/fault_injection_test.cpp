@@ -334,7 +334,7 @@ TEST(FaultCases, EachEndsAsItsCodeOrItsPlaceInTheRunCallsFor) {
         {"lock refused: no sharing support", {}, Role::kTarget, "lock", 1, Completed(0, true)},
         // Another holder let go in time: the lock is asked for again and had.
         // (A transfer refused by another holder's lock is not waited for:
-        // file_failures_test.cpp, which both builds run.)
+        // shared/file_failure_cases.cpp, which the hosted builds run.)
         {"lock refused once: another holder", {}, Role::kTarget, "lock", 33, Completed(0, true)},
     };
     ASSERT_TRUE(TestBuildIndex().found);

@@ -34,10 +34,6 @@ std::string JoinedArguments(const std::vector<std::string>& args) {
 
 } // namespace
 
-std::string LinuxBuildOf(const std::string& windowsBuild) {
-    return windowsBuild == ROTLINE_SHIPPED_BIN ? ROTLINE_LINUX_SHIPPED_BIN : ROTLINE_LINUX_BIN;
-}
-
 uint64_t IndexOffsetOf(const std::string& build, bool onWindows) {
     static std::map<std::string, uint64_t> offsets;
     auto found = offsets.find(build);

@@ -1,6 +1,5 @@
-// rotline.exe beside the Linux build: which Linux build stands beside a
-// Windows one, where each keeps its index, and a run of rotline.exe as the
-// tests make it.
+// rotline.exe beside the Linux build: where each keeps its index, and a run
+// of rotline.exe as the tests make it.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +11,6 @@
 
 // Windows shows all that Linux does: permissions, and the screen as text in a pipe.
 inline constexpr Shown kShownByWindows = {true, true};
-
-// The Linux build standing beside a Windows one (the test build or the shipped one).
-std::string LinuxBuildOf(const std::string& windowsBuild);
 
 // Where a build's file keeps its index: a PE file's onWindows, else an ELF one's.
 uint64_t IndexOffsetOf(const std::string& build, bool onWindows);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/twin.h"
+#include "harness/windows_run.h"
 #include "harness/wine.h"
 #include "support/tmux.h"
 

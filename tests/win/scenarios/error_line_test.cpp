@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "harness/twin.h"
+#include "harness/windows_run.h"
 #include "harness/wine.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "harness/twin.h"
+#include "harness/windows_run.h"
 #include "harness/wine.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "harness/peimage.h"
-#include "harness/twin.h"
+#include "harness/windows_run.h"
 #include "harness/wine.h"
 
 namespace fs = std::filesystem;
@@ -173,8 +173,9 @@ TEST(WindowsSelfUpdate, EveryCopyKeepsItsOwnIndex) {
     EXPECT_TRUE(s.ExeBytes() == advanced);
 }
 
-// The same end as the Linux build's for a file without write bits: the line
-// is written, the program left as it was, exit code 3, every time.
+// A file without write bits: the line is written, the program left as it was,
+// exit code 3, every time, and nothing moved aside beside it (the end is
+// compared with the Linux build's in e2e/shared/selfupdate_cases.cpp).
 TEST(WindowsSelfUpdate, AReadOnlyProgramWritesItsLineAndEndsWith3) {
     Scenario s;
     s.WriteList(NumberedList(5));
@@ -183,7 +184,7 @@ TEST(WindowsSelfUpdate, AReadOnlyProgramWritesItsLineAndEndsWith3) {
     const std::string before = s.ExeBytes();
     for (int run = 0; run < 2; run++) {
         SCOPED_TRACE(run);
-        RunResult r = s.Run();
+        RunResult r = RunOnWindows(s, s.Exe());
         EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
         EXPECT_NE(r.out.find("rotline: the line was written"), std::string::npos) << r.out;
         EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));

@@ -1,18 +1,23 @@
 // Each failure message that only a failing file operation brings, as the user
 // sees it: the operation is made to fail through the test build's fault hook,
-// its number taken from a traced run of the same scenario, so that each build
-// is failed where its own numbering puts the operation. The fault walk
+// its number taken from a traced run of the same scenario on each build, which
+// must number it alike, since one number fails it on both. The fault walk
 // (faults/fault_injection_test.cpp) fails every operation of a run in turn;
-// here each message is shown once, in a scenario every build runs.
+// here each message is shown once, in a scenario every hosted build runs.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "list_blocks.h"
-#include "scenario.h"
-#include "support/fault_trace.h"
+#include "e2e/catalogue_texts.h"
+#include "e2e/list_blocks.h"
+#include "support/cross_scenario.h"
+#include "support/target_record.h"
 
 namespace {
+
+const std::string kStore = "DATA\\STORE.DAT";
+const std::string kNoHook = "ROTLINE.EXE has no fault hook";
 
 enum class File { kList, kTarget };
 
@@ -27,15 +32,20 @@ struct FailureCase {
     bool written; // whether the target's slot holds "b" afterwards
 };
 
-// The number of the occurrence-th operation of c.kind on c.file in a run of s
-// that completes; the run's target and program are thrown away with it.
-int NumberOf(const FailureCase& c, Scenario& s) {
-    s.env["ROTLINE_FAULT_TRACE"] = s.dir.file("trace");
-    RunResult done = s.Run({"2"});
-    EXPECT_EQ(done.exitCode, kExitDone) << done.out;
-    std::vector<TracedOperation> ops = ReadFaultTrace(s.dir.file("trace"));
-    const std::string opened =
-        c.file == File::kList ? kListFileName : s.DataDir() + "\\" + kTargetFileName;
+CrossScenario Laid(const FailureCase& c) {
+    CrossScenario s;
+    s.name = c.what;
+    s.list = c.list;
+    s.files[kStore] = MakeTargetRecord();
+    s.args = {"2"};
+    s.notOnDos = kNoHook;
+    return s;
+}
+
+// The number of the occurrence-th operation of c.kind on c.file in a traced
+// run; 0 when there is none.
+int NumberOf(const FailureCase& c, const std::vector<TracedOperation>& ops) {
+    const std::string opened = c.file == File::kList ? kListFileName : kStore;
     // The handle a file got is the one the operation after its open works on.
     std::string handle;
     for (size_t i = 0; i + 1 < ops.size() && handle.empty(); i++)
@@ -49,7 +59,9 @@ int NumberOf(const FailureCase& c, Scenario& s) {
     return 0;
 }
 
-SHARED_SCENARIO(FileFailures, EachFailingOperationShowsItsMessage) {
+} // namespace
+
+CROSS_BUILD_CASES(FileFailures, EachFailingOperationShowsItsMessage) {
     const std::string kTwo = "a\r\nb\r\n";
     const FailureCase cases[] = {
         // A first line longer than a block: the second read is inside it.
@@ -67,28 +79,33 @@ SHARED_SCENARIO(FileFailures, EachFailingOperationShowsItsMessage) {
         {"record write", kTwo, File::kTarget, "write", 1, 29, TargetFailure("MsgWriteFail"), false},
         {"target close", kTwo, File::kTarget, "close", 1, 6, TargetFailure("MsgCloseFail"), true},
     };
+    // The dry runs, traced: each completes.
+    std::vector<CrossScenario> dry;
     for (const FailureCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        int number = 0;
-        {
-            Scenario dry;
-            dry.WriteList(c.list);
-            dry.WriteTarget(MakeTargetRecord());
-            number = NumberOf(c, dry);
-        }
-        ASSERT_NE(number, 0) << "no such operation";
-
-        Scenario s;
-        s.WriteList(c.list);
-        const std::string before = MakeTargetRecord();
-        s.WriteTarget(before);
-        const std::string program = s.ExeBytes();
-        s.env["ROTLINE_FAULT"] = std::to_string(number) + ":" + std::to_string(c.code);
-        RunResult r = s.Run({"2"});
-        EXPECT_TRUE(ShowsError(s, r, c.message));
-        EXPECT_TRUE(SameBytes(s.Target(), c.written ? WithSlotText(before, "b") : before));
-        EXPECT_TRUE(SameBytes(s.ExeBytes(), program));
+        CrossScenario& s = dry.emplace_back(Laid(c));
+        s.traced = true;
+        s.expect.exitCode = 0;
     }
-}
+    const std::vector<CrossEnds> traced = RunCrossCases(dry);
+    ASSERT_EQ(traced.size(), dry.size());
 
-} // namespace
+    std::vector<CrossScenario> failing;
+    for (size_t i = 0; i < dry.size(); i++) {
+        const FailureCase& c = cases[i];
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(traced[i].onLinux.empty());
+        const int number = NumberOf(c, traced[i].onLinux[0].trace);
+        ASSERT_NE(number, 0) << "no such operation";
+        // One number fails the operation on both builds: they number alike.
+        for (const BuildEnd& other : traced[i].other)
+            EXPECT_EQ(NumberOf(c, other.trace), number) << other.build << " numbers otherwise";
+        CrossScenario& s = failing.emplace_back(Laid(c));
+        s.env["ROTLINE_FAULT"] = std::to_string(number) + ":" + std::to_string(c.code);
+        s.expect.exitCode = 1;
+        s.expect.screen = ErrorScreen(c.message);
+        const std::string before = s.files[kStore];
+        s.expect.target = c.written ? WithSlotText(before, "b") : before;
+        s.expect.programUnchanged = true;
+    }
+    RunCrossCases(failing);
+}

@@ -1,0 +1,21 @@
+#include "windows_run.h"
+
+#include <filesystem>
+
+#include "harness/winbuild.h"
+
+RunResult RunOnWindows(const Scenario& s, const std::string& program,
+                       const std::vector<std::string>& args, bool asNobody) {
+    auto dump = s.env.find("ROTLINE_SCREEN_DUMP");
+    if (dump != s.env.end())
+        std::filesystem::remove(dump->second);
+    RunOptions options;
+    options.cwd = s.RunDir();
+    options.args = args;
+    options.env = s.env;
+    WinEnd end = RunLaunched(program, options, asNobody);
+    RunResult result;
+    result.exitCode = end.exitCode;
+    result.out = end.out;
+    return result;
+}
