@@ -245,11 +245,18 @@ Found RemoveDeadCopy(const Replacement& r) {
     return found;
 }
 
-// A name for the unnamed copy, through /proc: the image was found through /proc
-// (ownimage.cpp), so wherever there is a copy to name, /proc is there.
+// A name for the unnamed copy: by its descriptor, which the kernel allows
+// the process that opened it (since Linux 6.10; before, only with
+// CAP_DAC_READ_SEARCH), else through /proc, which resolves a path more. The
+// image was found through /proc (ownimage.cpp), so wherever there is a copy
+// to name, /proc is there.
 int LinkUnnamedCopy(const Replacement& r) {
+    int fd = r.readFd >= 0 ? r.readFd : r.fd;
+    int made = SysLinkat(fd, "", Image.directory, r.name, AT_EMPTY_PATH);
+    if (made == 0 || errno == EEXIST)
+        return made;
     char link[32];
-    FormatDescriptorPath(link, r.readFd >= 0 ? r.readFd : r.fd);
+    FormatDescriptorPath(link, fd);
     return SysLinkat(AT_FDCWD, link, Image.directory, r.name, AT_SYMLINK_FOLLOW);
 }
 
