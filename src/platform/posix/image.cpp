@@ -52,8 +52,11 @@ struct Replacement {
     char name[NAME_MAX + 1];
 };
 
-char DirectoryPath[PATH_MAX];
-char TemporaryPath[PATH_MAX];
+// The directory's path and the copy's, kept for a report, one right after the
+// other in one store, so that short ones share the page they touch.
+char PathStore[2 * PATH_MAX];
+char* const DirectoryPath = PathStore;
+char* TemporaryPath = PathStore + PATH_MAX;
 
 // ".~NAME.new"; a long NAME is cut short and ends in a hash of the whole.
 void MakeTemporaryName(const char* image, char* name) {
@@ -85,8 +88,9 @@ void NamePaths(const Replacement& r) {
     size_t length = Image.nameAt > 1 ? Image.nameAt - 1 : 1;
     memcpy(DirectoryPath, Image.path, length);
     DirectoryPath[length] = 0;
+    TemporaryPath = DirectoryPath + length + 1;
     size_t wanted = Image.nameAt + strlen(r.name);
-    if (wanted >= sizeof TemporaryPath) {
+    if (wanted >= PATH_MAX) {
         TemporaryPath[0] = 0;
         return;
     }
