@@ -517,8 +517,12 @@ __attribute__((noinline)) void PutHiddenBytes(TextSink* out, const char* bytes, 
         PutChar(out, Revealed(bytes[i]));
 }
 
-uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult,
-                                 uint32_t screenError) {
+namespace {
+
+// Kept out of line: its blocks take three pages of stack, which a run that has
+// nothing to report never touches.
+__attribute__((noinline)) uint8_t WriteEndReport(uint8_t code, const char* report,
+                                                 uint16_t screenResult, uint32_t screenError) {
     OutputSink sink;
     TextSink out;
     StartOutputSink(&sink, &out, HostStandardFile(2));
@@ -537,4 +541,13 @@ uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t scre
     if (screenResult != 0 && code == kExitDone)
         return kExitOutputFailed;
     return code;
+}
+
+} // namespace
+
+uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult,
+                                 uint32_t screenError) {
+    if (code == kExitDone && screenResult == 0)
+        return code;
+    return WriteEndReport(code, report, screenResult, screenError);
 }

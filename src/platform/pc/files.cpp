@@ -11,7 +11,9 @@
 
 namespace {
 
-OpenFile Files[kHandleCount];
+// Within one page wherever the table lies: every run starts by filling it.
+alignas(1024) OpenFile Files[kHandleCount];
+static_assert(sizeof Files <= 1024);
 // Apart from the handles, so that a handle stays small: written only on an
 // open, and read only for a report.
 char Names[kHandleCount][sizeof FileFailure{}.name];

@@ -3,7 +3,9 @@
 #include "platform/machine.h"
 
 // Every segment:offset pair lies inside this array, so no store can leave it.
-static uint8_t RealMemory[kRealMemorySize];
+// Aligned to a page, as the PC's own memory is: the text screen at B800:0000
+// and the BIOS data area then each lie within one page.
+alignas(4096) static uint8_t RealMemory[kRealMemorySize];
 
 uint8_t* RealByte(uint16_t segment, uint16_t offset) {
     uint32_t linear = ((static_cast<uint32_t>(segment) << 4) + offset) & (kRealMemorySize - 1);

@@ -52,8 +52,11 @@ struct Replacement {
     char name[NAME_MAX + 1];
 };
 
-char DirectoryPath[PATH_MAX];
-char TemporaryPath[PATH_MAX];
+// The directory's path and the copy's, kept for a report, one right after the
+// other in one store, so that short ones share the page they touch.
+char PathStore[2 * PATH_MAX];
+char* const DirectoryPath = PathStore;
+char* TemporaryPath = PathStore + PATH_MAX;
 
 // ".~NAME.new"; a long NAME is cut short and ends in a hash of the whole.
 void MakeTemporaryName(const char* image, char* name) {
@@ -85,8 +88,9 @@ void NamePaths(const Replacement& r) {
     size_t length = Image.nameAt > 1 ? Image.nameAt - 1 : 1;
     memcpy(DirectoryPath, Image.path, length);
     DirectoryPath[length] = 0;
+    TemporaryPath = DirectoryPath + length + 1;
     size_t wanted = Image.nameAt + strlen(r.name);
-    if (wanted >= sizeof TemporaryPath) {
+    if (wanted >= PATH_MAX) {
         TemporaryPath[0] = 0;
         return;
     }
@@ -245,11 +249,18 @@ Found RemoveDeadCopy(const Replacement& r) {
     return found;
 }
 
-// A name for the unnamed copy, through /proc: the image was found through /proc
-// (ownimage.cpp), so wherever there is a copy to name, /proc is there.
+// A name for the unnamed copy: by its descriptor, which the kernel allows
+// the process that opened it (since Linux 6.10; before, only with
+// CAP_DAC_READ_SEARCH), else through /proc, which resolves a path more. The
+// image was found through /proc (ownimage.cpp), so wherever there is a copy
+// to name, /proc is there.
 int LinkUnnamedCopy(const Replacement& r) {
+    int fd = r.readFd >= 0 ? r.readFd : r.fd;
+    int made = SysLinkat(fd, "", Image.directory, r.name, AT_EMPTY_PATH);
+    if (made == 0 || errno == EEXIST)
+        return made;
     char link[32];
-    FormatDescriptorPath(link, r.readFd >= 0 ? r.readFd : r.fd);
+    FormatDescriptorPath(link, fd);
     return SysLinkat(AT_FDCWD, link, Image.directory, r.name, AT_SYMLINK_FOLLOW);
 }
 

@@ -109,7 +109,7 @@ bool HeadHoldsLoadedHeaders() {
 void RememberPath(const char* path, size_t length) {
     if (length >= sizeof Image.path)
         length = 0;
-    memcpy(Image.path, path, length);
+    memmove(Image.path, path, length);
     Image.path[length] = 0;
     Image.nameAt = length;
 }
@@ -184,14 +184,17 @@ void IdentifyRunningImage() {
     // process runs on: there is no image to write, and the loader is never
     // taken for it. (The loader hands a static program, as the program ships,
     // straight to the kernel, so that one starts as any other run.)
+    // The name is read straight into the image's own path, which a page of
+    // its own for it alone would only hold on the way there.
     int fd = SysOpen("/proc/self/exe", O_RDONLY | O_CLOEXEC, 0);
-    static char path[PATH_MAX];
     size_t length = 0;
     if (fd >= 0 && ReadHead(fd) && HeadHoldsLoadedHeaders() &&
-        NameOfOpenFile("/proc/self/exe", path, &length))
-        TakeImage(fd, path, length);
-    else
+        NameOfOpenFile("/proc/self/exe", Image.path, &length)) {
+        TakeImage(fd, Image.path, length);
+    } else {
+        Image.path[0] = 0;
         CloseIfOpen(&fd);
+    }
     if (!Image.known)
         SetImageFailure(kImageNotIdentified, Image.path);
 }

@@ -12,18 +12,20 @@
 // The image's first bytes are read once: its headers are all a run reads of it.
 inline constexpr size_t kImageHeadSize = 4096;
 
+// The head comes first, on a page of its own: the headers read fill it, and
+// the few words after it share one more page with the start of the path.
 struct RunningImage {
+    alignas(4096) uint8_t head[kImageHeadSize];
+    size_t headLength;
     bool known;
     // While known: read-only, on the file this process runs (after a rewrite, the new one)
     int fd;
     int directory; // and the directory whose entry `path + nameAt` holds it
     dev_t device;
     ino_t inode;
+    size_t nameAt;
     // The host path found for it, also where it could not be identified.
     char path[PATH_MAX];
-    size_t nameAt;
-    uint8_t head[kImageHeadSize];
-    size_t headLength;
 };
 
 extern RunningImage Image;

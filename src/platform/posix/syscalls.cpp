@@ -120,12 +120,11 @@ static int PosixClosedir(DIR* dir) {
     return static_cast<int>(syscall(SYS_close, d->fd));
 }
 
-template <typename F> static SysFn Entry(F f) {
-    return reinterpret_cast<SysFn>(f);
-}
-
+// The casts stand in the initialiser itself, so that the compiler lays the
+// table out in the program's data: a call to a helper would make it a
+// constructor that fills the table at every start.
 #define ROTLINE_SYSCALL(name, fn)                                                                  \
-    { name, Entry(fn), Entry(fn) }
+    { name, reinterpret_cast<SysFn>(fn), reinterpret_cast<SysFn>(fn) }
 
 // In the order of SyscallId; each named as the system's manual names the call.
 SyscallEntry Syscalls[kSyscallCount] = {

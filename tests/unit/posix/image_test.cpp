@@ -266,6 +266,17 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
         errno = sError;
         return -1;
     };
+    // A kernel before 6.10 links an open file by its descriptor for a process
+    // with CAP_DAC_READ_SEARCH alone.
+    static int (*realLinkat)(int, const char*, int, const char*, int) = nullptr;
+    auto noLinkByDescriptor =
+        +[](int fromDir, const char* from, int toDir, const char* to, int flags) -> int {
+        if (flags & AT_EMPTY_PATH) {
+            errno = sError;
+            return -1;
+        }
+        return realLinkat(fromDir, from, toDir, to, flags);
+    };
     const struct {
         const char* what;
         const char* call;
@@ -282,6 +293,7 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
         {"the kernel's copy copies nothing", "copy_file_range",
          reinterpret_cast<SysFn>(copiesNothing), 0},
         {"no locks", "fcntl", reinterpret_cast<SysFn>(noLocks), ENOLCK},
+        {"no link by descriptor", "linkat", reinterpret_cast<SysFn>(noLinkByDescriptor), ENOENT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -290,6 +302,8 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
         SysFn real = TestOverrideSyscall(c.call, c.stand);
         if (strcmp(c.call, "openat") == 0)
             realOpenat = reinterpret_cast<int (*)(int, const char*, int, mode_t)>(real);
+        if (strcmp(c.call, "linkat") == 0)
+            realLinkat = reinterpret_cast<int (*)(int, const char*, int, const char*, int)>(real);
         EXPECT_EQ(PatchTwoBytes(1000, "ok"), 0)
             << static_cast<int>(HostImageFailureReason()) << " " << HostImageFailureCall();
         TestRestoreSyscalls();
