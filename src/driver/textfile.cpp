@@ -138,6 +138,10 @@ static uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usa
     *passed = 0;
     if (count == 0)
         return 0;
+    // Where no usable line may be passed, as between lines read one by one,
+    // counting the whole block would only find that it holds one.
+    if (usable == 0)
+        return PassLineByLine(bytes, count, usable, state, passed);
     uint16_t found = 0;
     if (CountLineStarts(bytes, count, *state != kInLine, kSkippedFirst, &found) &&
         found <= usable) {
