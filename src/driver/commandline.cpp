@@ -103,8 +103,7 @@ static constexpr HiddenWord Hide(const char* word) {
 
 static constexpr HiddenWord kHelpWords[] = {Hide("--help"), Hide("-h"), Hide("/?")};
 static constexpr HiddenWord kVersionWord = Hide("--version");
-// Each view's long word, then its letter after "/" where "/?" asks for help.
-static constexpr HiddenWord kViewWords[] = {Hide("--next"), Hide("/n"), Hide("--list"), Hide("/l")};
+static constexpr HiddenWord kViewWords[] = {Hide("--next"), Hide("--list")};
 
 // The argument's bytes are flipped, not the word's: however the compiler folds
 // the word in, it stays hidden in the program.
@@ -126,21 +125,16 @@ bool IsVersionRequest(const ShortStr* arg) {
     return IsWord(arg, &kVersionWord);
 }
 
-// A letter's case set aside: the system's programs take "/N" as "/n".
-static bool IsSlashWord(const ShortStr* arg, const HiddenWord* word) {
-    if (!kSlashQuestionAsksForHelp || arg->len != 2)
-        return false;
-    ShortStr lower = *arg;
-    if (lower.ch[1] >= 'A' && lower.ch[1] <= 'Z')
-        lower.ch[1] = static_cast<uint8_t>(lower.ch[1] + ('a' - 'A'));
-    return IsWord(&lower, word);
-}
-
 ListView ViewRequested(const ShortStr* arg) {
-    for (uint8_t view = 0; view < 2; view++)
-        if (IsWord(arg, &kViewWords[2 * view]) || IsSlashWord(arg, &kViewWords[2 * view + 1]))
-            return view == 0 ? ListView::kNext : ListView::kList;
-    return ListView::kNone;
+    if (IsWord(arg, &kViewWords[0]))
+        return ListView::kNext;
+    if (IsWord(arg, &kViewWords[1]))
+        return ListView::kList;
+    // "/N" and "/L" in either case, where "/?" asks for help.
+    if (!kSlashQuestionAsksForHelp || arg->len != 2 || arg->ch[0] != '/')
+        return ListView::kNone;
+    uint8_t letter = static_cast<uint8_t>(arg->ch[1] | 0x20);
+    return letter == 'n' ? ListView::kNext : letter == 'l' ? ListView::kList : ListView::kNone;
 }
 
 // The title's first word and its last, the program's name and its version,

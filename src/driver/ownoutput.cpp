@@ -49,8 +49,7 @@ void PutOwnNumber(int32_t n) {
 }
 
 void PutOwnLineEnd() {
-    for (uint8_t i = 0; kOwnLineEnd[i] != 0; i++)
-        PutOwnChar(static_cast<uint8_t>(kOwnLineEnd[i]));
+    PutOwnBytes(reinterpret_cast<const uint8_t*>(kOwnLineEnd), sizeof kOwnLineEnd - 1);
 }
 
 void PutOwnRevealed(const char* hidden, uint16_t count) {
