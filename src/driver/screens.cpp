@@ -79,7 +79,7 @@ void HelpScreen() {
     Halt(kExitDone);
 }
 
-void FatalError(ShortStr message) {
+void FatalError(const ShortStr& message) {
     StartScreen();
     ShortStr row = MessageText(MsgErrorLead);
     StrAppendLiteral(&row, " ");

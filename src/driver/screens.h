@@ -14,4 +14,4 @@ void PrepareRunScreen();
 // The same screen asked for: exit 0.
 [[noreturn]] void HelpScreen();
 // One error line carrying message, cut so that the row holds at most 255 characters.
-[[noreturn]] void FatalError(ShortStr message);
+[[noreturn]] void FatalError(const ShortStr& message);

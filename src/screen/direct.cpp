@@ -15,7 +15,7 @@ FarAddr CellAddress(uint8_t column, uint8_t row) {
     return FarAddr{ScreenGeometry.VideoSegment, static_cast<uint16_t>(offset)};
 }
 
-void FastWrite(uint8_t column, uint8_t row, uint8_t attribute, ShortStr text) {
+void FastWrite(uint8_t column, uint8_t row, uint8_t attribute, const ShortStr& text) {
     FarAddr p = CellAddress(column, row);
     StoreCells(p.segment, p.offset, text.ch, text.len, attribute);
 }

@@ -14,7 +14,7 @@ struct FarAddr {
 extern uint8_t TextAttr;
 
 FarAddr CellAddress(uint8_t column, uint8_t row);
-void FastWrite(uint8_t column, uint8_t row, uint8_t attribute, ShortStr text);
+void FastWrite(uint8_t column, uint8_t row, uint8_t attribute, const ShortStr& text);
 ShortStr RepeatChar(uint8_t ch, uint8_t count);
 void FillBlock(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t ch,
                uint8_t attribute);

@@ -1,12 +1,15 @@
 // The DOS backend's own machinery where only a DOS machine can run it: the
 // break and critical-error handlers, far memory, the speaker; and what
-// ROTLINE.EXE asks of DOS when it is loaded.
+// ROTLINE.EXE asks of DOS when it is loaded, and of its stack when it runs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <sstream>
 #include <string>
 
 #include "harness/dosbox.h"
 #include "support/scratch.h"
+#include "support/target_record.h"
 
 TEST(DosBackend, HandlersFarMemoryAndSpeakerWorkUnderDos) {
     DosBox dos;
@@ -62,4 +65,43 @@ TEST(DosBackend, RotlineTakesWhatItsHeaderAsksAndNoMore) {
     RecordProperty("rotline_exe_paragraphs_from_header",
                    std::to_string(16 + imageParagraphs + minAlloc));
     RecordProperty("rotline_exe_paragraphs_under_dosbox", std::to_string(loaded));
+}
+
+// The stack keeps twice what the deepest runs take, and 1 KiB on top for the
+// interrupts of the machine, which run on it too: the help screen, an error
+// screen naming a long path, a completed run, and one with the end note below.
+TEST(DosBackend, TheStackKeepsTwiceTheDeepestRunsNeedAndRoomForInterrupts) {
+    const std::string longPath = "C:\\" + std::string(8, 'A') + "\\" + std::string(8, 'B') + "\\" +
+                                 std::string(8, 'C') + "\\" + std::string(8, 'D') + "\\" +
+                                 std::string(8, 'E') + "\\" + std::string(8, 'F') + "\\" +
+                                 std::string(8, 'G') + "\\X";
+    auto put = [](const DosBox& dos) {
+        dos.PutTool("STACK.EXE");
+        dos.Put("ROTLINE.LST", "one\r\ntwo\r\nthree\r\n");
+        dos.Put("DATA\\STORE.DAT", MakeTargetRecord(512, "before"));
+    };
+    DosBox dos;
+    put(dos);
+    dos.Run({"RUN H STACK.EXE /?", "REN STACK.TXT H.STK", "RUN U STACK.EXE 0",
+             "REN STACK.TXT U.STK", "SET RL=" + longPath, "RUN F STACK.EXE", "REN STACK.TXT F.STK",
+             "SET RL=DATA", "RUN S STACK.EXE", "REN STACK.TXT S.STK"});
+    DosBox readOnly;
+    put(readOnly);
+    ASSERT_EQ(chmod(readOnly.file("STACK.EXE").c_str(), 0444), 0);
+    readOnly.Run({"SET RL=DATA", "RUN N STACK.EXE", "REN STACK.TXT N.STK"}, /*unprivileged=*/true);
+
+    const struct {
+        const DosBox& dos;
+        std::string tag;
+        int exitCode;
+    } runs[] = {{dos, "H", 0}, {dos, "U", 2}, {dos, "F", 1}, {dos, "S", 0}, {readOnly, "N", 3}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.tag);
+        ASSERT_EQ(run.dos.End(run.tag).exitCode, run.exitCode);
+        std::istringstream figures(run.dos.Get(run.tag + ".STK"));
+        unsigned deepest = 0, stack = 0;
+        ASSERT_TRUE(figures >> deepest >> stack);
+        EXPECT_LE(2 * deepest + 1024, stack) << "deepest " << deepest;
+        RecordProperty("stack_bytes_" + run.tag, std::to_string(deepest));
+    }
 }

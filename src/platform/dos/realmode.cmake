@@ -5,7 +5,7 @@ set(ROTLINE_DOS_COMPILE_FLAGS
   -m16                          # 32-bit code prefixed for a 16-bit segment (.code16gcc)
   -march=i386                   # nothing newer than a 386: no cmov, no SSE
   -mregparm=3                   # the first three arguments in EAX, EDX, ECX
-  -Os                           # size first: the whole program lives in one 64 KiB segment
+  -Oz                           # the smallest code, even where slower: all of it lives in one 64 KiB segment
   -ffreestanding                # no hosted library behind the compiler's back
   -fno-pic                      # absolute offsets within the one segment: no GOT
   -fno-pie                      # nor code for a relocated executable
@@ -34,9 +34,15 @@ set(ROTLINE_DOS_LINK_FLAGS
 
 # Gives a target of the DOS build exactly the flags above: nothing inherited
 # from the hosted directories (sanitizers, hosted link options).
+# Compiled once more as a whole at link time: what one file cannot see (a
+# function called from one place, an argument always the same, a helper
+# never used) is folded in, which keeps the image about 2 KiB smaller. The
+# link step gets the compile flags again, since it makes the code.
 function(rotline_dos_flags target)
   set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${ROTLINE_DOS_COMPILE_FLAGS})
-  set_property(TARGET ${target} PROPERTY LINK_OPTIONS ${ROTLINE_DOS_LINK_FLAGS})
+  set_property(TARGET ${target} PROPERTY LINK_OPTIONS ${ROTLINE_DOS_COMPILE_FLAGS}
+                                                       ${ROTLINE_DOS_LINK_FLAGS})
+  set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
   set_property(TARGET ${target} PROPERTY LINK_DEPENDS ${ROTLINE_DOS_LINKER_SCRIPT})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 endfunction()

@@ -7,7 +7,12 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-STACK_BYTES = DEFINED(STACK_BYTES) ? STACK_BYTES : 0x2000;
+/* The deepest run measured under DOSBox (STACK.EXE of the DOS tests: the
+ * free stack filled with a pattern at start-up) is the error screen naming a
+ * long path, 3,632 bytes; the help screen takes 2,216 and a completed run with
+ * the end note below it 2,786. The stack holds twice the deepest and 1 KiB on
+ * top for DOS, the BIOS and the hardware interrupts, which run on it too. */
+STACK_BYTES = DEFINED(STACK_BYTES) ? STACK_BYTES : 0x2200;
 
 SECTIONS
 {
