@@ -5,6 +5,7 @@
 
 #include "harness/twin.h"
 #include "harness/wine.h"
+#include "support/tmux.h"
 
 TEST(WindowsView, SlashNAndSlashLAreNextAndList) {
     Scenario s;
@@ -36,4 +37,23 @@ TEST(WindowsView, SlashNAndSlashLAreNextAndList) {
         EXPECT_TRUE(SameBytes(s.Target(), before));
         EXPECT_TRUE(SameBytes(s.ExeBytes(), exe));
     }
+}
+
+// In a console the lines come below the command as they come into a pipe,
+// and nothing of the screen is drawn over them.
+TEST(WindowsView, InAConsoleTheLinesComeBelowTheCommand) {
+    ASSERT_EQ(EnsureWinePrefix(), "");
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList("one\r\n;comment\r\ntwo\r\n");
+    WinRun run;
+    run.args = {"/L"};
+    run.cwd = s.dir.path();
+    TmuxPane pane(80, 12, WineShellCommand(s.Exe(), run) + "; echo rc=$?");
+    ASSERT_TRUE(pane.done());
+    std::vector<std::string> rows = pane.Rows();
+    const std::vector<std::string> expected = {" 1      one", ">2      two",
+                                               "2 usable lines, stored index 2", "rc=0"};
+    ASSERT_GE(rows.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++)
+        EXPECT_EQ(rows[i].substr(0, rows[i].find_last_not_of(' ') + 1), expected[i]) << i;
 }
