@@ -16,6 +16,7 @@ static void WriteGathered() {
         GatheredCount = 0;
         return;
     }
+    GatheredCount = 0;
     NoteEnd(EndCause::kOutputFailed, EndFile::kNone, nullptr);
     RunEndRecord.dosResult = result == 0 ? kShortWrite : result;
     RecordRunEnd(&RunEndRecord);

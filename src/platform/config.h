@@ -33,8 +33,9 @@ inline constexpr uint8_t kMaxExePath = 255;
 // (bench/RESULTS.md has the sizes measured).
 inline constexpr uint16_t kTextBlockSize = 16384;
 inline constexpr char kOwnLineEnd[] = "\n";
-// A list of a million lines, listed, then costs a write per 16 KiB.
-inline constexpr uint16_t kOwnOutputSize = 16384;
+// A page: a long list listed costs a write per 4 KiB of its lines, and a
+// larger buffer would only be more memory touched (bench/RESULTS.md).
+inline constexpr uint16_t kOwnOutputSize = 4096;
 inline constexpr uint8_t kMaxEndText = 255;
 #endif
 

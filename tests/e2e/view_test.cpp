@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../src/platform/config.h"
 #include "support/run_place.h"
 #include "support/target_record.h"
 #include "support/tmux.h"
@@ -74,9 +75,9 @@ TEST(View, ALongListIsWrittenInWholeBuffersNotLineByLine) {
     size_t writes = 0;
     for (size_t at = 0; (at = calls.find("write(1,", at)) != std::string::npos; at++)
         writes++;
-    // 16 KiB to a write, and the last part.
+    // A whole buffer to a write, and the last part.
     EXPECT_GT(writes, 0u) << calls.substr(0, 200);
-    EXPECT_LE(writes, r.out.size() / 16384 + 1) << r.out.size() << " bytes";
+    EXPECT_LE(writes, r.out.size() / kOwnOutputSize + 1) << r.out.size() << " bytes";
     EXPECT_NE(r.out.find(">2\t2\n"), std::string::npos);
 }
 
