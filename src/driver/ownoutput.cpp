@@ -10,13 +10,12 @@ static uint8_t Gathered[kOwnOutputSize];
 static uint16_t GatheredCount;
 
 static void WriteGathered() {
-    uint16_t done = 0;
-    uint16_t result = DosWrite(1, Gathered, GatheredCount, &done);
-    if (result == 0 && done == GatheredCount) {
-        GatheredCount = 0;
-        return;
-    }
+    uint16_t count = GatheredCount;
     GatheredCount = 0;
+    uint16_t done = 0;
+    uint16_t result = DosWrite(1, Gathered, count, &done);
+    if (result == 0 && done == count)
+        return;
     NoteEnd(EndCause::kOutputFailed, EndFile::kNone, nullptr);
     RunEndRecord.dosResult = result == 0 ? kShortWrite : result;
     RecordRunEnd(&RunEndRecord);

@@ -138,10 +138,11 @@ static uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usa
     *passed = 0;
     if (count == 0)
         return 0;
-    // Where no usable line may be passed, as between lines read one by one,
-    // counting the whole block would only find that it holds one.
-    if (usable == 0)
-        return PassLineByLine(bytes, count, usable, state, passed);
+    // At a usable line that may not be passed, as between lines read one by
+    // one, there is nothing to pass: counting the rest of the block would only
+    // find that it holds a usable line.
+    if (usable == 0 && *state == kAtLineStart && bytes[0] != kCtrlZ && !IsSkippedFirst(bytes[0]))
+        return 0;
     uint16_t found = 0;
     if (CountLineStarts(bytes, count, *state != kInLine, kSkippedFirst, &found) &&
         found <= usable) {
