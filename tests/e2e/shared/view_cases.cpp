@@ -39,7 +39,7 @@ std::string WithoutLineEnd(std::string line) {
 }
 
 struct NextCase {
-    const char* what;
+    std::string what;
     std::string list;
     std::optional<int16_t> stored; // none: as built, 2
     std::vector<std::string> args; // after --next, and for the run after it
@@ -157,9 +157,9 @@ CROSS_BUILD_CASES(View, NextNamesTheLineTheRunAfterItWrites) {
     // A CR LF split across a block's end is one line end, on each build's block.
     for (size_t block : {kDosListBlock, kHostedListBlock}) {
         const std::string list = std::string(block - 1, 'x') + "\r\n;skipped\r\n\r\nsecond\r\n";
-        cases.push_back({"CR LF across a block's end", list, 2, {}, 2, "second"});
-        cases.push_back(
-            {"CR LF across a block's end, index 3", list, 2, {"3"}, 1, std::string(60, 'x')});
+        const std::string what = "CR LF across the end of a block of " + std::to_string(block);
+        cases.push_back({what, list, 2, {}, 2, "second"});
+        cases.push_back({what + ", index 3", list, 2, {"3"}, 1, std::string(60, 'x')});
     }
     std::vector<CrossScenario> s;
     for (const NextCase& c : cases)
