@@ -68,8 +68,11 @@ TEST(View, ALongListIsWrittenInWholeBuffersNotLineByLine) {
     RunPlace place(ROTLINE_BIN);
     Placed(place, NumberedList(40000));
     const std::string trace = place.Aside("writes");
-    RunResult r = place.RunCopy("/usr/bin/strace", {"-o", trace, "-e", "trace=write", "-e",
-                                                    "signal=none", place.Exe(), "--list"});
+    RunResult r = place.RunCopy(
+        "/usr/bin/strace",
+        {"-o", trace, "-e", "trace=write", "-e", "signal=none", place.Exe(), "--list"},
+        // The sanitizers' leak check cannot run under a tracer.
+        {{"ASAN_OPTIONS", "detect_leaks=0"}});
     ASSERT_EQ(r.exitCode, 0) << r.out.substr(0, 200);
     const std::string calls = ReadWholeFile(trace);
     size_t writes = 0;
