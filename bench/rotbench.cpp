@@ -514,6 +514,10 @@ int main(int argc, char** argv) {
             c.argv.push_back(option);
         return c;
     };
+    // The list of every usable line, which writes nothing but its lines.
+    auto listing = [](const Scratch& s) {
+        return Command{"rotline --list (" + s.dir + ")", s.dir, {s.dir + "/rotline", "--list"}};
+    };
     auto wc = [](const Scratch& s) {
         return Command{"wc -l", s.dir, {"/usr/bin/wc", "-l", s.dir + "/ROTLINE.LST"}};
     };
@@ -530,10 +534,11 @@ int main(int argc, char** argv) {
     Pair start = PairOf(tmpfs, 0, 1), raw = PairOf(tmpfs, 2, 1), scripted = PairOf(tmpfs, 1, 3);
     Pair ranged = PairOf(tmpfs, 4, 1);
     Pair disk = PairOf(RunGroup({reference(diskRef, "--durable"), rotline(disk200)}, rounds), 0, 1);
-    std::vector<Side> lists = RunGroup(
-        {wc(list1k), rotline(list1k), wc(list32k), rotline(list32k), wc(list1m), rotline(list1m)},
-        longRounds);
+    std::vector<Side> lists = RunGroup({wc(list1k), rotline(list1k), wc(list32k), rotline(list32k),
+                                        wc(list1m), rotline(list1m), listing(list1m)},
+                                       longRounds);
     Pair k1 = PairOf(lists, 0, 1), k32 = PairOf(lists, 2, 3), m1 = PairOf(lists, 4, 5);
+    Pair listed = PairOf(lists, 4, 6);
 
     fprintf(stderr, "rotbench: peak memory\n");
     double trueKib = PeakKib(trueCmd);
@@ -546,7 +551,8 @@ int main(int argc, char** argv) {
                     {"200-line list, disk", rotline(disk200), 0},
                     {"1,000 lines", rotline(list1k), 0},
                     {"32,765 lines", rotline(list32k), 0},
-                    {"1,000,000 lines", rotline(list1m), 0}};
+                    {"1,000,000 lines", rotline(list1m), 0},
+                    {"--list of the 1,000,000 lines", listing(list1m), 0}};
     for (Memory& m : memories)
         m.kib = PeakKib(m.command);
 
@@ -619,6 +625,11 @@ int main(int argc, char** argv) {
                         Spread(*b.p, false), isMillion ? "at most 1.5x" : "report", isMillion,
                         ratio <= 1.5});
     }
+    r = listed.b.median() / listed.a.median();
+    rows.push_back({"`--list` of the 1,000,000-line list, every usable line written out (" +
+                        Ms(listed.b.median()) + ")",
+                    "`wc -l` on the same file (" + Ms(listed.a.median()) + ")", Times(r),
+                    Spread(listed, false), "report", false, true});
     // The time each further MiB adds, from one list to the next larger one: the
     // larger step may cost no more per MiB than the smaller one did.
     double smallStep = (times[1] - times[0]) / (mibs[1] - mibs[0]);
@@ -644,6 +655,10 @@ int main(int argc, char** argv) {
     double growth = memories[4].kib / memories[0].kib;
     rows.push_back({"peak memory, 1,000,000-line list against the 200-line list", "", Times(growth),
                     "-", "flat (at most 1.1x)", true, growth <= 1.1});
+    growth = memories[5].kib / memories[0].kib;
+    rows.push_back({"peak memory, `--list` of the 1,000,000-line list against a run on the "
+                    "200-line list",
+                    "", Times(growth), "-", "flat (at most 1.1x)", true, growth <= 1.1});
 
     if (haveDos) {
         double perRun = dos.rotlineTicks / dos.runs;

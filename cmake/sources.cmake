@@ -8,7 +8,7 @@ set(ROTLINE_PORTABLE_CORE_SOURCES
   src/common/openmode.cpp src/common/shortstr.cpp
   src/driver/commandline.cpp src/driver/endrecord.cpp src/driver/environment.cpp
   src/driver/ioresult.cpp
-  src/driver/joinedtext.cpp src/driver/recordfile.cpp src/driver/rotate.cpp src/driver/run.cpp
+  src/driver/joinedtext.cpp src/driver/listview.cpp src/driver/ownoutput.cpp src/driver/recordfile.cpp src/driver/rotate.cpp src/driver/run.cpp
   src/driver/screens.cpp src/driver/target.cpp src/driver/textfile.cpp
   src/messages/catalogue.cpp src/messages/decode.cpp
   src/screen/console.cpp src/screen/cursor.cpp src/screen/direct.cpp src/screen/geometry.cpp

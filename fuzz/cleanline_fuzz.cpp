@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     line.len = static_cast<uint8_t>(bytes.size());
     for (size_t i = 0; i < bytes.size(); i++)
         line.ch[i] = static_cast<uint8_t>(bytes[i]);
-    ShortStr cleaned = CleanLine(line);
+    ShortStr cleaned = line;
+    CleanLine(&cleaned);
     Expect(std::string(reinterpret_cast<const char*>(cleaned.ch), cleaned.len) ==
                rules::Clean(bytes),
            "CleanLine differs");

@@ -46,6 +46,18 @@ Expected Predict(const ProgramSetup& setup, bool findsTarget) {
     std::string argument = rules::FirstArgument(tail);
     if (argument == "--help" || argument == "-h" || argument == "--version")
         return {kExitDone, setup.store, setup.storedIndex};
+    // A view of the list writes nothing; it fails where a run's reading of the
+    // list fails.
+    if (argument == "--next" || argument == "--list") {
+        std::vector<std::string> words = rules::Arguments(tail);
+        if (words.size() > 2 || (words.size() == 2 && !rules::ParseIndex(words[1])))
+            return {kExitUsage, setup.store, setup.storedIndex};
+        if (!setup.haveList)
+            return unchanged;
+        if (rules::UsableLines(setup.list).empty())
+            return {kExitUsage, setup.store, setup.storedIndex};
+        return {kExitDone, setup.store, setup.storedIndex};
+    }
     if (!argument.empty()) {
         std::optional<int> parsed = rules::ParseIndex(argument);
         if (!parsed)

@@ -15,6 +15,16 @@ std::string FirstArgument(const std::string& tail) {
     return tail.substr(start, end - start);
 }
 
+std::vector<std::string> Arguments(const std::string& tail) {
+    std::vector<std::string> words;
+    std::string rest = tail;
+    for (std::string word = FirstArgument(rest); !word.empty(); word = FirstArgument(rest)) {
+        rest = rest.substr(rest.find(word) + word.size());
+        words.push_back(word);
+    }
+    return words;
+}
+
 std::optional<int> ParseIndex(const std::string& argument) {
     size_t i = 0;
     bool negative = false;

@@ -16,6 +16,8 @@ inline constexpr int kHighestIndex = 32766;
 
 // The first run of bytes above 20h in tail; empty when there is none.
 std::string FirstArgument(const std::string& tail);
+// Every such run of characters, in order.
+std::vector<std::string> Arguments(const std::string& tail);
 // The index the whole argument names: optional sign, decimal digits or "$" and
 // hexadecimal digits, exact value in 1..32766. Nothing for anything else.
 std::optional<int> ParseIndex(const std::string& argument);

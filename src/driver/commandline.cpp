@@ -1,6 +1,8 @@
 #include "driver/commandline.h"
 
 #include "driver/endrecord.h"
+#include "driver/listview.h"
+#include "driver/ownoutput.h"
 #include "driver/rotate.h"
 #include "driver/run.h"
 #include "driver/screens.h"
@@ -56,17 +58,23 @@ bool ParseIndexArgument(const ShortStr* arg, int16_t* value) {
     return true;
 }
 
-ShortStr FirstArgument(const ShortStr* tail) {
+ShortStr TailWord(const ShortStr* tail, uint8_t* at) {
     ShortStr arg;
     StrClear(&arg);
-    uint8_t i = 0;
+    uint8_t i = *at;
     while (i < tail->len && tail->ch[i] <= ' ')
         i++;
     while (i < tail->len && tail->ch[i] > ' ') {
         StrAppendChar(&arg, tail->ch[i]);
         i++;
     }
+    *at = i;
     return arg;
+}
+
+ShortStr FirstArgument(const ShortStr* tail) {
+    uint8_t at = 0;
+    return TailWord(tail, &at);
 }
 
 static ShortStr CommandTail() {
@@ -95,6 +103,7 @@ static constexpr HiddenWord Hide(const char* word) {
 
 static constexpr HiddenWord kHelpWords[] = {Hide("--help"), Hide("-h"), Hide("/?")};
 static constexpr HiddenWord kVersionWord = Hide("--version");
+static constexpr HiddenWord kViewWords[] = {Hide("--next"), Hide("--list")};
 
 // The argument's bytes are flipped, not the word's: however the compiler folds
 // the word in, it stays hidden in the program.
@@ -116,6 +125,18 @@ bool IsVersionRequest(const ShortStr* arg) {
     return IsWord(arg, &kVersionWord);
 }
 
+ListView ViewRequested(const ShortStr* arg) {
+    if (IsWord(arg, &kViewWords[0]))
+        return ListView::kNext;
+    if (IsWord(arg, &kViewWords[1]))
+        return ListView::kList;
+    // "/N" and "/L" in either case, where "/?" asks for help.
+    if (!kSlashQuestionAsksForHelp || arg->len != 2 || arg->ch[0] != '/')
+        return ListView::kNone;
+    uint8_t letter = static_cast<uint8_t>(arg->ch[1] | 0x20);
+    return letter == 'n' ? ListView::kNext : letter == 'l' ? ListView::kList : ListView::kNone;
+}
+
 // The title's first word and its last, the program's name and its version,
 // on a line of their own; the screen is left as it was. A line that cannot be
 // written all is an output that failed.
@@ -127,33 +148,47 @@ bool IsVersionRequest(const ShortStr* arg) {
     uint8_t versionStart = title.len;
     while (versionStart > 0 && title.ch[versionStart - 1] != ' ')
         versionStart--;
-    ShortStr line;
-    StrClear(&line);
-    for (uint8_t i = 0; i < nameEnd; i++)
-        StrAppendChar(&line, title.ch[i]);
-    StrAppendLiteral(&line, " ");
-    for (uint8_t i = versionStart; i < title.len; i++)
-        StrAppendChar(&line, title.ch[i]);
-    for (uint8_t i = 0; kOwnLineEnd[i] != 0; i++)
-        StrAppendChar(&line, static_cast<uint8_t>(kOwnLineEnd[i]));
-    uint16_t done = 0;
-    uint16_t result = DosWrite(1, line.ch, line.len, &done);
-    bool written = result == 0 && done == line.len;
-    NoteEnd(written ? EndCause::kDone : EndCause::kOutputFailed, EndFile::kNone, nullptr);
-    RunEndRecord.dosResult = result == 0 ? kShortWrite : result;
-    RecordRunEnd(&RunEndRecord);
-    Halt(written ? kExitDone : kExitOutputFailed);
+    PutOwnBytes(title.ch, nameEnd);
+    PutOwnChar(' ');
+    PutOwnBytes(title.ch + versionStart, static_cast<uint8_t>(title.len - versionStart));
+    PutOwnLineEnd();
+    EndOwnOutput();
+}
+
+[[noreturn]] static void RefuseArgument(const ShortStr* arg) {
+    NoteEnd(EndCause::kBadArgument, EndFile::kNone, nullptr);
+    NoteEndName(arg);
+    UsageScreen();
+}
+
+// The words after the view's own: at most an index, which the view then shows
+// as that run would take it.
+[[noreturn]] static void StartView(ListView view, const ShortStr* tail, uint8_t at) {
+    int16_t stored = RotationIndex;
+    ShortStr word = TailWord(tail, &at);
+    if (word.len != 0) {
+        if (!ParseIndexArgument(&word, &RotationIndex))
+            RefuseArgument(&word);
+        word = TailWord(tail, &at);
+        if (word.len != 0)
+            RefuseArgument(&word);
+    }
+    if (view == ListView::kNext)
+        ShowNextLine();
+    ShowUsableLines(stored);
 }
 
 void StartRun() {
     ShortStr tail = CommandTail();
     bool tooLong = tail.len > kCommandTailLongest;
-    ShortStr arg = FirstArgument(&tail);
+    uint8_t at = 0;
+    ShortStr arg = TailWord(&tail, &at);
     if (!tooLong && IsVersionRequest(&arg))
         ShowVersion();
-    HideCursor();
-    SetTextColor(7);
-    ClearScreen();
+    // A view leaves the screen as it is, unless it ends on one.
+    ListView view = tooLong ? ListView::kNone : ViewRequested(&arg);
+    if (view == ListView::kNone)
+        PrepareRunScreen();
     UsableLineCount = 0;
     // An index no run stores (an image damaged or patched by hand) starts the
     // list over rather than end every run on the help screen.
@@ -166,15 +201,14 @@ void StartRun() {
         RunEndRecord.limit = kCommandTailLongest;
         UsageScreen();
     }
+    if (view != ListView::kNone)
+        StartView(view, &tail, at);
     if (IsHelpRequest(&arg))
         HelpScreen();
     if (arg.len == 0)
         return;
     int16_t index = 0;
-    if (!ParseIndexArgument(&arg, &index)) {
-        NoteEnd(EndCause::kBadArgument, EndFile::kNone, nullptr);
-        NoteEndName(&arg);
-        UsageScreen();
-    }
+    if (!ParseIndexArgument(&arg, &index))
+        RefuseArgument(&arg);
     RotationIndex = index;
 }

@@ -31,52 +31,79 @@ bool IsSkippedLine(const ShortStr* line) {
     FatalError(JoinedTexts(operation, MsgLineListName));
 }
 
-void RotateLine() {
+int32_t VisitUsableLines(UsableLineVisitor visit) {
     ShortStr name = MessageText(MsgLineListName);
     OpenTextFile(&LineList, &name);
     if (!IoOk())
         FailOnList(MsgOpenFail, EndStep::kOpen);
+    int32_t count = 0;
+    int32_t wanted = 1;
     for (;;) {
         if (TextAtEnd(&LineList))
             break;
-        if (UsableLineCount >= RotationIndex)
+        if (wanted == 0)
             break;
-        // Only the first usable line and the selected one are read out: the
-        // lines between them are only counted, and skipped lines passed over.
-        // The list is read in the same blocks as line by line, and each read
-        // that may fail does so at the same test.
-        int16_t between = UsableLineCount == 0 ? 0 : RotationIndex - UsableLineCount - 1;
-        bool passed =
-            PassOverTextLines(&LineList, static_cast<uint16_t>(between), &UsableLineCount);
+        // Only the lines asked for are read out: the lines before them are only
+        // counted, and skipped lines passed over. The list is read in the same
+        // blocks as line by line, and each read that may fail does so at the
+        // same test.
+        int16_t passed = 0;
+        bool moved =
+            PassOverTextLines(&LineList, static_cast<uint16_t>(wanted - count - 1), &passed);
+        count += passed;
         if (!IoOk())
             FailOnList(MsgReadFail, EndStep::kRead);
-        if (passed)
+        if (moved)
             continue;
         ReadTextLine(&LineList, &ListLine, kLineMax);
         if (!IoOk())
             FailOnList(MsgReadFail, EndStep::kRead);
         if (IsSkippedLine(&ListLine))
             continue;
-        UsableLineCount++;
-        if (UsableLineCount == 1)
-            StrAssign(&FirstLine, &ListLine, kLineMax);
-        if (UsableLineCount == RotationIndex) {
-            StrAssign(&SelectedLine, &ListLine, kLineMax);
-            UpdateTargetRecord(SelectedLine);
-        }
+        count++;
+        wanted = visit(count, &ListLine);
     }
     CloseTextFile(&LineList);
     if (!IoOk())
         FailOnList(MsgCloseFail, EndStep::kClose);
-    if (UsableLineCount == 0) {
+    if (count == 0) {
         NoteEnd(EndCause::kNoUsableLine, EndFile::kList, &name);
         UsageScreen();
     }
-    if (UsableLineCount < RotationIndex) {
-        RotationIndex = 1;
-        StrAssign(&SelectedLine, &FirstLine, kLineMax);
+    return count;
+}
+
+int32_t KeepSelectedLine(int32_t number, const ShortStr* line) {
+    if (number == 1)
+        StrAssign(&FirstLine, line, kLineMax);
+    if (number != RotationIndex)
+        return RotationIndex;
+    StrAssign(&SelectedLine, line, kLineMax);
+    return 0;
+}
+
+bool SelectRunLine(UsableLineVisitor visit) {
+    int32_t count = VisitUsableLines(visit);
+    UsableLineCount = static_cast<int16_t>(count);
+    if (count >= RotationIndex)
+        return false;
+    RotationIndex = 1;
+    StrAssign(&SelectedLine, &FirstLine, kLineMax);
+    return true;
+}
+
+// The selected line is written while the list is still open, as soon as it is
+// read.
+static int32_t WriteSelectedLine(int32_t number, const ShortStr* line) {
+    int32_t wanted = KeepSelectedLine(number, line);
+    if (wanted == 0)
         UpdateTargetRecord(SelectedLine);
-    }
+    return wanted;
+}
+
+void RotateLine() {
+    if (SelectRunLine(WriteSelectedLine))
+        UpdateTargetRecord(SelectedLine);
     // The driver runs without overflow checks: the sum is taken as the 16-bit
     // machine would take it.
     int32_t next = RotationIndex + 1;

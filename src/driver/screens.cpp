@@ -17,9 +17,16 @@ static void WriteText(uint8_t column, uint8_t row, uint8_t attribute, MessageId 
     FastWrite(column, row, attribute, MessageText(id));
 }
 
-// The screen cleared, then the title row that every screen begins with.
-static void StartScreen() {
+void PrepareRunScreen() {
+    HideCursor();
+    SetTextColor(kLightGrey);
     ClearScreen();
+}
+
+// The screen cleared, then the title row that every screen begins with. A
+// view comes here with the screen as it found it.
+static void StartScreen() {
+    PrepareRunScreen();
     FastWrite(0, 0, kYellow, JoinedTexts(MsgProgramTitle, MsgTitleTail));
 }
 

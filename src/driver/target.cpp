@@ -21,15 +21,14 @@ bool TargetFieldDamaged;
 static_assert(__builtin_offsetof(TargetRecordRec, textLength) == kTextFieldOffset,
               "the text field's length byte is at 1297");
 
-ShortStr CleanLine(ShortStr line) {
-    if (line.len > kLineMax)
-        line.len = kLineMax;
-    while (line.len > 0 && line.ch[line.len - 1] == ' ')
-        line.len--;
-    for (uint8_t i = 0; i < line.len; i++)
-        if (line.ch[i] < 0x20)
-            line.ch[i] = '*';
-    return line;
+void CleanLine(ShortStr* line) {
+    if (line->len > kLineMax)
+        line->len = kLineMax;
+    while (line->len > 0 && line->ch[line->len - 1] == ' ')
+        line->len--;
+    for (uint8_t i = 0; i < line->len; i++)
+        if (line->ch[i] < 0x20)
+            line->ch[i] = '*';
 }
 
 // The failed operation's text, a blank and the target file's name.
@@ -118,7 +117,7 @@ void CheckRecordVersion() {
 }
 
 void UpdateTargetRecord(ShortStr line) {
-    line = CleanLine(line);
+    CleanLine(&line);
 
     ShortStr varName = MessageText(MsgTargetDirVarName);
     ShortStr directory = EnvironmentValue(&varName);

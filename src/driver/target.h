@@ -35,9 +35,9 @@ extern bool TargetFieldDamaged;
 // write fails, the bytes it may have changed are put back before the lock goes.
 // Returns only after the record is written and the file closed.
 void UpdateTargetRecord(ShortStr line);
-// The first 60 characters, trailing blanks removed, then every character
-// 00h..1Fh replaced by "*".
-ShortStr CleanLine(ShortStr line);
+// In place: the first 60 characters, trailing blanks removed, then every
+// character 00h..1Fh replaced by "*".
+void CleanLine(ShortStr* line);
 // Returns when the record's version is at least 512; otherwise releases the
 // lock and ends the run through FatalError.
 void CheckRecordVersion();

@@ -131,22 +131,55 @@ static uint16_t PassLineByLine(const uint8_t* bytes, uint16_t count, uint16_t us
     return at;
 }
 
+static uint8_t StateAfter(uint8_t last) {
+    return last == kCR ? kAfterCR : last == kLF ? kAtLineStart : kInLine;
+}
+
 // PassLineByLine, but nearly always the bytes hold no Ctrl-Z and fewer usable
 // lines than may be passed: then they are only counted, in one call.
+static uint16_t CountOrPassLines(const uint8_t* bytes, uint16_t count, uint16_t usable,
+                                 uint8_t* state, uint16_t* passed) {
+    uint16_t found = 0;
+    if (CountLineStarts(bytes, count, *state != kInLine, kSkippedFirst, &found) &&
+        found <= usable) {
+        *passed = found;
+        *state = StateAfter(bytes[count - 1]);
+        return count;
+    }
+    return PassLineByLine(bytes, count, usable, state, passed);
+}
+
+// Where only skipped lines may be passed, as between lines read one by one,
+// the next usable line is rarely far: a block larger than this is counted a
+// span at a time, so that the count ends near that line, not at the block's
+// end.
+static constexpr uint16_t kSkippedLinesSpan = 1024;
+
 static uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
                               uint16_t* passed) {
     *passed = 0;
     if (count == 0)
         return 0;
-    uint16_t found = 0;
-    if (CountLineStarts(bytes, count, *state != kInLine, kSkippedFirst, &found) &&
-        found <= usable) {
-        *passed = found;
-        uint8_t last = bytes[count - 1];
-        *state = last == kCR ? kAfterCR : last == kLF ? kAtLineStart : kInLine;
-        return count;
+    if (usable != 0)
+        return CountOrPassLines(bytes, count, usable, state, passed);
+    // At a usable line that may not be passed there is nothing to pass.
+    if (*state == kAtLineStart && bytes[0] != kCtrlZ && !IsSkippedFirst(bytes[0]))
+        return 0;
+    uint16_t at = 0;
+    if (kTextBlockSize > kSkippedLinesSpan) {
+        uint16_t found = 0;
+        for (; count - at > kSkippedLinesSpan; at = static_cast<uint16_t>(at + kSkippedLinesSpan)) {
+            if (!CountLineStarts(bytes + at, kSkippedLinesSpan, *state != kInLine, kSkippedFirst,
+                                 &found) ||
+                found != 0)
+                return static_cast<uint16_t>(at + PassLineByLine(bytes + at,
+                                                                 static_cast<uint16_t>(count - at),
+                                                                 0, state, passed));
+            *state = StateAfter(bytes[at + kSkippedLinesSpan - 1]);
+        }
     }
-    return PassLineByLine(bytes, count, usable, state, passed);
+    return static_cast<uint16_t>(
+        at + CountOrPassLines(bytes + at, static_cast<uint16_t>(count - at), 0, state, passed));
 }
 
 bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted) {

@@ -16,6 +16,9 @@ inline constexpr uint8_t kMaxExePath = 127;
 inline constexpr uint16_t kTextBlockSize = 128;
 // A line the program writes to standard output itself ends as DOS ends one.
 inline constexpr char kOwnLineEnd[] = "\r\n";
+// The lines the program writes to standard output itself are gathered in a
+// buffer of this size, which holds the longest of them.
+inline constexpr uint16_t kOwnOutputSize = 128;
 // The longest path or argument the record of a run's end keeps: a command tail
 // or the program's path, which DOS keeps in 127 bytes, fits whole; only a
 // target path too long for DOS anyway is cut, and DOS shows none of those.
@@ -30,6 +33,9 @@ inline constexpr uint8_t kMaxExePath = 255;
 // (bench/RESULTS.md has the sizes measured).
 inline constexpr uint16_t kTextBlockSize = 16384;
 inline constexpr char kOwnLineEnd[] = "\n";
+// A page: a long list listed costs a write per 4 KiB of its lines, and a
+// larger buffer would only be more memory touched (bench/RESULTS.md).
+inline constexpr uint16_t kOwnOutputSize = 4096;
 inline constexpr uint8_t kMaxEndText = 255;
 #endif
 

@@ -84,7 +84,8 @@ TEST(DosBackend, TheStackKeepsTwiceTheDeepestRunsNeedAndRoomForInterrupts) {
     put(dos);
     dos.Run({"RUN H STACK.EXE /?", "REN STACK.TXT H.STK", "RUN U STACK.EXE 0",
              "REN STACK.TXT U.STK", "SET RL=" + longPath, "RUN F STACK.EXE", "REN STACK.TXT F.STK",
-             "SET RL=DATA", "RUN S STACK.EXE", "REN STACK.TXT S.STK"});
+             "SET RL=DATA", "RUN S STACK.EXE", "REN STACK.TXT S.STK", "RUN L STACK.EXE /L > L.OUT",
+             "REN STACK.TXT L.STK"});
     DosBox readOnly;
     put(readOnly);
     ASSERT_EQ(chmod(readOnly.file("STACK.EXE").c_str(), 0444), 0);
@@ -94,7 +95,8 @@ TEST(DosBackend, TheStackKeepsTwiceTheDeepestRunsNeedAndRoomForInterrupts) {
         const DosBox& dos;
         std::string tag;
         int exitCode;
-    } runs[] = {{dos, "H", 0}, {dos, "U", 2}, {dos, "F", 1}, {dos, "S", 0}, {readOnly, "N", 3}};
+    } runs[] = {{dos, "H", 0}, {dos, "U", 2}, {dos, "F", 1},
+                {dos, "S", 0}, {dos, "L", 0}, {readOnly, "N", 3}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.tag);
         ASSERT_EQ(run.dos.End(run.tag).exitCode, run.exitCode);

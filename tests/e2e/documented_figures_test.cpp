@@ -150,6 +150,22 @@ TEST(DocumentedFigures, EveryFigureHoldsForWhatTheBuildMakes) {
                                   std::string::npos,
                           "LICENSE is not the MIT licence of the rotline developers");
          }},
+        {"the lines of --list",
+         {{kReadme, "5 usable lines, stored index 2"},
+          {kReadme, "`rotline --list | grep '^>'` finds the next line"},
+          {kMan, "\"5 usable lines, stored index 2\""},
+          {kMan, "rotline --list | cut -f2"},
+          {kDos, "\"5 usable lines, stored index 2\""},
+          {kDos, "ROTLINE /L (or --list)"},
+          {kWin, "\"5 usable lines, stored index 2\""},
+          {kWin, "rotline.exe /L (or --list)"}},
+         [] {
+             Scenario s;
+             s.WriteList("a\r\n;c\r\nb\r\nc\r\nd\r\ne\r\n");
+             std::string out = s.Run({"--list"}).out;
+             return Holds(
+                 out == " 1\ta\n>2\tb\n 3\tc\n 4\td\n 5\te\n5 usable lines, stored index 2\n", out);
+         }},
 #ifdef ROTLINE_EXE
         {"the DOS program's size on disk",
          {{kReadme, "at most 16 KiB on disk"},

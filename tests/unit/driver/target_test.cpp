@@ -39,8 +39,11 @@ TEST(CleanLine, StripsBlanksThenMarksControlCharacters) {
         {std::string(60, 'y') + "zzzzz", std::string(60, 'y')},
         {std::string(59, 'w') + "\r" + "more", std::string(59, 'w') + "*"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Text(CleanLine(Str(c.in))), c.out) << c.in;
+    for (const auto& c : cases) {
+        ShortStr line = Str(c.in);
+        CleanLine(&line);
+        EXPECT_EQ(Text(line), c.out) << c.in;
+    }
 }
 
 // The host's answers to the lock requests on record 0 in turn, the last one

@@ -1,0 +1,66 @@
+#include "driver/ownoutput.h"
+
+#include "common/hiddentext.h"
+#include "driver/endrecord.h"
+#include "platform/config.h"
+#include "platform/machine.h"
+#include "runtime/textstream.h"
+
+static uint8_t Gathered[kOwnOutputSize];
+static uint16_t GatheredCount;
+
+static void WriteGathered() {
+    uint16_t count = GatheredCount;
+    GatheredCount = 0;
+    uint16_t done = 0;
+    uint16_t result = DosWrite(1, Gathered, count, &done);
+    if (result == 0 && done == count)
+        return;
+    NoteEnd(EndCause::kOutputFailed, EndFile::kNone, nullptr);
+    RunEndRecord.dosResult = result == 0 ? kShortWrite : result;
+    RecordRunEnd(&RunEndRecord);
+    Halt(kExitOutputFailed);
+}
+
+void PutOwnChar(uint8_t c) {
+    if (GatheredCount == kOwnOutputSize)
+        WriteGathered();
+    Gathered[GatheredCount++] = c;
+}
+
+void PutOwnBytes(const uint8_t* bytes, uint16_t count) {
+    for (uint16_t i = 0; i < count; i++)
+        PutOwnChar(bytes[i]);
+}
+
+void PutOwnText(const ShortStr* text) {
+    PutOwnBytes(text->ch, text->len);
+}
+
+void PutOwnNumber(int32_t n) {
+    uint8_t digits[10];
+    uint8_t count = 0;
+    do {
+        digits[count++] = static_cast<uint8_t>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (count > 0)
+        PutOwnChar(digits[--count]);
+}
+
+void PutOwnLineEnd() {
+    PutOwnBytes(reinterpret_cast<const uint8_t*>(kOwnLineEnd), sizeof kOwnLineEnd - 1);
+}
+
+void PutOwnRevealed(const char* hidden, uint16_t count) {
+    for (uint16_t i = 0; i < count; i++)
+        PutOwnChar(static_cast<uint8_t>(Revealed(hidden[i])));
+}
+
+void EndOwnOutput() {
+    if (GatheredCount != 0)
+        WriteGathered();
+    NoteEnd(EndCause::kDone, EndFile::kNone, nullptr);
+    RecordRunEnd(&RunEndRecord);
+    Halt(kExitDone);
+}
