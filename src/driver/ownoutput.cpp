@@ -28,9 +28,19 @@ void PutOwnChar(uint8_t c) {
     Gathered[GatheredCount++] = c;
 }
 
+// A line's bytes go in as runs that fit the buffer, not a byte and a test at a
+// time: listing a long list is mostly this copy.
 void PutOwnBytes(const uint8_t* bytes, uint16_t count) {
-    for (uint16_t i = 0; i < count; i++)
-        PutOwnChar(bytes[i]);
+    while (count > 0) {
+        if (GatheredCount == kOwnOutputSize)
+            WriteGathered();
+        uint16_t room = static_cast<uint16_t>(kOwnOutputSize - GatheredCount);
+        uint16_t part = count < room ? count : room;
+        __builtin_memcpy(Gathered + GatheredCount, bytes, part);
+        GatheredCount = static_cast<uint16_t>(GatheredCount + part);
+        bytes += part;
+        count = static_cast<uint16_t>(count - part);
+    }
 }
 
 void PutOwnText(const ShortStr* text) {
@@ -39,13 +49,12 @@ void PutOwnText(const ShortStr* text) {
 
 void PutOwnNumber(int32_t n) {
     uint8_t digits[10];
-    uint8_t count = 0;
+    uint8_t at = sizeof digits;
     do {
-        digits[count++] = static_cast<uint8_t>('0' + n % 10);
+        digits[--at] = static_cast<uint8_t>('0' + n % 10);
         n /= 10;
     } while (n != 0);
-    while (count > 0)
-        PutOwnChar(digits[--count]);
+    PutOwnBytes(digits + at, static_cast<uint16_t>(sizeof digits - at));
 }
 
 void PutOwnLineEnd() {

@@ -56,8 +56,7 @@ void ReadTextLine(TextFile* file, ShortStr* line, uint8_t max) {
         uint16_t span = static_cast<uint16_t>(at - start);
         uint16_t room = static_cast<uint16_t>(max - line->len);
         uint16_t take = span < room ? span : room;
-        for (uint16_t i = 0; i < take; i++)
-            line->ch[line->len + i] = buffer[start + i];
+        __builtin_memcpy(line->ch + line->len, buffer + start, take);
         line->len = static_cast<uint8_t>(line->len + take);
         file->next = at;
         if (at == end)
