@@ -41,7 +41,6 @@ TEST(View, StandardOutputThatFailsIsAnOutputFailure) {
     const Case cases[] = {
         {"a full disk", "--next", ">/dev/full"},
         {"a full disk", "--list", ">/dev/full"},
-        {"a closed pipe", "--list", "| (exec 0<&-; true)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.view) + " into " + c.what);
@@ -51,12 +50,29 @@ TEST(View, StandardOutputThatFailsIsAnOutputFailure) {
         std::string command = "cd " + ShellQuoted(place.RunDir()) +
                               " && { RL=" + ShellQuoted(place.DataDir()) + " ./rotline " + c.view +
                               " 2>&3 " + c.into + "; echo rc=$? >&3; } 3>&1";
-        if (std::string(c.into).front() == '|')
-            command = "cd " + ShellQuoted(place.RunDir()) + " && { ./rotline " + c.view + " 2>&3 " +
-                      c.into + "; echo rc=${PIPESTATUS[0]} >&3; } 3>&1";
         std::string out = ShellOutput("bash -c " + ShellQuoted(command));
         EXPECT_NE(out.find("rotline: cannot write to standard output: "), std::string::npos) << out;
         EXPECT_NE(out.find("rc=4\n"), std::string::npos) << out;
+        EXPECT_EQ(place.Target(), target);
+        EXPECT_EQ(place.ExeBytes(), exe);
+    }
+}
+
+// A reader that stops reading (head, grep -q) chose to: the view ends as
+// done, and says nothing of it, as the screen does into such a pipe.
+TEST(View, AReaderThatStopsReadingEndsTheViewQuietly) {
+    RunPlace place(ROTLINE_BIN);
+    Placed(place, NumberedList(40000));
+    const std::string target = place.Target(), exe = place.ExeBytes();
+    for (const char* reader : {"head -n 1", "(exec 0<&-; true)"}) {
+        SCOPED_TRACE(reader);
+        std::string command = "cd " + ShellQuoted(place.RunDir()) +
+                              " && { ./rotline --list 2>&3 | " + reader +
+                              "; echo rc=${PIPESTATUS[0]} >&3; } 3>&1";
+        std::string out = ShellOutput("bash -c " + ShellQuoted(command));
+        const std::string expected =
+            std::string(reader).rfind("head", 0) == 0 ? " 1\t1\nrc=0\n" : "rc=0\n";
+        EXPECT_EQ(out, expected);
         EXPECT_EQ(place.Target(), target);
         EXPECT_EQ(place.ExeBytes(), exe);
     }

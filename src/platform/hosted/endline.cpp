@@ -549,5 +549,11 @@ uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t scre
                                  uint32_t screenError) {
     if (code == kExitDone && screenResult == 0)
         return code;
+    // Lines the program writes itself into a pipe whose reader stopped reading
+    // (`rotline --list | head`): the reader chose not to read on, as it may for
+    // the screen; nothing failed that anyone needs told.
+    if (code == kExitOutputFailed && screenResult == 0 && EndRecorded() &&
+        RecordedEnd().cause == EndCause::kOutputFailed && WriteMetAGoneReader())
+        return kExitDone;
     return WriteEndReport(code, report, screenResult, screenError);
 }

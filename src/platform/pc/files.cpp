@@ -337,6 +337,12 @@ static uint16_t ReadHandle(uint16_t handle, void* buffer, uint16_t count, uint16
     return ReadFromHost(f, bytes, count, done);
 }
 
+static bool ReaderGone;
+
+bool WriteMetAGoneReader() {
+    return ReaderGone;
+}
+
 static uint16_t WriteHandle(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     *done = 0;
     uint16_t result;
@@ -370,8 +376,12 @@ static uint16_t WriteHandle(uint16_t handle, const void* buffer, uint16_t count,
     *done = static_cast<uint16_t>(n);
     if (f->kind == HandleKind::kFile)
         f->position += n;
-    // DOS knows no pipes: a reader that has gone is a device that failed.
-    return result == kDosBrokenPipe ? kDosWriteFault : result;
+    // DOS knows no pipes: a reader that has gone is a device that failed. The
+    // host is told apart, so that the end can take it for what it is.
+    if (result != kDosBrokenPipe)
+        return result;
+    ReaderGone = true;
+    return kDosWriteFault;
 }
 
 static uint16_t SeekHandle(uint16_t handle, uint32_t position) {

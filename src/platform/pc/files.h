@@ -31,6 +31,9 @@ struct FileFailure {
 };
 // nullptr where none failed.
 const FileFailure* LastFileFailure();
+// Whether a write went to a pipe whose reader had gone (it failed to DOS as a
+// write fault).
+bool WriteMetAGoneReader();
 // A region lock refused on an open file, kept as its failure; returns result.
 uint16_t NoteLockFailure(uint16_t handle, uint16_t result);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/machine.h"
+#include "platform/pc/files.h"
 #include "support/scratch.h"
 #include "support/testmachine.h"
 
@@ -128,7 +129,9 @@ TEST_F(DosFilesTest, AHostErrorBecomesADosResult) {
             errno = EPIPE;
             return -1;
         });
+    EXPECT_FALSE(WriteMetAGoneReader());
     EXPECT_EQ(DosWrite(1, "ab", 2, &done), 29);
+    EXPECT_TRUE(WriteMetAGoneReader());
     TestRestoreSyscalls();
     EXPECT_EQ(DosRead(h, &c, 1, &done), 0);
     EXPECT_EQ(done, 1);
