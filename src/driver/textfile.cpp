@@ -149,10 +149,11 @@ static uint16_t CountOrPassLines(const uint8_t* bytes, uint16_t count, uint16_t 
 }
 
 // Where only skipped lines may be passed, as between lines read one by one,
-// the next usable line is rarely far: a block larger than this is counted a
-// span at a time, so that the count ends near that line, not at the block's
-// end.
-static constexpr uint16_t kSkippedLinesSpan = 1024;
+// the next usable line is rarely far: a block larger than a span is counted a
+// span at a time, then the span that holds that line an eighth at a time, so
+// that the count ends near that line, not at the block's end, and only the
+// lines of a short run of bytes are passed one by one.
+static constexpr uint16_t kSkippedLinesSpans[] = {1024, 128};
 
 static uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
                               uint16_t* passed) {
@@ -165,20 +166,24 @@ static uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usa
     if (*state == kAtLineStart && bytes[0] != kCtrlZ && !IsSkippedFirst(bytes[0]))
         return 0;
     uint16_t at = 0;
-    if (kTextBlockSize > kSkippedLinesSpan) {
-        uint16_t found = 0;
-        for (; count - at > kSkippedLinesSpan; at = static_cast<uint16_t>(at + kSkippedLinesSpan)) {
-            if (!CountLineStarts(bytes + at, kSkippedLinesSpan, *state != kInLine, kSkippedFirst,
-                                 &found) ||
-                found != 0)
-                return static_cast<uint16_t>(at + PassLineByLine(bytes + at,
-                                                                 static_cast<uint16_t>(count - at),
-                                                                 0, state, passed));
-            *state = StateAfter(bytes[at + kSkippedLinesSpan - 1]);
+    bool near = false;
+    for (uint16_t span : kSkippedLinesSpans) {
+        if (kTextBlockSize <= span)
+            continue;
+        for (; count - at > span; at = static_cast<uint16_t>(at + span)) {
+            uint16_t found = 0;
+            if (!CountLineStarts(bytes + at, span, *state != kInLine, kSkippedFirst, &found) ||
+                found != 0) {
+                near = true;
+                break;
+            }
+            *state = StateAfter(bytes[at + span - 1]);
         }
     }
-    return static_cast<uint16_t>(
-        at + CountOrPassLines(bytes + at, static_cast<uint16_t>(count - at), 0, state, passed));
+    uint16_t rest = static_cast<uint16_t>(count - at);
+    if (near)
+        return static_cast<uint16_t>(at + PassLineByLine(bytes + at, rest, 0, state, passed));
+    return static_cast<uint16_t>(at + CountOrPassLines(bytes + at, rest, 0, state, passed));
 }
 
 bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted) {
