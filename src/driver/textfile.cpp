@@ -148,13 +148,6 @@ static uint16_t CountOrPassLines(const uint8_t* bytes, uint16_t count, uint16_t 
     return PassLineByLine(bytes, count, usable, state, passed);
 }
 
-// Where only skipped lines may be passed, as between lines read one by one,
-// the next usable line is rarely far: a block larger than a span is counted a
-// span at a time, then the span that holds that line an eighth at a time, so
-// that the count ends near that line, not at the block's end, and only the
-// lines of a short run of bytes are passed one by one.
-static constexpr uint16_t kSkippedLinesSpans[] = {1024, 128};
-
 static uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usable, uint8_t* state,
                               uint16_t* passed) {
     *passed = 0;
@@ -162,28 +155,12 @@ static uint16_t PassOverLines(const uint8_t* bytes, uint16_t count, uint16_t usa
         return 0;
     if (usable != 0)
         return CountOrPassLines(bytes, count, usable, state, passed);
-    // At a usable line that may not be passed there is nothing to pass.
-    if (*state == kAtLineStart && bytes[0] != kCtrlZ && !IsSkippedFirst(bytes[0]))
-        return 0;
-    uint16_t at = 0;
-    bool near = false;
-    for (uint16_t span : kSkippedLinesSpans) {
-        if (kTextBlockSize <= span)
-            continue;
-        for (; count - at > span; at = static_cast<uint16_t>(at + span)) {
-            uint16_t found = 0;
-            if (!CountLineStarts(bytes + at, span, *state != kInLine, kSkippedFirst, &found) ||
-                found != 0) {
-                near = true;
-                break;
-            }
-            *state = StateAfter(bytes[at + span - 1]);
-        }
-    }
-    uint16_t rest = static_cast<uint16_t>(count - at);
-    if (near)
-        return static_cast<uint16_t>(at + PassLineByLine(bytes + at, rest, 0, state, passed));
-    return static_cast<uint16_t>(at + CountOrPassLines(bytes + at, rest, 0, state, passed));
+    // Where only skipped lines may be passed, as between lines read one by one,
+    // the pass ends at the next usable line's start, or at a Ctrl-Z, found by
+    // the machine; counting would end only at the block's end.
+    uint16_t at = FindCountedLineStart(bytes, count, *state != kInLine, kSkippedFirst);
+    *state = at < count ? static_cast<uint8_t>(kAtLineStart) : StateAfter(bytes[count - 1]);
+    return at;
 }
 
 bool PassOverTextLines(TextFile* file, uint16_t usable, int16_t* counted) {

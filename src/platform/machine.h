@@ -119,6 +119,11 @@ uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count);
 bool CountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
                      const uint8_t* notFirst, uint16_t* starts);
 
+// The offset of the first of those line starts in bytes[0..count), or of the
+// first Ctrl-Z where that comes before it; count where there is neither.
+uint16_t FindCountedLineStart(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                              const uint8_t* notFirst);
+
 // ---- The run's end ------------------------------------------------------------
 // Why a run ended, as the driver records it before it halts: the machine says
 // it to the user in its own words (its path spelling, its reasons), so that

@@ -35,3 +35,15 @@ bool PortableCountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineSt
     *starts = n;
     return true;
 }
+
+uint16_t PortableFindCountedLineStart(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                                      const uint8_t* notFirst) {
+    for (uint16_t at = 0; at < count; at++) {
+        if (bytes[at] == kScanCtrlZ)
+            return at;
+        bool starts = at == 0 ? atLineStart : bytes[at - 1] == kScanCR || bytes[at - 1] == kScanLF;
+        if (starts && !IsOneOfFour(bytes[at], notFirst))
+            return at;
+    }
+    return count;
+}

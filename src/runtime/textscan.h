@@ -15,6 +15,9 @@ uint16_t PortableFindLineEnd(const uint8_t* bytes, uint16_t count);
 // FindLineEnd.
 bool PortableCountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
                              const uint8_t* notFirst, uint16_t* starts);
+// FindCountedLineStart a byte at a time.
+uint16_t PortableFindCountedLineStart(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                                      const uint8_t* notFirst);
 // Whether byte is one of the four at notFirst.
 inline bool IsOneOfFour(uint8_t byte, const uint8_t* notFirst) {
     return byte == notFirst[0] || byte == notFirst[1] || byte == notFirst[2] || byte == notFirst[3];

@@ -33,3 +33,10 @@ bool CountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
                      const uint8_t* notFirst, uint16_t* starts) {
     return PortableCountLineStarts(bytes, count, atLineStart, notFirst, starts);
 }
+
+// Only a listing of the whole list looks for line starts between the lines it
+// reads out, 128 bytes at a time: a byte at a time is fast enough for that.
+uint16_t FindCountedLineStart(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                              const uint8_t* notFirst) {
+    return PortableFindCountedLineStart(bytes, count, atLineStart, notFirst);
+}

@@ -216,16 +216,37 @@ constexpr uint32_t kCountedBeforeAsking = 256 * 1024;
 uint32_t countedUnasked = 0;
 int useAvx2 = -1;
 
-bool CountStartsFastest(const uint8_t* bytes, uint16_t count, bool atLineStart,
-                        const uint8_t* notFirst, uint32_t* found) {
+// Whether to look at these count bytes 32 at a time.
+bool Avx2For(uint16_t count) {
     if (useAvx2 < 0) {
         countedUnasked += count;
         if (countedUnasked < kCountedBeforeAsking)
-            return CountStarts16(bytes, count, atLineStart, notFirst, found);
+            return false;
         useAvx2 = ProcessorHasAvx2() ? 1 : 0;
     }
-    return useAvx2 ? CountStarts32(bytes, count, atLineStart, notFirst, found)
-                   : CountStarts16(bytes, count, atLineStart, notFirst, found);
+    return useAvx2 != 0;
+}
+
+bool CountStartsFastest(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                        const uint8_t* notFirst, uint32_t* found) {
+    return Avx2For(count) ? CountStarts32(bytes, count, atLineStart, notFirst, found)
+                          : CountStarts16(bytes, count, atLineStart, notFirst, found);
+}
+
+// From bytes + p, where p >= 1, 64 bytes at a time: the first p at or before
+// the first counted line start or Ctrl-Z, which the 16-byte steps then find.
+ROTLINE_AVX2 uint32_t PassUncounted64(const uint8_t* bytes, uint32_t p, uint16_t count,
+                                      const uint8_t* notFirst) {
+    const NotFirst32 excluded = {Bytes32(notFirst[0]), Bytes32(notFirst[1]), Bytes32(notFirst[2]),
+                                 Bytes32(notFirst[3])};
+    for (; p + 64 <= count; p += 64) {
+        __m256i ctrlZ = _mm256_setzero_si256();
+        __m256i starts = _mm256_or_si256(CountedStartsAt32(bytes + p, excluded, &ctrlZ),
+                                         CountedStartsAt32(bytes + p + 32, excluded, &ctrlZ));
+        if (!_mm256_testz_si256(_mm256_or_si256(starts, ctrlZ), _mm256_set1_epi8(-1)))
+            break;
+    }
+    return p;
 }
 
 } // namespace
@@ -260,6 +281,35 @@ bool CountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
     return true;
 }
 
+uint16_t FindCountedLineStart(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                              const uint8_t* notFirst) {
+    if (count == 0 || bytes[0] == kScanCtrlZ || (atLineStart && !IsOneOfFour(bytes[0], notFirst)))
+        return 0;
+    const NotFirst excluded = NotFirstLanes(notFirst);
+    uint32_t p = Avx2For(count) ? PassUncounted64(bytes, 1, count, notFirst) : 1;
+    for (; p + 16 <= count; p += 16) {
+        __m128i ctrlZ = _mm_setzero_si128();
+        __m128i starts = CountedStartsAt(bytes + p, excluded, &ctrlZ);
+        if (uint32_t m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(starts, ctrlZ))))
+            return static_cast<uint16_t>(p + __builtin_ctz(m));
+    }
+    if (p == count)
+        return count;
+    if (count >= 17) {
+        // The last 16 bytes, of which those already looked at are left out.
+        uint32_t from = count - 16u;
+        __m128i ctrlZ = _mm_setzero_si128();
+        __m128i starts = CountedStartsAt(bytes + from, excluded, &ctrlZ);
+        uint32_t m =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(starts, ctrlZ))) >> (p - from);
+        return m ? static_cast<uint16_t>(p + __builtin_ctz(m)) : count;
+    }
+    return static_cast<uint16_t>(
+        p + PortableFindCountedLineStart(bytes + p, static_cast<uint16_t>(count - p),
+                                         bytes[p - 1] == kScanCR || bytes[p - 1] == kScanLF,
+                                         notFirst));
+}
+
 bool UseAvx2Scan(bool wanted) {
     bool can = ProcessorHasAvx2();
     useAvx2 = wanted && can ? 1 : 0;
@@ -275,6 +325,11 @@ uint16_t FindLineEnd(const uint8_t* bytes, uint16_t count) {
 bool CountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
                      const uint8_t* notFirst, uint16_t* starts) {
     return PortableCountLineStarts(bytes, count, atLineStart, notFirst, starts);
+}
+
+uint16_t FindCountedLineStart(const uint8_t* bytes, uint16_t count, bool atLineStart,
+                              const uint8_t* notFirst) {
+    return PortableFindCountedLineStart(bytes, count, atLineStart, notFirst);
 }
 
 bool UseAvx2Scan(bool wanted) {

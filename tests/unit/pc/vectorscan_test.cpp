@@ -61,6 +61,16 @@ Count PortableCount(const std::string& text, bool atLineStart, const std::string
     return c;
 }
 
+// The first byte that is a Ctrl-Z or a line start ExpectedCount counts.
+uint16_t ExpectedCountedStart(const std::string& text, bool atLineStart, const std::string& set) {
+    for (size_t i = 0; i < text.size(); i++) {
+        bool start = i == 0 ? atLineStart : text[i - 1] == '\r' || text[i - 1] == '\n';
+        if (text[i] == '\x1a' || (start && set.find(text[i]) == std::string::npos))
+            return static_cast<uint16_t>(i);
+    }
+    return static_cast<uint16_t>(text.size());
+}
+
 uint16_t ExpectedLineEnd(const std::string& text) {
     size_t end = text.find_first_of(std::string("\r\n\x1a"));
     return static_cast<uint16_t>(end == std::string::npos ? text.size() : end);
@@ -75,6 +85,10 @@ TEST(TextScan, CountLineStartsEdgeCases) {
         Count expected;
     };
     const std::string x70(70, 'x');
+    std::string skipped = "rest of a line";
+    for (int i = 0; i < 40; i++)
+        skipped += "\r\n; a comment\r\n\n indented";
+    skipped += "\r\n";
     const Case cases[] = {
         {"nothing", "", true, kListSet, {true, 0}},
         {"skipped lines and usable ones",
@@ -92,12 +106,19 @@ TEST(TextScan, CountLineStartsEdgeCases) {
         {"a set of one byte", "#a\n#b\nc\n#", true, kHashes, {true, 1}},
         {"another set", "\tx\rx\n\ny", true, kOthers, {true, 2}},
         {"a long line", x70 + "\r\n;\r\nz", true, kListSet, {true, 2}},
+        {"a usable line after many skipped ones", skipped + "z", false, kListSet, {true, 1}},
+        {"only skipped lines", skipped, false, kListSet, {true, 0}},
         {"Ctrl-Z inside a line", "a\r\nb\x1a\r\nc\r\n", true, kListSet, {false, 0}},
         {"Ctrl-Z first", "\x1a", false, kListSet, {false, 0}},
         {"Ctrl-Z last", x70 + "\r\n\x1a", true, kListSet, {false, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const uint16_t start = ExpectedCountedStart(c.text, c.atLineStart, c.set);
+        const auto size = static_cast<uint16_t>(c.text.size());
+        EXPECT_EQ(FindCountedLineStart(Bytes(c.text), size, c.atLineStart, Bytes(c.set)), start);
+        EXPECT_EQ(PortableFindCountedLineStart(Bytes(c.text), size, c.atLineStart, Bytes(c.set)),
+                  start);
         EXPECT_EQ(ExpectedCount(c.text, c.atLineStart, c.set), c.expected);
         EXPECT_EQ(BackendCount(c.text, c.atLineStart, c.set), c.expected);
         EXPECT_EQ(PortableCount(c.text, c.atLineStart, c.set), c.expected);
@@ -158,6 +179,13 @@ TEST_P(VectorScan, VectorFormsAgreeWithTheDefinitionsEverywhere) {
                       ExpectedLineEnd(part));
             for (bool atLineStart : {true, false})
                 for (const std::string* set : {&kListSet, &kHashes, &kOthers}) {
+                    const auto size = static_cast<uint16_t>(length);
+                    const uint16_t start = ExpectedCountedStart(part, atLineStart, *set);
+                    ASSERT_EQ(FindCountedLineStart(Bytes(part), size, atLineStart, Bytes(*set)),
+                              start);
+                    ASSERT_EQ(
+                        PortableFindCountedLineStart(Bytes(part), size, atLineStart, Bytes(*set)),
+                        start);
                     Count expected = ExpectedCount(part, atLineStart, *set);
                     ASSERT_EQ(BackendCount(part, atLineStart, *set), expected)
                         << "at a line start: " << atLineStart;
@@ -193,6 +221,9 @@ TEST_P(VectorScan, ReadsNoByteBeyondTheCount) {
             c.counted = CountLineStarts(bytes.data(), static_cast<uint16_t>(length), atLineStart,
                                         Bytes(kListSet), &c.starts);
             EXPECT_EQ(c, ExpectedCount(text, atLineStart, kListSet));
+            EXPECT_EQ(FindCountedLineStart(bytes.data(), static_cast<uint16_t>(length), atLineStart,
+                                           Bytes(kListSet)),
+                      ExpectedCountedStart(text, atLineStart, kListSet));
         }
         EXPECT_EQ(FindLineEnd(bytes.data(), static_cast<uint16_t>(length)), ExpectedLineEnd(text));
     }
