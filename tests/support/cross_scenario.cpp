@@ -226,45 +226,53 @@ CrossScenario PlacedIn(const CrossScenario& s, const std::string& folder) {
     return placed;
 }
 
-std::vector<BuildEnd> RunScenarioOnLinux(const CrossScenario& declared, const std::string& program,
-                                         uint64_t indexOffset, const std::string& at) {
-    RunPlace host(program, kSideBySide, at);
-    const CrossScenario s = PlacedIn(declared, host.dir.path());
-    LayOutScenario(s, host.dir.path());
+std::vector<BuildEnd> RunScenarioInPlace(const CrossScenario& declared, RunPlace& place,
+                                         uint64_t indexOffset, const std::string& build,
+                                         const std::string& exeName, const PlaceRun& runOnce) {
+    const CrossScenario s = PlacedIn(declared, place.dir.path());
+    LayOutScenario(s, place.dir.path());
     if (s.index)
-        PutStoredIndex(host.Exe(), indexOffset, static_cast<uint16_t>(*s.index));
+        PutStoredIndex(place.Exe(), indexOffset, static_cast<uint16_t>(*s.index));
     if (s.programReadOnly)
-        chmod(host.Exe().c_str(), 0555);
-    host.env["ROTLINE_TEST_VIDEO"] = s.hostedVideo;
+        chmod(place.Exe().c_str(), 0555);
+    place.env["ROTLINE_TEST_VIDEO"] = s.hostedVideo;
     if (s.targetDir)
-        host.env["RL"] = *s.targetDir;
+        place.env["RL"] = *s.targetDir;
     else
-        host.env.erase("RL");
+        place.env.erase("RL");
     if (s.traced)
-        host.env["ROTLINE_FAULT_TRACE"] = host.TracePath();
+        place.env["ROTLINE_FAULT_TRACE"] = place.TracePath();
     for (const auto& [name, value] : s.env)
-        host.env[name] = value;
+        place.env[name] = value;
     std::vector<BuildEnd> ends;
     for (size_t run = 0; run < RunsOf(s); run++) {
         if (run > 0)
-            LayOutRun(s.then[run - 1], host.dir.path());
-        const std::string before = host.ExeBytes();
-        RunResult result = host.Run(run == 0 ? s.args : s.then[run - 1].args);
+            LayOutRun(s.then[run - 1], place.dir.path());
+        const std::string before = place.ExeBytes();
+        RunResult result = runOnce(place, run == 0 ? s.args : s.then[run - 1].args);
         BuildEnd end;
-        end.build = "Linux";
+        end.build = build;
         end.exitCode = result.exitCode;
-        if (host.HasScreen())
-            end.screen = host.Screen();
-        end.files = ReadFolder(host.dir.path(), {kExeName});
-        end.storedIndex = StoredIndexOf(host.Exe(), indexOffset);
-        end.programUnchanged = host.ExeBytes() == before;
+        if (place.HasScreen())
+            end.screen = place.Screen();
+        end.files = ReadFolder(place.dir.path(), {exeName});
+        end.storedIndex = StoredIndexOf(place.Exe(), indexOffset);
+        end.programUnchanged = place.ExeBytes() == before;
         end.output = result.out;
-        end.folder = host.dir.path();
+        end.folder = place.dir.path();
         if (s.traced)
-            end.trace = host.Trace();
+            end.trace = place.Trace();
         ends.push_back(std::move(end));
     }
     return ends;
+}
+
+std::vector<BuildEnd> RunScenarioOnLinux(const CrossScenario& declared, const std::string& program,
+                                         uint64_t indexOffset, const std::string& at) {
+    RunPlace host(program, kSideBySide, at);
+    return RunScenarioInPlace(
+        declared, host, indexOffset, "Linux", kExeName,
+        [](RunPlace& place, const std::vector<std::string>& args) { return place.Run(args); });
 }
 
 namespace {

@@ -132,6 +132,18 @@ struct Shown {
 // where both print the screen there, the words of an error line aside.
 void ExpectSameEnds(const BuildEnd& onLinux, const BuildEnd& other, const Shown& shown);
 
+class RunPlace;
+struct RunResult;
+// One run of a build's program in a scenario's place, with these arguments.
+using PlaceRun = std::function<RunResult(RunPlace& place, const std::vector<std::string>& args)>;
+
+// The scenario laid out in place (its program the build's copy, named exeName
+// there), then its runs, each made by runOnce, one end of `build` for each;
+// indexOffset is where the program keeps its index.
+std::vector<BuildEnd> RunScenarioInPlace(const CrossScenario& s, RunPlace& place,
+                                         uint64_t indexOffset, const std::string& build,
+                                         const std::string& exeName, const PlaceRun& runOnce);
+
 // The scenario's runs made by a Linux build (program) in a folder of its own
 // (made at `at` when given), one end for each; indexOffset is where program
 // keeps its index.

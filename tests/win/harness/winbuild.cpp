@@ -44,7 +44,7 @@ uint64_t IndexOffsetOf(const std::string& build, bool onWindows) {
     return offsets[build] = offset;
 }
 
-WinEnd RunLaunched(const std::string& program, const RunOptions& options, bool asNobody) {
+RunResult RunLaunched(const std::string& program, const RunOptions& options, bool asNobody) {
     WinRun run;
     run.args = {WindowsPath(program)};
     run.env = options.env;
@@ -52,7 +52,11 @@ WinEnd RunLaunched(const std::string& program, const RunOptions& options, bool a
     run.cwd = options.cwd;
     run.timeoutSeconds = std::max(3 * options.timeoutSeconds, 60);
     run.asNobody = asNobody;
-    return RunWindowsProgram(kLauncher, run);
+    WinEnd end = RunWindowsProgram(kLauncher, run);
+    RunResult result;
+    result.exitCode = end.exitCode;
+    result.out = end.out;
+    return result;
 }
 
 void TakeAwayMovedAside(const std::string& folder) {

@@ -19,8 +19,8 @@ uint64_t IndexOffsetOf(const std::string& build, bool onWindows);
 // blank and the arguments joined by blanks, as the Linux build's command tail
 // is made, each byte the character it is in the OEM code page (Wine would
 // quote an argument with a blank or a tab, and take bytes for UTF-8). asNobody
-// as in WinRun.
-WinEnd RunLaunched(const std::string& program, const RunOptions& options, bool asNobody = false);
+// as in WinRun. Its exit code, and its standard output and error together.
+RunResult RunLaunched(const std::string& program, const RunOptions& options, bool asNobody = false);
 
 // The image a run moved aside beside the program in folder, which Wine cannot
 // remove while it runs: at most one (a failure otherwise), and it goes, as a

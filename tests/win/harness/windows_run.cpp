@@ -13,9 +13,5 @@ RunResult RunOnWindows(const Scenario& s, const std::string& program,
     options.cwd = s.RunDir();
     options.args = args;
     options.env = s.env;
-    WinEnd end = RunLaunched(program, options, asNobody);
-    RunResult result;
-    result.exitCode = end.exitCode;
-    result.out = end.out;
-    return result;
+    return RunLaunched(program, options, asNobody);
 }
