@@ -208,10 +208,11 @@ bool ProcessorHasAvx2() {
     return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
 }
 
-// Whether to count 32 bytes at a time: asked of the processor once. On a
+// Whether to look 32 bytes at a time: asked of the processor once. On a
 // virtual machine each CPUID traps to the hypervisor (about 6 us here, and the
 // answer takes two), which is what counting 256 KiB with SSE2 rather than AVX2
-// costs: the processor is asked only once a run has counted that much.
+// costs: the processor is asked only once a run has looked through that much,
+// counting line starts or finding one.
 constexpr uint32_t kCountedBeforeAsking = 256 * 1024;
 uint32_t countedUnasked = 0;
 int useAvx2 = -1;
