@@ -1,6 +1,6 @@
 #include "driver/commandline.h"
 
-#include "driver/endrecord.h"
+#include "driver/runend.h"
 #include "driver/listview.h"
 #include "driver/ownoutput.h"
 #include "driver/rotate.h"

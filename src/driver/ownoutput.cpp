@@ -1,7 +1,7 @@
 #include "driver/ownoutput.h"
 
 #include "common/hiddentext.h"
-#include "driver/endrecord.h"
+#include "driver/runend.h"
 #include "platform/config.h"
 #include "platform/machine.h"
 #include "runtime/textstream.h"

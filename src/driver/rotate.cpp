@@ -1,6 +1,6 @@
 #include "driver/rotate.h"
 
-#include "driver/endrecord.h"
+#include "driver/runend.h"
 #include "driver/ioresult.h"
 #include "driver/joinedtext.h"
 #include "driver/run.h"

@@ -1,6 +1,6 @@
 #include "driver/screens.h"
 
-#include "driver/endrecord.h"
+#include "driver/runend.h"
 #include "driver/joinedtext.h"
 #include "driver/rotate.h"
 #include "messages/catalogue.h"

@@ -1,7 +1,7 @@
 #include "driver/target.h"
 
 #include "common/openmode.h"
-#include "driver/endrecord.h"
+#include "driver/runend.h"
 #include "driver/environment.h"
 #include "driver/ioresult.h"
 #include "driver/joinedtext.h"

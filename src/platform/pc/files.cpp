@@ -3,7 +3,7 @@
 #include <stddef.h>
 
 #include "platform/machine.h"
-#include "platform/pc/endrecord.h"
+#include "platform/pc/keptend.h"
 #include "platform/pc/handles.h"
 #include "platform/pc/locks.h"
 #include "platform/pc/ownimage.h"

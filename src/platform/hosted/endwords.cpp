@@ -1,10 +1,10 @@
-#include "platform/hosted/endline.h"
+#include "platform/hosted/endwords.h"
 
 #include <stddef.h>
 
 #include "platform/hosted/numbers.h"
 #include "platform/hosted/output.h"
-#include "platform/pc/endrecord.h"
+#include "platform/pc/keptend.h"
 #include "platform/pc/files.h"
 #include "platform/pc/host.h"
 #include "platform/pc/video.h"
@@ -70,6 +70,10 @@ constexpr auto kIndexNotStored =
     Hide("the line was written, but its position in the list could not be stored in ");
 constexpr auto kOwnFileUnknown = Hide("the program's own file, which is not known");
 constexpr auto kSameLineNext = Hide("; the next run writes the same line again");
+constexpr auto kBrokenOff =
+    Hide("broken off after the line was written; its position in the list ");
+constexpr auto kWasStored = Hide("was stored in ");
+constexpr auto kCouldNotBeStored = Hide("could not be stored in ");
 constexpr auto kCopyAdvice = Hide(" (make a writable copy: install -m 755 ");
 constexpr auto kCopyAdviceTail = Hide(" ~/rotline/)");
 constexpr auto kCopyAdviceWindows = Hide(" (make a writable copy in a folder of your own: copy \"");
@@ -556,4 +560,25 @@ uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t scre
         RecordedEnd().cause == EndCause::kOutputFailed && WriteMetAGoneReader())
         return kExitDone;
     return WriteEndReport(code, report, screenResult, screenError);
+}
+
+void ReportBreakAfterLine(bool indexStored, const char* path) {
+    OutputSink sink;
+    TextSink out;
+    StartOutputSink(&sink, &out, HostStandardFile(2));
+    PutProgramName(&out);
+    PutHidden(&out, kBrokenOff);
+    if (indexStored)
+        PutHidden(&out, kWasStored);
+    else
+        PutHidden(&out, kCouldNotBeStored);
+    PutText(&out, path);
+    if (HostImageFailureReason() != kImageNoFailure) {
+        PutText(&out, indexStored ? ", but " : ": ");
+        PutImageFailureReason(&out, 0);
+    }
+    if (!indexStored)
+        PutHidden(&out, kSameLineNext);
+    PutChar(&out, '\n');
+    FlushText(&out);
 }

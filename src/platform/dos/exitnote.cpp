@@ -2,7 +2,7 @@
 // screen does not tell: the index not stored, or a text field that may be
 // damaged. Standard error, which the command line does not redirect.
 
-#include "platform/dos/endnote.h"
+#include "platform/dos/exitnote.h"
 
 #include "common/hiddentext.h"
 

@@ -8,11 +8,16 @@
 #include "common/hiddentext.h"
 #include "platform/hosted/textsink.h"
 
-// An EndReporter (ending.h): the end the driver recorded (platform/machine.h),
+// An EndReporter (finishrun.h): the end the driver recorded (platform/machine.h),
 // told in the host's words. Exit code 0 becomes 4 when the screen could not be
 // written; every other code stays.
 uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult,
                                  uint32_t screenError);
+
+// The line of a run broken off while its program file was being replaced:
+// the line was written by then, and that is said, with whether its position
+// in the list was stored. path is the program file's host path.
+void ReportBreakAfterLine(bool indexStored, const char* path);
 
 // "rotline: ", as each line begins.
 void PutProgramName(TextSink* out);

@@ -1,4 +1,4 @@
-#include "driver/endrecord.h"
+#include "driver/runend.h"
 
 RunEnd RunEndRecord;
 
