@@ -198,7 +198,7 @@ void StartRun() {
     // user never typed: such a tail is refused whole.
     if (tooLong) {
         NoteEnd(EndCause::kArgumentsTooLong, EndFile::kNone, nullptr);
-        RunEndRecord.limit = kCommandTailLongest;
+        NoteEndFigures(0, kCommandTailLongest);
         UsageScreen();
     }
     if (view != ListView::kNone)

@@ -1,6 +1,6 @@
 #include "driver/runend.h"
 
-RunEnd RunEndRecord;
+static RunEnd Account;
 
 static void CopyText(char* to, const ShortStr* text) {
     uint8_t length = text == nullptr ? 0 : text->len;
@@ -12,24 +12,42 @@ static void CopyText(char* to, const ShortStr* text) {
 }
 
 void NoteEnd(EndCause cause, EndFile file, const ShortStr* path) {
-    RunEndRecord.cause = cause;
-    RunEndRecord.file = file;
-    RunEndRecord.step = EndStep::kNone;
-    RunEndRecord.dosResult = 0;
-    RunEndRecord.number = 0;
-    RunEndRecord.limit = 0;
-    RunEndRecord.fieldDamaged = false;
-    RunEndRecord.errorRowLength = 0;
-    CopyText(RunEndRecord.path, path);
-    RunEndRecord.name[0] = 0;
+    Account.cause = cause;
+    Account.file = file;
+    Account.step = EndStep::kNone;
+    Account.dosResult = 0;
+    Account.number = 0;
+    Account.limit = 0;
+    Account.fieldDamaged = false;
+    CopyText(Account.path, path);
+    Account.name[0] = 0;
 }
 
 void NoteFileFailure(EndFile file, EndStep step, uint16_t dosResult, const ShortStr* path) {
     NoteEnd(EndCause::kFileFailed, file, path);
-    RunEndRecord.step = step;
-    RunEndRecord.dosResult = dosResult;
+    Account.step = step;
+    Account.dosResult = dosResult;
+}
+
+void NoteEndFigures(uint32_t number, uint16_t limit) {
+    Account.number = number;
+    Account.limit = limit;
 }
 
 void NoteEndName(const ShortStr* name) {
-    CopyText(RunEndRecord.name, name);
+    CopyText(Account.name, name);
+}
+
+void NoteFieldDamaged() {
+    Account.fieldDamaged = true;
+}
+
+void NoteEndResult(uint16_t dosResult) {
+    Account.dosResult = dosResult;
+}
+
+void HandEndDown(EndScreen screen, uint16_t rows) {
+    Account.screen = screen;
+    Account.screenRows = rows;
+    RecordRunEnd(&Account);
 }

@@ -2,12 +2,15 @@
 
 #include <stddef.h>
 
+#include "messages/endtexts.h"
 #include "platform/hosted/numbers.h"
 #include "platform/hosted/output.h"
-#include "platform/pc/keptend.h"
 #include "platform/pc/files.h"
 #include "platform/pc/host.h"
+#include "platform/pc/keptend.h"
 #include "platform/pc/video.h"
+
+using namespace endtexts;
 
 namespace {
 
@@ -20,107 +23,7 @@ void PutHostWords(TextSink* out, const HiddenText<N>& posix, const HiddenText<W>
         PutHidden(out, posix);
 }
 
-// A table's entry: a number and its words.
-struct Words {
-    int number;
-    uint8_t length;
-    char bytes[39];
-};
-
-constexpr Words Word(int number, const char* text) {
-    Words words{number, 0, {}};
-    for (; text[words.length] != 0; words.length++)
-        words.bytes[words.length] = Revealed(text[words.length]);
-    return words;
-}
-
-// The DOS results that the system has no words of its own for.
-constexpr Words kDosResults[] = {
-    Word(kDosInvalidFunction, "the function is not supported"),
-    Word(kDosInvalidFormat, "no place for the position in this file"),
-    Word(kDosInvalidAccess, "invalid access mode"),
-    Word(kShortRead, "the file ended early"),
-    Word(kShortWrite, "the disk is full"),
-    Word(kFileNotOpen, "the file is not open"),
-};
-
-constexpr auto kProgramName = Hide("rotline: ");
-constexpr auto kTailTooLong = Hide("the arguments are too long: a command line holds at most ");
-constexpr auto kCharacters = Hide(" characters");
-constexpr auto kCannotWriteOutput = Hide("cannot write to standard output: ");
-constexpr auto kIndexStoredBut =
-    Hide("the line was written and its position in the list stored in ");
-constexpr auto kButItsDirectory = Hide(", but its directory could not be synced to disk");
-constexpr auto kButItsFolder = Hide(", but its folder could not be synced to disk");
-constexpr auto kFieldLead = Hide("; the text field of ");
-constexpr auto kFieldMayBeDamaged = Hide(" may be damaged");
-constexpr auto kSeveralNames = Hide(" (names that differ from it only in case: ");
-constexpr auto kFailed = Hide(" failed: ");
-constexpr auto kAccessListLost = Hide("a new copy of it could not keep its ACL");
-constexpr auto kAttributesLost = Hide("a new copy of it could not keep its extended attributes");
-constexpr auto kCapabilitiesLost = Hide("a new copy of it could not keep its capabilities");
-constexpr auto kSizeLimit = Hide("its new copy is over ulimit -f");
-constexpr auto kCannotWriteScreen = Hide("cannot write the screen to standard output: ");
-constexpr auto kInvalidArgument = Hide("invalid argument '");
-constexpr auto kIndexRange = Hide("' (the index of a line is 1..32766, or $ and hex digits)");
-constexpr auto kNoUsableLine = Hide("no usable line in ");
-constexpr auto kSkippedLines =
-    Hide(" (lines that are empty or begin with ; or a blank are skipped)");
-constexpr auto kIndexNotStored =
-    Hide("the line was written, but its position in the list could not be stored in ");
-constexpr auto kOwnFileUnknown = Hide("the program's own file, which is not known");
-constexpr auto kSameLineNext = Hide("; the next run writes the same line again");
-constexpr auto kBrokenOff =
-    Hide("broken off after the line was written; its position in the list ");
-constexpr auto kWasStored = Hide("was stored in ");
-constexpr auto kCouldNotBeStored = Hide("could not be stored in ");
-constexpr auto kCopyAdvice = Hide(" (make a writable copy: install -m 755 ");
-constexpr auto kCopyAdviceTail = Hide(" ~/rotline/)");
-constexpr auto kCopyAdviceWindows = Hide(" (make a writable copy in a folder of your own: copy \"");
-constexpr auto kCopyAdviceWindowsTail = Hide("\" %USERPROFILE%\\rotline\\)");
-constexpr auto kEndedWith = Hide("ended with exit code ");
-constexpr auto kDosError = Hide("DOS error ");
-
-constexpr auto kCannotOpen = Hide("cannot open ");
-constexpr auto kCannotRead = Hide("cannot read ");
-constexpr auto kCannotLock = Hide("cannot lock the record of ");
-constexpr auto kCannotSeek = Hide("cannot position in ");
-constexpr auto kCannotWrite = Hide("cannot write ");
-constexpr auto kCannotClose = Hide("cannot close ");
-constexpr auto kCannotFind = Hide("cannot find ");
-constexpr auto kCannotUpdate = Hide("cannot update ");
-
-constexpr auto kTheDirectory = Hide("the directory ");
-constexpr auto kTheFolder = Hide("the folder ");
-constexpr auto kDoesNotExist = Hide(" does not exist");
-constexpr auto kIsDirectory = Hide("it is a directory");
-constexpr auto kIsFolder = Hide("it is a folder");
-constexpr auto kNotRegular = Hide("it is not a regular file");
-constexpr auto kIsReadOnly = Hide("it is read-only");
-constexpr auto kIsOwnFile = Hide("it is this program's own file");
-constexpr auto kVariable = Hide("the environment variable ");
-constexpr auto kNotSet = Hide(" is not set; it names the directory that holds it");
-constexpr auto kNotSetFolder = Hide(" is not set; it names the folder that holds it");
-constexpr auto kPathIs = Hide("its path is ");
-constexpr auto kPathLonger = Hide(" characters, longer than the ");
-constexpr auto kPathTaken = Hide(" a path may have");
-constexpr auto kItIs = Hide("it is ");
-constexpr auto kTooShort = Hide(" bytes, too short for a record of ");
-constexpr auto kVersionIs = Hide("its record's version is ");
-constexpr auto kLowestTaken = Hide(", below the lowest taken, ");
-constexpr auto kLockedByOther = Hide("its record is locked by another program (waited ");
-constexpr auto kSeconds = Hide(" s)");
-
-constexpr auto kNotIdentified = Hide("the running executable could not be identified");
-constexpr auto kReplaced = Hide("the executable was replaced during the run");
-constexpr auto kItsDirectory = Hide("its directory ");
-constexpr auto kItsFolder = Hide("its folder ");
-constexpr auto kNotWritable = Hide(" is not writable");
-constexpr auto kOwnerLost = Hide("a new copy of it could not keep its owner and group");
-constexpr auto kBusy = Hide("another run is replacing it");
-constexpr auto kPlaceTaken = Hide("its new copy's place is taken by another file");
-
-void PutNumber(TextSink* out, unsigned n) {
+void PutNumber(TextSink* out, uint32_t n) {
     char digits[32];
     PutText(out, digits, FormatNumber(digits, n, 10, 1));
 }
@@ -129,57 +32,104 @@ void PutSeparator(TextSink* out) {
     PutText(out, ": ");
 }
 
-constexpr auto kLockedByAnother = Hide("it is locked by another program");
-
-// The system's words for its error; the DOS result's where the system has none.
-// A lock another holder has refuses a transfer without a call of the system's.
-void PutReason(TextSink* out, uint32_t hostError, uint16_t dosResult) {
-    if (hostError == 0 && dosResult == kDosLockViolation) {
-        PutHidden(out, kLockedByAnother);
+void PutEscape(TextSink* out, uint8_t c) {
+    char escaped[32] = {'\\', 'x'};
+    if (c == '\t' || c == '\n' || c == '\r') {
+        escaped[1] = c == '\t' ? 't' : c == '\n' ? 'n' : 'r';
+        PutText(out, escaped, 2);
         return;
     }
+    PutText(out, escaped, 2 + FormatNumber(escaped + 2, c, 16, 2));
+}
+
+// Bytes from outside the program (a variable's value, a path, an argument),
+// written so that the line stays one line and no byte of them reaches a
+// terminal as a control: each control character, and the UTF-8 form of one,
+// is shown escaped as a shell's $'...' would write it (\n, \t, \r, \xHH).
+// Where `onlyPrintable`, every byte but a printable ASCII one is shown so.
+void PutOutside(TextSink* out, const char* text, size_t length, bool onlyPrintable) {
+    for (size_t i = 0; i < length; i++) {
+        uint8_t c = static_cast<uint8_t>(text[i]);
+        bool control = c < 0x20 || c == 0x7F;
+        bool c1 = c == 0xC2 && i + 1 < length && static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
+                  static_cast<uint8_t>(text[i + 1]) < 0xA0;
+        if (onlyPrintable ? c > ' ' && c < 0x7F : !control && !c1) {
+            PutChar(out, static_cast<char>(c));
+            continue;
+        }
+        PutEscape(out, c);
+        if (c1)
+            PutEscape(out, static_cast<uint8_t>(text[++i]));
+    }
+}
+
+void PutOutsideText(TextSink* out, const char* text, bool onlyPrintable = false) {
+    size_t length = 0;
+    while (text[length] != 0)
+        length++;
+    PutOutside(out, text, length, onlyPrintable);
+}
+
+void PutOutside(TextSink* out, const HostPath& path) {
+    PutOutside(out, path.text, path.length, false);
+}
+
+// The words of a DOS result that no system error stands for.
+void PutDosResult(TextSink* out, uint16_t dosResult) {
+    switch (dosResult) {
+    case kDosInvalidFunction:
+        return PutHidden(out, kFunctionUnsupported);
+    case kDosInvalidFormat:
+        return PutHidden(out, kNoPlace);
+    case kDosInvalidAccess:
+        return PutHidden(out, kInvalidAccessMode);
+    case kShortRead:
+        return PutHidden(out, kEndedEarly);
+    case kShortWrite:
+        return PutHidden(out, kDiskFull);
+    case kFileNotOpen:
+        return PutHidden(out, kNotOpen);
+    }
+    PutHidden(out, kDosError);
+    PutNumber(out, dosResult);
+}
+
+// The system's words for its error; the DOS result's where the system has
+// none. A lock another holder has refuses a transfer without a call of the
+// system's.
+void PutReason(TextSink* out, uint32_t hostError, uint16_t dosResult) {
+    if (hostError == 0 && dosResult == kDosLockViolation)
+        return PutHidden(out, kLockedByAnother);
     uint32_t error = hostError != 0 ? hostError : HostErrorOfDosResult(dosResult);
     if (error != 0) {
         char text[512];
         HostErrorText(error, text, sizeof text);
         if (text[0] != 0) {
             PutText(out, text);
-            return;
+            switch (HostGlossOfError(error)) {
+            case HostErrorGloss::kSizeLimit:
+                return PutHidden(out, kOverSizeLimit);
+            case HostErrorGloss::kWouldBlock:
+                return PutHidden(out, kWouldBlock);
+            case HostErrorGloss::kNone:
+                return;
+            }
         }
     }
-    for (const Words& words : kDosResults)
-        if (words.number == dosResult) {
-            PutHiddenBytes(out, words.bytes, words.length);
-            return;
-        }
-    PutHidden(out, kDosError);
-    PutNumber(out, dosResult);
+    PutDosResult(out, dosResult);
 }
 
 // The part of a spelled path up to its last separator.
-uint16_t DirectoryLength(const HostPath& path) {
-    uint16_t length = 0;
-    for (uint16_t i = 0; i < path.length; i++)
-        if (path.text[i] == '/' || path.text[i] == '\\')
-            length = i;
-    return length == 0 && path.length > 0 && path.text[0] == '/' ? 1 : length;
+uint16_t DirectoryLength(const char* path, uint16_t length) {
+    uint16_t end = 0;
+    for (uint16_t i = 0; i < length; i++)
+        if (path[i] == '/' || path[i] == '\\')
+            end = i;
+    return end == 0 && length > 0 && path[0] == '/' ? 1 : end;
 }
 
-void PutDirectoryOf(TextSink* out, const HostPath& path) {
-    PutText(out, path.text, DirectoryLength(path));
-}
-
-// The argument as typed, but for bytes a terminal could take for controls.
-void PutQuotedArgument(TextSink* out, const char* arg) {
-    for (; *arg != 0; arg++) {
-        uint8_t c = static_cast<uint8_t>(*arg);
-        if (c > ' ' && c < 0x7F) {
-            PutChar(out, static_cast<char>(c));
-            continue;
-        }
-        char escaped[32] = {'\\', 'x'};
-        PutText(out, escaped, 2 + FormatNumber(escaped + 2, c, 16, 2));
-    }
+void PutDirectoryOf(TextSink* out, const char* path, uint16_t length) {
+    PutOutside(out, path, DirectoryLength(path, length), false);
 }
 
 void PutStep(TextSink* out, EndStep step) {
@@ -226,11 +176,65 @@ void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure* recorde
                    error == HostErrorOfDosResult(kDosPathNotFound);
     if (end.step == EndStep::kOpen && end.dosResult == kDosPathNotFound && missing) {
         PutHostWords(out, kTheDirectory, kTheFolder);
-        PutDirectoryOf(out, path);
+        PutDirectoryOf(out, path.text, path.length);
         PutHidden(out, kDoesNotExist);
         return;
     }
     PutReason(out, error, end.dosResult);
+}
+
+// The words of each reason the host gives for a failure of the image, where
+// it has words of its own; false where the call and its error say it.
+bool PutImageReason(TextSink* out, ImageFailure reason, const char* path) {
+    switch (reason) {
+    case ImageFailure::kNotIdentified:
+        PutHidden(out, kNotIdentified);
+        return true;
+    case ImageFailure::kReplaced:
+        PutHidden(out, kReplaced);
+        return true;
+    case ImageFailure::kReadOnly:
+        PutHidden(out, kIsReadOnly);
+        return true;
+    case ImageFailure::kFolderReadOnly: {
+        PutHostWords(out, kItsDirectory, kItsFolder);
+        uint16_t length = 0;
+        while (path[length] != 0 && length + 1u < kHostPathMax)
+            length++;
+        PutDirectoryOf(out, path, length);
+        PutHidden(out, kNotWritable);
+        return true;
+    }
+    case ImageFailure::kOwnerLost:
+        PutHidden(out, kOwnerLost);
+        return true;
+    case ImageFailure::kAccessListLost:
+        PutHidden(out, kAccessListLost);
+        return true;
+    case ImageFailure::kAttributesLost:
+        PutHidden(out, kAttributesLost);
+        return true;
+    case ImageFailure::kCapabilitiesLost:
+        PutHidden(out, kCapabilitiesLost);
+        return true;
+    case ImageFailure::kBusy:
+        PutHidden(out, kBusy);
+        return true;
+    case ImageFailure::kPlaceTaken:
+        PutHidden(out, kPlaceTaken);
+        return true;
+    case ImageFailure::kSizeLimit:
+        PutHidden(out, kSizeLimit);
+        return true;
+    case ImageFailure::kDiskFull:
+    case ImageFailure::kQuotaFull:
+    case ImageFailure::kStoredNotDurable:
+    case ImageFailure::kRefused:
+    case ImageFailure::kCallFailed:
+    case ImageFailure::kNone:
+        return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -241,62 +245,12 @@ void PutProgramName(TextSink* out) {
 
 // What the image's failure cost, and the call and the system's reason for it.
 void PutImageFailureReason(TextSink* out, uint16_t dosResult) {
-    const char* path = HostImageFailurePath();
     ImageFailure reason = HostImageFailureReason();
     uint32_t error = HostImageFailureError();
     const char* call = HostImageFailureCall();
-    bool said = true;
-    HostPath spelled;
-    switch (reason) {
-    case ImageFailure::kNotIdentified:
-        PutHidden(out, kNotIdentified);
-        break;
-    case ImageFailure::kReplaced:
-        PutHidden(out, kReplaced);
-        break;
-    case ImageFailure::kReadOnly:
-        PutHidden(out, kIsReadOnly);
-        break;
-    case ImageFailure::kFolderReadOnly:
-        PutHostWords(out, kItsDirectory, kItsFolder);
-        spelled.length = 0;
-        for (; path[spelled.length] != 0 && spelled.length + 1u < kHostPathMax; spelled.length++)
-            spelled.text[spelled.length] = path[spelled.length];
-        PutDirectoryOf(out, spelled);
-        PutHidden(out, kNotWritable);
-        break;
-    case ImageFailure::kOwnerLost:
-        PutHidden(out, kOwnerLost);
-        break;
-    case ImageFailure::kAccessListLost:
-        PutHidden(out, kAccessListLost);
-        break;
-    case ImageFailure::kAttributesLost:
-        PutHidden(out, kAttributesLost);
-        break;
-    case ImageFailure::kCapabilitiesLost:
-        PutHidden(out, kCapabilitiesLost);
-        break;
-    case ImageFailure::kBusy:
-        PutHidden(out, kBusy);
-        break;
-    case ImageFailure::kPlaceTaken:
-        PutHidden(out, kPlaceTaken);
-        break;
-    case ImageFailure::kSizeLimit:
-        PutHidden(out, kSizeLimit);
-        break;
-    case ImageFailure::kDiskFull:
-    case ImageFailure::kQuotaFull:
-        PutReason(out, error, kShortWrite);
-        return;
-    case ImageFailure::kStoredNotDurable:
-    case ImageFailure::kRefused:
-    case ImageFailure::kCallFailed:
-    case ImageFailure::kNone:
-        said = false;
-        break;
-    }
+    if (reason == ImageFailure::kDiskFull || reason == ImageFailure::kQuotaFull)
+        return PutReason(out, error, kShortWrite);
+    bool said = PutImageReason(out, reason, HostImageFailurePath());
     // The call that failed and the system's reason: after what it cost, in
     // parentheses, or alone.
     bool withCall = call[0] != 0;
@@ -321,7 +275,7 @@ void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
     if (path[0] == 0)
         PutHidden(out, kOwnFileUnknown);
     else
-        PutText(out, path);
+        PutOutsideText(out, path);
     PutSeparator(out);
     PutImageFailureReason(out, dosResult);
     PutHidden(out, kSameLineNext);
@@ -329,7 +283,7 @@ void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
     if ((reason == ImageFailure::kReadOnly || reason == ImageFailure::kFolderReadOnly) &&
         path[0] != 0) {
         PutHostWords(out, kCopyAdvice, kCopyAdviceWindows);
-        PutText(out, path);
+        PutOutsideText(out, path);
         PutHostWords(out, kCopyAdviceTail, kCopyAdviceWindowsTail);
     }
 }
@@ -337,7 +291,7 @@ void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
 // The new program is in its place, only perhaps not on disk yet.
 void PutIndexStoredNotDurable(TextSink* out, uint16_t dosResult) {
     PutHidden(out, kIndexStoredBut);
-    PutText(out, HostImageFailurePath());
+    PutOutsideText(out, HostImageFailurePath());
     PutHostWords(out, kButItsDirectory, kButItsFolder);
     PutText(out, " (");
     PutImageFailureReason(out, dosResult);
@@ -356,13 +310,21 @@ void PutSeveralNames(TextSink* out, const FileFailure& failure) {
             PutText(out, ", ");
         HostPath full;
         FindFullPath(name, &full);
-        PutText(out, full.text, full.length);
+        PutOutside(out, full);
         at = static_cast<uint16_t>(at + length + 1);
     }
     PutChar(out, ')');
 }
 
-// What the driver recorded, in the system's words.
+// Whether the run's position is in the program's file: all but a failure to
+// store it, and even that where the new image took its place before it failed.
+bool IndexStored(const RunEnd& end) {
+    return end.cause != EndCause::kIndexNotStored ||
+           ImageFailureLeavesIndexStored(HostImageFailureReason());
+}
+
+// Every end the driver records, in the system's words: each cause with its
+// file, its figures and its reason.
 void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure) {
     HostPath path;
     path.length = 0;
@@ -372,14 +334,15 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
     switch (end.cause) {
     case EndCause::kFileFailed:
         PutStep(out, end.step);
-        PutText(out, path.text, path.length);
+        PutOutside(out, path);
         PutSeparator(out);
         PutFileFailure(out, end, failure, path);
         if (failure != nullptr && failure->severalNames && end.step == EndStep::kOpen)
             PutSeveralNames(out, *failure);
         if (end.fieldDamaged) {
+            PutText(out, "; ");
             PutHidden(out, kFieldLead);
-            PutText(out, path.text, path.length);
+            PutOutside(out, path);
             PutHidden(out, kFieldMayBeDamaged);
         }
         return;
@@ -389,17 +352,17 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
         return PutHidden(out, kCharacters);
     case EndCause::kOutputFailed:
         PutHidden(out, kCannotWriteOutput);
-        return PutReason(out, 0, end.dosResult);
+        return PutReason(out, StandardOutputError(), end.dosResult);
     case EndCause::kVariableMissing:
         PutHidden(out, kCannotFind);
-        PutText(out, end.path);
+        PutOutsideText(out, end.path);
         PutSeparator(out);
         PutHidden(out, kVariable);
-        PutText(out, end.name);
+        PutOutsideText(out, end.name);
         return PutHostWords(out, kNotSet, kNotSetFolder);
     case EndCause::kPathTooLong:
         PutHidden(out, kCannotOpen);
-        PutText(out, path.text, path.length);
+        PutOutside(out, path);
         PutSeparator(out);
         PutHidden(out, kPathIs);
         PutNumber(out, end.number);
@@ -408,7 +371,7 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
         return PutHidden(out, kPathTaken);
     case EndCause::kRecordTooShort:
         PutHidden(out, kCannotRead);
-        PutText(out, path.text, path.length);
+        PutOutside(out, path);
         PutSeparator(out);
         PutHidden(out, kItIs);
         PutNumber(out, end.number);
@@ -416,7 +379,7 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
         return PutNumber(out, end.limit);
     case EndCause::kOldVersion:
         PutHidden(out, kCannotUpdate);
-        PutText(out, path.text, path.length);
+        PutOutside(out, path);
         PutSeparator(out);
         PutHidden(out, kVersionIs);
         PutNumber(out, end.number);
@@ -424,23 +387,24 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
         return PutNumber(out, end.limit);
     case EndCause::kRecordLocked:
         PutHidden(out, kCannotUpdate);
-        PutText(out, path.text, path.length);
+        PutOutside(out, path);
         PutSeparator(out);
         PutHidden(out, kLockedByOther);
         PutNumber(out, (end.number + 500u) / 1000u);
         return PutHidden(out, kSeconds);
     case EndCause::kBadArgument:
         PutHidden(out, kInvalidArgument);
-        PutQuotedArgument(out, end.name);
+        PutOutsideText(out, end.name, true);
         return PutHidden(out, kIndexRange);
     case EndCause::kNoUsableLine:
         PutHidden(out, kNoUsableLine);
-        PutText(out, path.text, path.length);
+        PutOutside(out, path);
         return PutHidden(out, kSkippedLines);
     case EndCause::kIndexNotStored:
-        if (ImageFailureLeavesIndexStored(HostImageFailureReason()))
+        if (IndexStored(end))
             return PutIndexStoredNotDurable(out, end.dosResult);
         PutHidden(out, kIndexNotStored);
+        PutText(out, " in ");
         return PutIndexStoreFailure(out, end.dosResult);
     case EndCause::kDone:
         return;
@@ -470,35 +434,26 @@ void PutReport(TextSink* out, uint8_t code, const char* report) {
         FindFullPath(failure->path.text, &path);
     else
         HostSpellPath(failure->name, &path);
-    PutText(out, path.text, path.length);
+    PutOutside(out, path);
     PutSeparator(out);
     PutReason(out, failure->hostError, failure->result);
 }
 
-// The help screen's rows: 20, none narrower than 80 columns.
-constexpr unsigned kUsageRows = 20;
-constexpr unsigned kUsageColumns = 80;
-
 // Whether the screen shows the user all that the line would say: never that
 // the index was not stored or that the text field may be damaged, and not
-// where it is too small to hold the rows that tell the end.
+// where it is too small to hold the rows the driver drew.
 bool ScreenTellsEnd(uint8_t code, const char* report) {
     if (report != nullptr)
         return true;
-    if (code == kExitIndexNotStored)
-        return false;
-    DisplayedScreen screen = DisplayedPage0();
+    if (!EndRecorded())
+        return code == kExitDone;
     const RunEnd& end = RecordedEnd();
-    if (code == kExitFatal) {
-        if (!EndRecorded() || end.fieldDamaged || screen.columns == 0)
-            return false;
-        unsigned length = end.errorRowLength;
-        unsigned rows = length == 0 ? 1 : (length + screen.columns - 1) / screen.columns;
-        return screen.rows >= 2 + rows;
-    }
-    if (code == kExitUsage)
-        return screen.rows >= kUsageRows && screen.columns >= kUsageColumns;
-    return true;
+    if (end.cause == EndCause::kIndexNotStored || end.fieldDamaged)
+        return false;
+    if (end.screen == EndScreen::kNone)
+        return code == kExitDone;
+    DisplayedScreen screen = DisplayedPage0();
+    return end.screenRows != kScreenNotWhole && screen.rows >= end.screenRows;
 }
 
 void PutEndLine(TextSink* out, uint8_t code, const char* report) {
@@ -511,7 +466,7 @@ void PutEndLine(TextSink* out, uint8_t code, const char* report) {
         PutHidden(out, kEndedWith);
         PutNumber(out, code);
     }
-    PutChar(out, '\n');
+    PutText(out, kOwnLineEnd);
 }
 
 } // namespace
@@ -525,8 +480,8 @@ namespace {
 
 // Kept out of line: its blocks take three pages of stack, which a run that has
 // nothing to report never touches.
-__attribute__((noinline)) uint8_t WriteEndReport(uint8_t code, const char* report,
-                                                 uint16_t screenResult, uint32_t screenError) {
+__attribute__((noinline)) void WriteEndReport(uint8_t code, const char* report,
+                                              uint16_t screenResult, uint32_t screenError) {
     OutputSink sink;
     TextSink out;
     StartOutputSink(&sink, &out, HostStandardFile(2));
@@ -534,7 +489,7 @@ __attribute__((noinline)) uint8_t WriteEndReport(uint8_t code, const char* repor
         PutHidden(&out, kProgramName);
         PutHidden(&out, kCannotWriteScreen);
         PutReason(&out, screenError, screenResult);
-        PutChar(&out, '\n');
+        PutText(&out, kOwnLineEnd);
     }
     // What the screen shows on the same terminal is not said twice.
     bool shownOnTerminal = screenResult == 0 && HostOutputAndErrorOnOneTerminal();
@@ -542,24 +497,30 @@ __attribute__((noinline)) uint8_t WriteEndReport(uint8_t code, const char* repor
     if (code != kExitDone && !screenSaysIt)
         PutEndLine(&out, code, report);
     FlushText(&out);
-    if (screenResult != 0 && code == kExitDone)
-        return kExitOutputFailed;
-    return code;
 }
 
 } // namespace
 
 uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult,
                                  uint32_t screenError) {
-    if (code == kExitDone && screenResult == 0)
-        return code;
+    bool recorded = EndRecorded();
+    const RunEnd* end = recorded ? &RecordedEnd() : nullptr;
     // Lines the program writes itself into a pipe whose reader stopped reading
     // (`rotline --list | head`): the reader chose not to read on, as it may for
     // the screen; nothing failed that anyone needs told.
-    if (code == kExitOutputFailed && screenResult == 0 && EndRecorded() &&
-        RecordedEnd().cause == EndCause::kOutputFailed && WriteMetAGoneReader())
-        return kExitDone;
-    return WriteEndReport(code, report, screenResult, screenError);
+    bool ownLinesFailed =
+        code == kExitOutputFailed && end != nullptr && end->cause == EndCause::kOutputFailed;
+    OutputFate fate = OutputFate::kWritten;
+    if (screenResult != 0)
+        fate = OutputFate::kFailed;
+    else if (ownLinesFailed)
+        fate = WriteMetAGoneReader() ? OutputFate::kReaderGone : OutputFate::kFailed;
+    uint8_t exit = ExitCodeOf(code, end == nullptr || IndexStored(*end), fate);
+    if (fate == OutputFate::kReaderGone)
+        return exit;
+    if (code != kExitDone || screenResult != 0)
+        WriteEndReport(code, report, screenResult, screenError);
+    return exit;
 }
 
 void ReportBreakAfterLine(bool indexStored, const char* path) {
@@ -571,14 +532,14 @@ void ReportBreakAfterLine(bool indexStored, const char* path) {
     if (indexStored)
         PutHidden(&out, kWasStored);
     else
-        PutHidden(&out, kCouldNotBeStored);
-    PutText(&out, path);
-    if (HostImageFailureReason() != kImageNoFailure) {
+        PutHidden(&out, kCouldNotBeStoredIn);
+    PutOutsideText(&out, path);
+    if (HostImageFailureReason() != ImageFailure::kNone) {
         PutText(&out, indexStored ? ", but " : ": ");
         PutImageFailureReason(&out, 0);
     }
     if (!indexStored)
         PutHidden(&out, kSameLineNext);
-    PutChar(&out, '\n');
+    PutText(&out, kOwnLineEnd);
     FlushText(&out);
 }

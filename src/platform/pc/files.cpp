@@ -3,8 +3,8 @@
 #include <stddef.h>
 
 #include "platform/machine.h"
-#include "platform/pc/keptend.h"
 #include "platform/pc/handles.h"
+#include "platform/pc/keptend.h"
 #include "platform/pc/locks.h"
 #include "platform/pc/ownimage.h"
 #include "platform/testing/hooks.h"
@@ -213,7 +213,10 @@ void StartFiles() {
         return f;
     };
     Files[0] = device(HostAccess::kRead, HandleKind::kStream, HostStandardFile(0));
-    Files[1] = device(HostAccess::kWrite, HandleKind::kStream, HostStandardFile(1));
+    // Standard output closed when the program started is closed to DOS too: the
+    // lines a program writes there itself then fail as they would on DOS.
+    if (!HostStandardFileClosed(1))
+        Files[1] = device(HostAccess::kWrite, HandleKind::kStream, HostStandardFile(1));
     Files[2] = device(HostAccess::kWrite, HandleKind::kStream, HostStandardFile(2));
     Files[3] = device(HostAccess::kReadWrite, HandleKind::kNullDevice, {});
     Files[4] = device(HostAccess::kWrite, HandleKind::kNullDevice, {});
@@ -338,9 +341,14 @@ static uint16_t ReadHandle(uint16_t handle, void* buffer, uint16_t count, uint16
 }
 
 static bool ReaderGone;
+static uint32_t OutputError;
 
 bool WriteMetAGoneReader() {
     return ReaderGone;
+}
+
+uint32_t StandardOutputError() {
+    return OutputError;
 }
 
 static uint16_t WriteHandle(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
@@ -419,7 +427,20 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) 
 
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     BeginFileOperation();
-    return NoteFailure(FileOperation::kWrite, handle, WriteHandle(handle, buffer, count, done));
+    uint16_t result = WriteHandle(handle, buffer, count, done);
+    // A short write is no failure to DOS, but the host had a reason for it (a
+    // full disk, a size limit, a quota): it is kept as this write's, so that
+    // the caller who takes it for a failure is told that reason.
+    bool failed = result != 0 || *done < count;
+    if (failed && handle == 1) {
+        OutputError = HostTakeError();
+        return result;
+    }
+    if (result == 0 && failed) {
+        NoteFailure(FileOperation::kWrite, handle, kShortWrite);
+        return 0;
+    }
+    return NoteFailure(FileOperation::kWrite, handle, result);
 }
 
 uint16_t DosSeek(uint16_t handle, uint32_t position) {

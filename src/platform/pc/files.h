@@ -34,6 +34,9 @@ const FileFailure* LastFileFailure();
 // Whether a write went to a pipe whose reader had gone (it failed to DOS as a
 // write fault).
 bool WriteMetAGoneReader();
+// The host's own error of the last write to standard output that failed or
+// went out short, 0 for none: a full pipe that will not wait is no disk full.
+uint32_t StandardOutputError();
 // A region lock refused on an open file, kept as its failure; returns result.
 uint16_t NoteLockFailure(uint16_t handle, uint16_t result);
 

@@ -37,10 +37,10 @@ void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_
 // The value of the variable whose entry begins with the keyLength bytes at key
 // (a name and "="), looked up in the whole environment as the host looks names
 // up: POSIX exactly, Windows without regard to case. At most room bytes go to
-// value; returns how many, 0 also where there is no such variable.
-// (FindEnvironmentValue of the seam, hosted.)
-uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
-                                 uint8_t room);
+// value; returns the value's whole length, 0 also where there is no such
+// variable. (FindEnvironmentValue of the seam, hosted.)
+uint32_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
+                                  uint8_t room);
 // The command tail, the text behind the program's name as DOS keeps it: POSIX
 // joins the arguments with single blanks; Windows gives its command line's own
 // text (quotes are characters to the program, as to a DOS one). A character
@@ -69,6 +69,11 @@ uint32_t HostErrorOfDosResult(uint16_t result);
 // The system's own text for error (strerror; FormatMessageW in UTF-8), without
 // a line end or a closing full stop, zero-terminated in text.
 void HostErrorText(uint32_t error, char* text, uint32_t capacity);
+// What the system's text for error leaves unsaid that its reader needs told:
+// a write refused by the file-size limit, or by a pipe or device that will
+// not wait for room.
+enum class HostErrorGloss : uint8_t { kNone, kSizeLimit, kWouldBlock };
+HostErrorGloss HostGlossOfError(uint32_t error);
 // Whether the system is Windows, whose words differ ("folder" for "directory").
 bool HostIsWindows();
 
@@ -110,6 +115,9 @@ struct HostFileInfo {
 
 // Standard input, output and error (0, 1, 2), open from the start.
 HostFile HostStandardFile(uint8_t which);
+// Whether that stream was closed when the process started: HostStart then put
+// a stand-in in its place that takes every byte and shows none.
+bool HostStandardFileClosed(uint8_t which);
 
 // The existing file a DOS path names ("\" or "/" between directories), found
 // as the host finds names (its rules win where the user meets it): POSIX takes

@@ -1,6 +1,6 @@
 #include "driver/run.h"
-#include "platform/hosted/finishrun.h"
 #include "platform/hosted/endwords.h"
+#include "platform/hosted/finishrun.h"
 #include "platform/posix/image.h"
 #include "platform/posix/startup.h"
 #include "runtime/textstream.h"

@@ -83,6 +83,12 @@ uint16_t WriteConsoleText(HANDLE console, const uint8_t* bytes, uint32_t count, 
 
 } // namespace
 
+// A stream the process was started without is no handle at all on Windows:
+// writing to it fails on its own.
+bool HostStandardFileClosed(uint8_t) {
+    return false;
+}
+
 HostFile HostStandardFile(uint8_t which) {
     static const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
     return FileOf(GetStdHandle(kStandard[which > 2 ? 2 : which]));
