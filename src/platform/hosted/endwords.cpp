@@ -360,15 +360,22 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
         PutHidden(out, kVariable);
         PutOutsideText(out, end.name);
         return PutHostWords(out, kNotSet, kNotSetFolder);
-    case EndCause::kPathTooLong:
+    case EndCause::kPathTooLong: {
         PutHidden(out, kCannotOpen);
         PutOutside(out, path);
+        // The path as far as the driver kept it: the rest is only counted.
+        uint32_t kept = 0;
+        while (end.path[kept] != 0)
+            kept++;
+        if (end.number > kept)
+            PutText(out, "...");
         PutSeparator(out);
         PutHidden(out, kPathIs);
         PutNumber(out, end.number);
         PutHidden(out, kPathLonger);
         PutNumber(out, end.limit);
         return PutHidden(out, kPathTaken);
+    }
     case EndCause::kRecordTooShort:
         PutHidden(out, kCannotRead);
         PutOutside(out, path);
