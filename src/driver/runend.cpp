@@ -29,7 +29,8 @@ void NoteFileFailure(EndFile file, EndStep step, uint16_t dosResult, const Short
     Account.dosResult = dosResult;
 }
 
-void NoteEndFigures(uint32_t number, uint16_t limit) {
+void NoteEndFound(EndCause cause, uint32_t number, uint16_t limit) {
+    Account.cause = cause;
     Account.number = number;
     Account.limit = limit;
 }

@@ -12,8 +12,9 @@
 void NoteEnd(EndCause cause, EndFile file, const ShortStr* path);
 // A failed file operation: its step and the DOS result it ended with.
 void NoteFileFailure(EndFile file, EndStep step, uint16_t dosResult, const ShortStr* path);
-// What was found, and what is taken: a length, a size, a version, a wait.
-void NoteEndFigures(uint32_t number, uint16_t limit);
+// The cause narrowed to what was found, and what is taken: a length, a size,
+// a version, a wait. The file, its path and the failed step stay.
+void NoteEndFound(EndCause cause, uint32_t number, uint16_t limit);
 // The variable or argument the end concerns.
 void NoteEndName(const ShortStr* name);
 // The target's text field could not be put back as it was.

@@ -110,7 +110,7 @@ void CheckRecordVersion() {
     if (version >= kLowestRecordVersion)
         return;
     NoteEnd(EndCause::kOldVersion, EndFile::kTarget, &TargetPath);
-    NoteEndFigures(version, kLowestRecordVersion);
+    NoteEndFound(EndCause::kOldVersion, version, kLowestRecordVersion);
     ReleaseLock();
     FatalError(JoinedTexts(MsgProgramTitle, MsgOldFormat));
 }
@@ -144,7 +144,7 @@ void UpdateTargetRecord(ShortStr line) {
     // A path cut short would name another file: it is refused before any open.
     if (fullLength > 255 || fullLength > kMaxDosPath) {
         NoteEnd(EndCause::kPathTooLong, EndFile::kTarget, &TargetPath);
-        NoteEndFigures(fullLength, kMaxDosPath);
+        NoteEndFound(EndCause::kPathTooLong, fullLength, kMaxDosPath);
         FailOnFirstOpen();
     }
     OpenRecordFile(&TargetFile, &TargetPath, kTargetRecordSize);
@@ -162,22 +162,16 @@ void UpdateTargetRecord(ShortStr line) {
     uint16_t waited = 0;
     uint16_t lock = LockTargetRecord(&waited);
     if (lock != 0 && lock != kLockingNotKept) {
-        if (lock == kLockHeldByOther) {
-            NoteEnd(EndCause::kRecordLocked, EndFile::kTarget, &TargetPath);
-            NoteEndFigures(waited, kLockWaitMilliseconds);
-        } else {
-            NoteTargetFailure(EndStep::kLock, lock);
-        }
+        NoteTargetFailure(EndStep::kLock, lock);
+        if (lock == kLockHeldByOther)
+            NoteEndFound(EndCause::kRecordLocked, waited, kLockWaitMilliseconds);
         FailOnTarget(MsgReadFail);
     }
     ReadRecord(&TargetFile, &TargetRecord);
     if (!IoOk()) {
-        if (IoFailure == kShortRead) {
-            NoteEnd(EndCause::kRecordTooShort, EndFile::kTarget, &TargetPath);
-            NoteEndFigures(TargetFile.moved, kTargetRecordSize);
-        } else {
-            NoteTargetFailure(EndStep::kRead, IoFailure);
-        }
+        NoteTargetFailure(EndStep::kRead, IoFailure);
+        if (IoFailure == kShortRead)
+            NoteEndFound(EndCause::kRecordTooShort, TargetFile.moved, kTargetRecordSize);
         ReleaseLock();
         FailOnTarget(MsgReadFail);
     }
@@ -204,9 +198,11 @@ void UpdateTargetRecord(ShortStr line) {
     }
     uint16_t done = 0;
     WriteRecordBytes(&TargetFile, fresh, fieldBytes, &done);
-    // A short write changed its first bytes only; a failed one may have
-    // changed any of them.
-    uint16_t touched = IoResult == kShortWrite ? done : fieldBytes;
+    // A short write changed its first bytes only; a write-protected disk took
+    // none of them; any other failed write may have changed any of them.
+    uint16_t touched = IoResult == kShortWrite          ? done
+                       : IoResult == kDosWriteProtected ? 0
+                                                        : fieldBytes;
     if (!IoOk()) {
         NoteTargetFailure(EndStep::kWrite, IoFailure);
         RestoreTextField(saved, touched);

@@ -1,23 +1,20 @@
 // The line ROTLINE.EXE writes through DOS below its screen for an end the
-// screen does not tell: the index not stored, or a text field that may be
-// damaged. Standard error, which the command line does not redirect.
+// screen does not tell, or tells wrong: the index not stored, a view's lines
+// that did not go out, a record another program holds (the screen says only
+// that it could not be read), the critical error a disk answered with (a
+// write-protected one), or a text field that may be damaged. Standard error, which the
+// command line does not redirect.
 
 #include "platform/dos/exitnote.h"
 
-#include "common/hiddentext.h"
-
+#include "messages/endtexts.h"
 #include "platform/dos/filecalls.h"
 #include "platform/dos/runtime.h"
 #include "platform/machine.h"
 
-namespace {
+using namespace endtexts;
 
-constexpr auto kIndexNotStored =
-    Hide("rotline: the line was written, but its position in the list could not be stored: ");
-constexpr auto kSameLineNext = Hide("; the next run writes the same line again\r\n");
-constexpr auto kDosError = Hide("DOS error ");
-constexpr auto kFieldLead = Hide("rotline: the text field of ");
-constexpr auto kFieldTail = Hide(" may be damaged\r\n");
+namespace {
 
 __attribute__((noinline)) void PutBytes(const char* bytes, uint16_t length, bool hidden) {
     char text[128];
@@ -32,62 +29,114 @@ __attribute__((noinline)) void PutBytes(const char* bytes, uint16_t length, bool
     }
 }
 
-template <unsigned N> void PutHidden(const HiddenText<N>& text) {
-    PutBytes(text.bytes, sizeof text.bytes, true);
+// A hidden text by where it lies and its length, so that a note's parts are
+// chosen first and put out once.
+struct Text {
+    const char* hidden;
+    uint8_t length;
+};
+
+template <unsigned N> constexpr Text TextOf(const HiddenText<N>& text) {
+    return Text{text.bytes, static_cast<uint8_t>(sizeof text.bytes)};
 }
 
-constexpr auto kFileNotFound = Hide("file not found");
-constexpr auto kPathNotFound = Hide("path not found");
-constexpr auto kAccessDenied = Hide("access denied");
-constexpr auto kNoPlace = Hide("no place for the position in this file");
-constexpr auto kDiskFull = Hide("the disk is full");
-constexpr auto kWriteProtected = Hide("the disk is write-protected");
+void PutHidden(Text text) {
+    PutBytes(text.hidden, text.length, true);
+}
 
-// What DOS's result means, for those that storing the index ends with.
-void PutMeaning(uint16_t result) {
-    switch (result) {
-    case kDosFileNotFound:
-        return PutHidden(kFileNotFound);
-    case kDosPathNotFound:
-        return PutHidden(kPathNotFound);
-    case kDosAccessDenied:
-        return PutHidden(kAccessDenied);
-    case kDosInvalidFormat:
-        return PutHidden(kNoPlace);
-    case kShortWrite:
-        return PutHidden(kDiskFull);
-    case kDosWriteProtected:
-        return PutHidden(kWriteProtected);
-    }
-    PutHidden(kDosError);
-    char digits[5];
+void PutPlain(const char* text) {
     uint16_t length = 0;
-    for (uint16_t rest = result; length == 0 || rest > 0; rest = static_cast<uint16_t>(rest / 10))
-        digits[length++] = static_cast<char>('0' + rest % 10);
-    for (uint16_t i = 0; i < length / 2; i++) {
-        char c = digits[i];
-        digits[i] = digits[length - 1 - i];
-        digits[length - 1 - i] = c;
-    }
-    PutBytes(digits, length, false);
+    while (text[length] != 0)
+        length++;
+    PutBytes(text, length, false);
 }
 
+void PutNumber(uint16_t n) {
+    char digits[6] = {};
+    uint8_t at = sizeof digits - 1;
+    do {
+        digits[--at] = static_cast<char>('0' + n % 10);
+        n = static_cast<uint16_t>(n / 10);
+    } while (n != 0);
+    PutPlain(digits + at);
+}
+
+struct Meaning {
+    uint16_t result;
+    Text text;
+};
+
+// What DOS's result means, for those that the ends told here come with.
+constexpr Meaning kMeanings[] = {
+    {kDosFileNotFound, TextOf(kFileNotFound)},
+    {kDosPathNotFound, TextOf(kPathNotFound)},
+    {kDosAccessDenied, TextOf(kAccessDenied)},
+    {kDosInvalidFormat, TextOf(kNoPlace)},
+    {kShortWrite, TextOf(kDiskFull)},
+    {kDosWriteProtected, TextOf(kWriteProtected)},
+    {0, TextOf(kDosError)},
+};
+
+void PutMeaning(uint16_t result) {
+    const Meaning* meaning = kMeanings;
+    while (meaning->result != result && meaning->result != 0)
+        meaning++;
+    PutHidden(meaning->text);
+    if (meaning->result == 0)
+        PutNumber(result);
+}
+
+// The row below everything the screen drew, wrapped rows included: a note
+// begun at the cursor would otherwise start on the end of a long row.
+void MoveBelowScreen(const RunEnd& end) {
+    VideoRegs regs = {0x0300, 0, 0, 0};
+    CallVideoBios(&regs);
+    uint8_t row = static_cast<uint8_t>(regs.dx >> 8);
+    if (end.screenRows == kScreenNotWhole)
+        return;
+    for (uint16_t r = row; r < end.screenRows; r++)
+        PutPlain(kOwnLineEnd);
+}
+
+// Each note is its lead, the file, a separator, DOS's result and a tail, as far
+// as it has them.
 void WriteEndNote(uint8_t) {
     const RunEnd* end = DosRunEnd;
     if (end == nullptr)
         return;
+    Text lead = TextOf(kFieldLead), tail = {nullptr, 0};
+    bool withPath = true, separated = true, withResult = true;
     if (end->cause == EndCause::kIndexNotStored) {
-        PutHidden(kIndexNotStored);
-        PutMeaning(end->dosResult);
-        PutHidden(kSameLineNext);
+        lead = TextOf(kIndexNotStored);
+        tail = TextOf(kSameLineNext);
+        withPath = false;
+    } else if (end->cause == EndCause::kOutputFailed) {
+        lead = TextOf(kCannotWriteOutput); // its separator its own
+        withPath = separated = false;
+    } else if (end->cause == EndCause::kRecordLocked) {
+        lead = TextOf(kCannotUpdate);
+        tail = TextOf(kHeldByAnother);
+        withResult = false;
     } else if (end->fieldDamaged) {
-        PutHidden(kFieldLead);
-        uint16_t length = 0;
-        while (end->path[length] != 0)
-            length++;
-        PutBytes(end->path, length, false);
-        PutHidden(kFieldTail);
+        tail = TextOf(kFieldMayBeDamaged);
+        separated = withResult = false;
+    } else if (end->cause == EndCause::kFileFailed && end->dosResult >= kCriticalErrorBase) {
+        // The screen names the step; what the disk said is told here.
+        lead = {nullptr, 0};
+    } else {
+        return;
     }
+    MoveBelowScreen(*end);
+    PutHidden(TextOf(kProgramName));
+    PutHidden(lead);
+    if (withPath)
+        PutPlain(end->path);
+    if (separated)
+        PutPlain(": ");
+    if (withResult)
+        PutMeaning(end->dosResult);
+    PutHidden(tail);
+    PutPlain(kOwnLineEnd);
 }
 
 } // namespace
