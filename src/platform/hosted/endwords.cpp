@@ -418,9 +418,6 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
     }
 }
 
-constexpr EndStep kSteps[] = {EndStep::kOpen, EndStep::kRead,  EndStep::kWrite,
-                              EndStep::kSeek, EndStep::kClose, EndStep::kLock};
-
 // The run-time error's report, and where a file's failure stopped the run (the
 // list's end could not be told), that file, what was done and why.
 void PutReport(TextSink* out, uint8_t code, const char* report) {
@@ -435,7 +432,7 @@ void PutReport(TextSink* out, uint8_t code, const char* report) {
     if (!aboutFile)
         return;
     PutSeparator(out);
-    PutStep(out, kSteps[static_cast<uint8_t>(failure->operation)]);
+    PutStep(out, failure->operation);
     HostPath path;
     if (failure->path.length > 0 && !failure->severalNames)
         FindFullPath(failure->path.text, &path);
