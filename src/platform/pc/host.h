@@ -66,8 +66,8 @@ uint32_t HostTakeError();
 // The host's own error for a DOS result, where a failure came without one (a
 // refusal of the PC's, a fault made in a test).
 uint32_t HostErrorOfDosResult(uint16_t result);
-// The system's own text for error (strerror; FormatMessageW in UTF-8), without
-// a line end or a closing full stop, zero-terminated in text.
+// The system's own words for error, in UTF-8, without a line end or a closing
+// full stop, zero-terminated in text; empty where the system has none.
 void HostErrorText(uint32_t error, char* text, uint32_t capacity);
 // What the system's text for error leaves unsaid that its reader needs told:
 // a write refused by the file-size limit, or by a pipe or device that will
@@ -204,8 +204,9 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
 // Why the last of these failed (pc/imagefailure.h), the host's own error where
 // it had one and the call it failed in (or ""), and the host path it concerned
-// (in UTF-8 on Windows, as the system names it); kImageNoFailure, 0, "" and ""
-// when nothing failed.
+// (as the system names it, in UTF-8 on Windows); ImageFailure::kNone, 0, ""
+// and "" when nothing failed. Each host keeps them through
+// hosted/imagefailure.h.
 ImageFailure HostImageFailureReason();
 uint32_t HostImageFailureError();
 const char* HostImageFailureCall();
@@ -234,6 +235,6 @@ bool HostFindTerminal(uint16_t* columns, uint16_t* rows);
 uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t terminalRows);
 // The terminal's or console's bell; nothing where output is neither.
 void HostRingBell();
-// Whether standard output and standard error are one terminal or console: then
-// what the screen shows needs no line on standard error as well.
+// Whether standard output and standard error reach one and the same terminal
+// or console.
 bool HostOutputAndErrorOnOneTerminal();
