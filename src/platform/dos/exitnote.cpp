@@ -7,7 +7,8 @@
 
 #include "platform/dos/exitnote.h"
 
-#include "messages/endtexts.h"
+#include "endtexts.h"
+#include "messages/decode.h"
 #include "platform/dos/filecalls.h"
 #include "platform/dos/runtime.h"
 #include "platform/machine.h"
@@ -16,39 +17,35 @@ using namespace endtexts;
 
 namespace {
 
-__attribute__((noinline)) void PutBytes(const char* bytes, uint16_t length, bool hidden) {
-    char text[128];
-    while (length > 0) {
-        uint16_t part = length < sizeof text ? length : sizeof text;
-        for (uint16_t i = 0; i < part; i++)
-            text[i] = hidden ? Revealed(bytes[i]) : bytes[i];
-        uint16_t written;
-        Int21_40_Write(2, text, part, &written);
-        bytes += part;
-        length = static_cast<uint16_t>(length - part);
-    }
+__attribute__((noinline)) void PutBytes(const char* bytes, uint16_t length) {
+    uint16_t written;
+    Int21_40_Write(2, bytes, length, &written);
 }
 
-// A hidden text by where it lies and its length, so that a note's parts are
+// A stored text by where it lies and its length, so that a note's parts are
 // chosen first and put out once.
 struct Text {
-    const char* hidden;
+    const uint8_t* stored;
     uint8_t length;
 };
 
-template <unsigned N> constexpr Text TextOf(const HiddenText<N>& text) {
-    return Text{text.bytes, static_cast<uint8_t>(sizeof text.bytes)};
+template <unsigned N> constexpr Text TextOf(const StoredText<N>& text) {
+    return Text{text.bytes, static_cast<uint8_t>(N)};
 }
 
-void PutHidden(Text text) {
-    PutBytes(text.hidden, text.length, true);
+__attribute__((noinline)) void PutStored(Text text) {
+    char plain[255];
+    for (uint8_t i = 0; i < text.length; i++)
+        plain[i] = static_cast<char>(text.stored[i]);
+    DecodeText(reinterpret_cast<uint8_t*>(plain), text.length);
+    PutBytes(plain, text.length);
 }
 
 void PutPlain(const char* text) {
     uint16_t length = 0;
     while (text[length] != 0)
         length++;
-    PutBytes(text, length, false);
+    PutBytes(text, length);
 }
 
 void PutNumber(uint16_t n) {
@@ -81,7 +78,7 @@ void PutMeaning(uint16_t result) {
     const Meaning* meaning = kMeanings;
     while (meaning->result != result && meaning->result != 0)
         meaning++;
-    PutHidden(meaning->text);
+    PutStored(meaning->text);
     if (meaning->result == 0)
         PutNumber(result);
 }
@@ -127,15 +124,15 @@ void WriteEndNote(uint8_t) {
         return;
     }
     MoveBelowScreen(*end);
-    PutHidden(TextOf(kProgramName));
-    PutHidden(lead);
+    PutStored(TextOf(kProgramName));
+    PutStored(lead);
     if (withPath)
         PutPlain(end->path);
     if (separated)
         PutPlain(": ");
     if (withResult)
         PutMeaning(end->dosResult);
-    PutHidden(tail);
+    PutStored(tail);
     PutPlain(kOwnLineEnd);
 }
 

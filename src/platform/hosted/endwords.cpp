@@ -2,7 +2,8 @@
 
 #include <stddef.h>
 
-#include "messages/endtexts.h"
+#include "endtexts.h"
+#include "messages/decode.h"
 #include "platform/hosted/numbers.h"
 #include "platform/hosted/output.h"
 #include "platform/pc/files.h"
@@ -16,11 +17,11 @@ namespace {
 
 // The words of the system the program runs on: Windows says "folder".
 template <unsigned N, unsigned W>
-void PutHostWords(TextSink* out, const HiddenText<N>& posix, const HiddenText<W>& windows) {
+void PutHostWords(TextSink* out, const StoredText<N>& posix, const StoredText<W>& windows) {
     if (HostIsWindows())
-        PutHidden(out, windows);
+        PutStored(out, windows);
     else
-        PutHidden(out, posix);
+        PutStored(out, posix);
 }
 
 void PutNumber(TextSink* out, uint32_t n) {
@@ -78,19 +79,19 @@ void PutOutside(TextSink* out, const HostPath& path) {
 void PutDosResult(TextSink* out, uint16_t dosResult) {
     switch (dosResult) {
     case kDosInvalidFunction:
-        return PutHidden(out, kFunctionUnsupported);
+        return PutStored(out, kFunctionUnsupported);
     case kDosInvalidFormat:
-        return PutHidden(out, kNoPlace);
+        return PutStored(out, kNoPlace);
     case kDosInvalidAccess:
-        return PutHidden(out, kInvalidAccessMode);
+        return PutStored(out, kInvalidAccessMode);
     case kShortRead:
-        return PutHidden(out, kEndedEarly);
+        return PutStored(out, kEndedEarly);
     case kShortWrite:
-        return PutHidden(out, kDiskFull);
+        return PutStored(out, kDiskFull);
     case kFileNotOpen:
-        return PutHidden(out, kNotOpen);
+        return PutStored(out, kNotOpen);
     }
-    PutHidden(out, kDosError);
+    PutStored(out, kDosError);
     PutNumber(out, dosResult);
 }
 
@@ -99,7 +100,7 @@ void PutDosResult(TextSink* out, uint16_t dosResult) {
 // system's.
 void PutReason(TextSink* out, uint32_t hostError, uint16_t dosResult) {
     if (hostError == 0 && dosResult == kDosLockViolation)
-        return PutHidden(out, kLockedByAnother);
+        return PutStored(out, kLockedByAnother);
     uint32_t error = hostError != 0 ? hostError : HostErrorOfDosResult(dosResult);
     if (error != 0) {
         char text[512];
@@ -108,9 +109,9 @@ void PutReason(TextSink* out, uint32_t hostError, uint16_t dosResult) {
             PutText(out, text);
             switch (HostGlossOfError(error)) {
             case HostErrorGloss::kSizeLimit:
-                return PutHidden(out, kOverSizeLimit);
+                return PutStored(out, kOverSizeLimit);
             case HostErrorGloss::kWouldBlock:
-                return PutHidden(out, kWouldBlock);
+                return PutStored(out, kWouldBlock);
             case HostErrorGloss::kNone:
                 return;
             }
@@ -135,20 +136,20 @@ void PutDirectoryOf(TextSink* out, const char* path, uint16_t length) {
 void PutStep(TextSink* out, EndStep step) {
     switch (step) {
     case EndStep::kOpen:
-        return PutHidden(out, kCannotOpen);
+        return PutStored(out, kCannotOpen);
     case EndStep::kRead:
-        return PutHidden(out, kCannotRead);
+        return PutStored(out, kCannotRead);
     case EndStep::kLock:
-        return PutHidden(out, kCannotLock);
+        return PutStored(out, kCannotLock);
     case EndStep::kSeek:
-        return PutHidden(out, kCannotSeek);
+        return PutStored(out, kCannotSeek);
     case EndStep::kWrite:
-        return PutHidden(out, kCannotWrite);
+        return PutStored(out, kCannotWrite);
     case EndStep::kClose:
-        return PutHidden(out, kCannotClose);
+        return PutStored(out, kCannotClose);
     case EndStep::kFind:
     case EndStep::kNone:
-        return PutHidden(out, kCannotFind);
+        return PutStored(out, kCannotFind);
     }
 }
 
@@ -162,11 +163,11 @@ void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure* recorde
     case Refusal::kDirectory:
         return PutHostWords(out, kIsDirectory, kIsFolder);
     case Refusal::kNotRegular:
-        return PutHidden(out, kNotRegular);
+        return PutStored(out, kNotRegular);
     case Refusal::kReadOnly:
-        return PutHidden(out, kIsReadOnly);
+        return PutStored(out, kIsReadOnly);
     case Refusal::kOwnImage:
-        return PutHidden(out, kIsOwnFile);
+        return PutStored(out, kIsOwnFile);
     case Refusal::kNone:
         break;
     }
@@ -177,7 +178,7 @@ void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure* recorde
     if (end.step == EndStep::kOpen && end.dosResult == kDosPathNotFound && missing) {
         PutHostWords(out, kTheDirectory, kTheFolder);
         PutDirectoryOf(out, path.text, path.length);
-        PutHidden(out, kDoesNotExist);
+        PutStored(out, kDoesNotExist);
         return;
     }
     PutReason(out, error, end.dosResult);
@@ -188,13 +189,13 @@ void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure* recorde
 bool PutImageReason(TextSink* out, ImageFailure reason, const char* path) {
     switch (reason) {
     case ImageFailure::kNotIdentified:
-        PutHidden(out, kNotIdentified);
+        PutStored(out, kNotIdentified);
         return true;
     case ImageFailure::kReplaced:
-        PutHidden(out, kReplaced);
+        PutStored(out, kReplaced);
         return true;
     case ImageFailure::kReadOnly:
-        PutHidden(out, kIsReadOnly);
+        PutStored(out, kIsReadOnly);
         return true;
     case ImageFailure::kFolderReadOnly: {
         PutHostWords(out, kItsDirectory, kItsFolder);
@@ -202,29 +203,29 @@ bool PutImageReason(TextSink* out, ImageFailure reason, const char* path) {
         while (path[length] != 0 && length + 1u < kHostPathMax)
             length++;
         PutDirectoryOf(out, path, length);
-        PutHidden(out, kNotWritable);
+        PutStored(out, kNotWritable);
         return true;
     }
     case ImageFailure::kOwnerLost:
-        PutHidden(out, kOwnerLost);
+        PutStored(out, kOwnerLost);
         return true;
     case ImageFailure::kAccessListLost:
-        PutHidden(out, kAccessListLost);
+        PutStored(out, kAccessListLost);
         return true;
     case ImageFailure::kAttributesLost:
-        PutHidden(out, kAttributesLost);
+        PutStored(out, kAttributesLost);
         return true;
     case ImageFailure::kCapabilitiesLost:
-        PutHidden(out, kCapabilitiesLost);
+        PutStored(out, kCapabilitiesLost);
         return true;
     case ImageFailure::kBusy:
-        PutHidden(out, kBusy);
+        PutStored(out, kBusy);
         return true;
     case ImageFailure::kPlaceTaken:
-        PutHidden(out, kPlaceTaken);
+        PutStored(out, kPlaceTaken);
         return true;
     case ImageFailure::kSizeLimit:
-        PutHidden(out, kSizeLimit);
+        PutStored(out, kSizeLimit);
         return true;
     case ImageFailure::kDiskFull:
     case ImageFailure::kQuotaFull:
@@ -240,7 +241,7 @@ bool PutImageReason(TextSink* out, ImageFailure reason, const char* path) {
 } // namespace
 
 void PutProgramName(TextSink* out) {
-    PutHidden(out, kProgramName);
+    PutStored(out, kProgramName);
 }
 
 // What the image's failure cost, and the call and the system's reason for it.
@@ -260,7 +261,7 @@ void PutImageFailureReason(TextSink* out, uint16_t dosResult) {
         PutText(out, " (");
     if (withCall) {
         PutText(out, call);
-        PutHidden(out, kFailed);
+        PutStored(out, kFailed);
     }
     PutReason(out, error, dosResult);
     if (said)
@@ -273,12 +274,12 @@ namespace {
 void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
     const char* path = HostImageFailurePath();
     if (path[0] == 0)
-        PutHidden(out, kOwnFileUnknown);
+        PutStored(out, kOwnFileUnknown);
     else
         PutOutsideText(out, path);
     PutSeparator(out);
     PutImageFailureReason(out, dosResult);
-    PutHidden(out, kSameLineNext);
+    PutStored(out, kSameLineNext);
     ImageFailure reason = HostImageFailureReason();
     if ((reason == ImageFailure::kReadOnly || reason == ImageFailure::kFolderReadOnly) &&
         path[0] != 0) {
@@ -290,7 +291,7 @@ void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
 
 // The new program is in its place, only perhaps not on disk yet.
 void PutIndexStoredNotDurable(TextSink* out, uint16_t dosResult) {
-    PutHidden(out, kIndexStoredBut);
+    PutStored(out, kIndexStoredBut);
     PutOutsideText(out, HostImageFailurePath());
     PutHostWords(out, kButItsDirectory, kButItsFolder);
     PutText(out, " (");
@@ -300,7 +301,7 @@ void PutIndexStoredNotDurable(TextSink* out, uint16_t dosResult) {
 
 // The names of which the file's own name could be any, none of them exact.
 void PutSeveralNames(TextSink* out, const FileFailure& failure) {
-    PutHidden(out, kSeveralNames);
+    PutStored(out, kSeveralNames);
     for (uint16_t at = 0; at < failure.path.length;) {
         const char* name = failure.path.text + at;
         uint16_t length = 0;
@@ -341,27 +342,27 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
             PutSeveralNames(out, *failure);
         if (end.fieldDamaged) {
             PutText(out, "; ");
-            PutHidden(out, kFieldLead);
+            PutStored(out, kFieldLead);
             PutOutside(out, path);
-            PutHidden(out, kFieldMayBeDamaged);
+            PutStored(out, kFieldMayBeDamaged);
         }
         return;
     case EndCause::kArgumentsTooLong:
-        PutHidden(out, kTailTooLong);
+        PutStored(out, kTailTooLong);
         PutNumber(out, end.limit);
-        return PutHidden(out, kCharacters);
+        return PutStored(out, kCharacters);
     case EndCause::kOutputFailed:
-        PutHidden(out, kCannotWriteOutput);
+        PutStored(out, kCannotWriteOutput);
         return PutReason(out, StandardOutputError(), end.dosResult);
     case EndCause::kVariableMissing:
-        PutHidden(out, kCannotFind);
+        PutStored(out, kCannotFind);
         PutOutsideText(out, end.path);
         PutSeparator(out);
-        PutHidden(out, kVariable);
+        PutStored(out, kVariable);
         PutOutsideText(out, end.name);
         return PutHostWords(out, kNotSet, kNotSetFolder);
     case EndCause::kPathTooLong: {
-        PutHidden(out, kCannotOpen);
+        PutStored(out, kCannotOpen);
         PutOutside(out, path);
         // The path as far as the driver kept it: the rest is only counted.
         uint32_t kept = 0;
@@ -370,47 +371,47 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
         if (end.number > kept)
             PutText(out, "...");
         PutSeparator(out);
-        PutHidden(out, kPathIs);
+        PutStored(out, kPathIs);
         PutNumber(out, end.number);
-        PutHidden(out, kPathLonger);
+        PutStored(out, kPathLonger);
         PutNumber(out, end.limit);
-        return PutHidden(out, kPathTaken);
+        return PutStored(out, kPathTaken);
     }
     case EndCause::kRecordTooShort:
-        PutHidden(out, kCannotRead);
+        PutStored(out, kCannotRead);
         PutOutside(out, path);
         PutSeparator(out);
-        PutHidden(out, kItIs);
+        PutStored(out, kItIs);
         PutNumber(out, end.number);
-        PutHidden(out, kTooShort);
+        PutStored(out, kTooShort);
         return PutNumber(out, end.limit);
     case EndCause::kOldVersion:
-        PutHidden(out, kCannotUpdate);
+        PutStored(out, kCannotUpdate);
         PutOutside(out, path);
         PutSeparator(out);
-        PutHidden(out, kVersionIs);
+        PutStored(out, kVersionIs);
         PutNumber(out, end.number);
-        PutHidden(out, kLowestTaken);
+        PutStored(out, kLowestTaken);
         return PutNumber(out, end.limit);
     case EndCause::kRecordLocked:
-        PutHidden(out, kCannotUpdate);
+        PutStored(out, kCannotUpdate);
         PutOutside(out, path);
         PutSeparator(out);
-        PutHidden(out, kLockedByOther);
+        PutStored(out, kLockedByOther);
         PutNumber(out, (end.number + 500u) / 1000u);
-        return PutHidden(out, kSeconds);
+        return PutStored(out, kSeconds);
     case EndCause::kBadArgument:
-        PutHidden(out, kInvalidArgument);
+        PutStored(out, kInvalidArgument);
         PutOutsideText(out, end.name, true);
-        return PutHidden(out, kIndexRange);
+        return PutStored(out, kIndexRange);
     case EndCause::kNoUsableLine:
-        PutHidden(out, kNoUsableLine);
+        PutStored(out, kNoUsableLine);
         PutOutside(out, path);
-        return PutHidden(out, kSkippedLines);
+        return PutStored(out, kSkippedLines);
     case EndCause::kIndexNotStored:
         if (IndexStored(end))
             return PutIndexStoredNotDurable(out, end.dosResult);
-        PutHidden(out, kIndexNotStored);
+        PutStored(out, kIndexNotStored);
         PutText(out, " in ");
         return PutIndexStoreFailure(out, end.dosResult);
     case EndCause::kDone:
@@ -461,13 +462,13 @@ bool ScreenTellsEnd(uint8_t code, const char* report) {
 }
 
 void PutEndLine(TextSink* out, uint8_t code, const char* report) {
-    PutHidden(out, kProgramName);
+    PutStored(out, kProgramName);
     if (report != nullptr) {
         PutReport(out, code, report);
     } else if (EndRecorded() && RecordedEnd().cause != EndCause::kDone) {
         PutRecordedEnd(out, RecordedEnd(), RecordedFailure());
     } else {
-        PutHidden(out, kEndedWith);
+        PutStored(out, kEndedWith);
         PutNumber(out, code);
     }
     PutText(out, kOwnLineEnd);
@@ -475,9 +476,12 @@ void PutEndLine(TextSink* out, uint8_t code, const char* report) {
 
 } // namespace
 
-__attribute__((noinline)) void PutHiddenBytes(TextSink* out, const char* bytes, size_t length) {
-    for (size_t i = 0; i < length; i++)
-        PutChar(out, Revealed(bytes[i]));
+__attribute__((noinline)) void PutStoredBytes(TextSink* out, const uint8_t* bytes, uint8_t length) {
+    uint8_t plain[255];
+    for (uint8_t i = 0; i < length; i++)
+        plain[i] = bytes[i];
+    DecodeText(plain, length);
+    PutText(out, reinterpret_cast<const char*>(plain), length);
 }
 
 namespace {
@@ -490,8 +494,8 @@ __attribute__((noinline)) void WriteEndReport(uint8_t code, const char* report,
     TextSink out;
     StartOutputSink(&sink, &out, HostStandardFile(2));
     if (screenResult != 0) {
-        PutHidden(&out, kProgramName);
-        PutHidden(&out, kCannotWriteScreen);
+        PutStored(&out, kProgramName);
+        PutStored(&out, kCannotWriteScreen);
         PutReason(&out, screenError, screenResult);
         PutText(&out, kOwnLineEnd);
     }
@@ -532,18 +536,18 @@ void ReportBreakAfterLine(bool indexStored, const char* path) {
     TextSink out;
     StartOutputSink(&sink, &out, HostStandardFile(2));
     PutProgramName(&out);
-    PutHidden(&out, kBrokenOff);
+    PutStored(&out, kBrokenOff);
     if (indexStored)
-        PutHidden(&out, kWasStored);
+        PutStored(&out, kWasStored);
     else
-        PutHidden(&out, kCouldNotBeStoredIn);
+        PutStored(&out, kCouldNotBeStoredIn);
     PutOutsideText(&out, path);
     if (HostImageFailureReason() != ImageFailure::kNone) {
         PutText(&out, indexStored ? ", but " : ": ");
         PutImageFailureReason(&out, 0);
     }
     if (!indexStored)
-        PutHidden(&out, kSameLineNext);
+        PutStored(&out, kSameLineNext);
     PutText(&out, kOwnLineEnd);
     FlushText(&out);
 }

@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "common/hiddentext.h"
+#include "messages/storedtext.h"
 #include "platform/hosted/textsink.h"
 
 // An EndReporter (finishrun.h): the end the driver recorded (platform/machine.h),
@@ -25,8 +25,8 @@ void PutProgramName(TextSink* out);
 // dosResult where the host gave no reason of its own.
 void PutImageFailureReason(TextSink* out, uint16_t dosResult);
 
-// A hidden text (common/hiddentext.h) written out plain.
-void PutHiddenBytes(TextSink* out, const char* bytes, size_t length);
-template <unsigned N> void PutHidden(TextSink* out, const HiddenText<N>& text) {
-    PutHiddenBytes(out, text.bytes, sizeof text.bytes);
+// A stored text (messages/storedtext.h) written out plain.
+void PutStoredBytes(TextSink* out, const uint8_t* bytes, uint8_t length);
+template <unsigned N> void PutStored(TextSink* out, const StoredText<N>& text) {
+    PutStoredBytes(out, text.bytes, N);
 }

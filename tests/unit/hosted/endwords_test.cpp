@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <set>
@@ -111,6 +112,11 @@ bool WriteMetAGoneReader() {
 
 uint32_t StandardOutputError() {
     return Host.outputError;
+}
+
+// A stored text that does not decode is a fault of the build's.
+void RunError(uint16_t) {
+    abort();
 }
 
 void FindFullPath(const char* hostPath, HostPath* full) {
