@@ -75,22 +75,40 @@ void PutOutside(TextSink* out, const HostPath& path) {
     PutOutside(out, path.text, path.length, false);
 }
 
-// The words of a DOS result that no system error stands for.
+// A table's entry: a key (a DOS result, a step, a reason) and its words.
+struct Words {
+    uint16_t key;
+    const uint8_t* text;
+    uint8_t length;
+};
+
+template <typename K, unsigned N> constexpr Words Say(K key, const StoredText<N>& text) {
+    return Words{static_cast<uint16_t>(key), text.bytes, static_cast<uint8_t>(N)};
+}
+
+// The words of key in table; false where it has none.
+template <size_t N> bool PutWordsOf(TextSink* out, const Words (&table)[N], uint16_t key) {
+    for (const Words& words : table)
+        if (words.key == key) {
+            PutStoredBytes(out, words.text, words.length);
+            return true;
+        }
+    return false;
+}
+
+// The DOS results that no system error stands for.
+constexpr Words kDosResultWords[] = {
+    Say(kDosInvalidFunction, kFunctionUnsupported),
+    Say(kDosInvalidFormat, kNoPlace),
+    Say(kDosInvalidAccess, kInvalidAccessMode),
+    Say(kShortRead, kEndedEarly),
+    Say(kShortWrite, kDiskFull),
+    Say(kFileNotOpen, kNotOpen),
+};
+
 void PutDosResult(TextSink* out, uint16_t dosResult) {
-    switch (dosResult) {
-    case kDosInvalidFunction:
-        return PutStored(out, kFunctionUnsupported);
-    case kDosInvalidFormat:
-        return PutStored(out, kNoPlace);
-    case kDosInvalidAccess:
-        return PutStored(out, kInvalidAccessMode);
-    case kShortRead:
-        return PutStored(out, kEndedEarly);
-    case kShortWrite:
-        return PutStored(out, kDiskFull);
-    case kFileNotOpen:
-        return PutStored(out, kNotOpen);
-    }
+    if (PutWordsOf(out, kDosResultWords, dosResult))
+        return;
     PutStored(out, kDosError);
     PutNumber(out, dosResult);
 }
@@ -133,24 +151,15 @@ void PutDirectoryOf(TextSink* out, const char* path, uint16_t length) {
     PutOutside(out, path, DirectoryLength(path, length), false);
 }
 
+constexpr Words kStepWords[] = {
+    Say(EndStep::kOpen, kCannotOpen),   Say(EndStep::kRead, kCannotRead),
+    Say(EndStep::kLock, kCannotLock),   Say(EndStep::kSeek, kCannotSeek),
+    Say(EndStep::kWrite, kCannotWrite), Say(EndStep::kClose, kCannotClose),
+};
+
 void PutStep(TextSink* out, EndStep step) {
-    switch (step) {
-    case EndStep::kOpen:
-        return PutStored(out, kCannotOpen);
-    case EndStep::kRead:
-        return PutStored(out, kCannotRead);
-    case EndStep::kLock:
-        return PutStored(out, kCannotLock);
-    case EndStep::kSeek:
-        return PutStored(out, kCannotSeek);
-    case EndStep::kWrite:
-        return PutStored(out, kCannotWrite);
-    case EndStep::kClose:
-        return PutStored(out, kCannotClose);
-    case EndStep::kFind:
-    case EndStep::kNone:
-        return PutStored(out, kCannotFind);
-    }
+    if (!PutWordsOf(out, kStepWords, static_cast<uint16_t>(step)))
+        PutStored(out, kCannotFind);
 }
 
 // Why an operation on a file failed: the PC's own refusal, a directory on the
@@ -184,58 +193,33 @@ void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure* recorde
     PutReason(out, error, end.dosResult);
 }
 
-// The words of each reason the host gives for a failure of the image, where
-// it has words of its own; false where the call and its error say it.
+// The words of each reason the host gives for a failure of the image that
+// has words of its own. A full disk or quota is told by the system's error,
+// and a refused step or failed call by the call and its error.
+constexpr Words kImageWords[] = {
+    Say(ImageFailure::kNotIdentified, kNotIdentified),
+    Say(ImageFailure::kReplaced, kReplaced),
+    Say(ImageFailure::kReadOnly, kIsReadOnly),
+    Say(ImageFailure::kOwnerLost, kOwnerLost),
+    Say(ImageFailure::kAccessListLost, kAccessListLost),
+    Say(ImageFailure::kAttributesLost, kAttributesLost),
+    Say(ImageFailure::kCapabilitiesLost, kCapabilitiesLost),
+    Say(ImageFailure::kBusy, kBusy),
+    Say(ImageFailure::kPlaceTaken, kPlaceTaken),
+    Say(ImageFailure::kSizeLimit, kSizeLimit),
+};
+
+// False where the call and its error say it.
 bool PutImageReason(TextSink* out, ImageFailure reason, const char* path) {
-    switch (reason) {
-    case ImageFailure::kNotIdentified:
-        PutStored(out, kNotIdentified);
-        return true;
-    case ImageFailure::kReplaced:
-        PutStored(out, kReplaced);
-        return true;
-    case ImageFailure::kReadOnly:
-        PutStored(out, kIsReadOnly);
-        return true;
-    case ImageFailure::kFolderReadOnly: {
-        PutHostWords(out, kItsDirectory, kItsFolder);
-        uint16_t length = 0;
-        while (path[length] != 0 && length + 1u < kHostPathMax)
-            length++;
-        PutDirectoryOf(out, path, length);
-        PutStored(out, kNotWritable);
-        return true;
-    }
-    case ImageFailure::kOwnerLost:
-        PutStored(out, kOwnerLost);
-        return true;
-    case ImageFailure::kAccessListLost:
-        PutStored(out, kAccessListLost);
-        return true;
-    case ImageFailure::kAttributesLost:
-        PutStored(out, kAttributesLost);
-        return true;
-    case ImageFailure::kCapabilitiesLost:
-        PutStored(out, kCapabilitiesLost);
-        return true;
-    case ImageFailure::kBusy:
-        PutStored(out, kBusy);
-        return true;
-    case ImageFailure::kPlaceTaken:
-        PutStored(out, kPlaceTaken);
-        return true;
-    case ImageFailure::kSizeLimit:
-        PutStored(out, kSizeLimit);
-        return true;
-    case ImageFailure::kDiskFull:
-    case ImageFailure::kQuotaFull:
-    case ImageFailure::kStoredNotDurable:
-    case ImageFailure::kRefused:
-    case ImageFailure::kCallFailed:
-    case ImageFailure::kNone:
-        return false;
-    }
-    return false;
+    if (reason != ImageFailure::kFolderReadOnly)
+        return PutWordsOf(out, kImageWords, static_cast<uint16_t>(reason));
+    PutHostWords(out, kItsDirectory, kItsFolder);
+    uint16_t length = 0;
+    while (path[length] != 0 && length + 1u < kHostPathMax)
+        length++;
+    PutDirectoryOf(out, path, length);
+    PutStored(out, kNotWritable);
+    return true;
 }
 
 } // namespace
