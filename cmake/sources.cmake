@@ -6,7 +6,7 @@
 # program but for the layout of its executable format (src/selfupdate/layout_*.cpp).
 set(ROTLINE_PORTABLE_CORE_SOURCES
   src/common/openmode.cpp src/common/shortstr.cpp
-  src/driver/commandline.cpp src/driver/endrecord.cpp src/driver/environment.cpp
+  src/driver/commandline.cpp src/driver/runend.cpp src/driver/environment.cpp
   src/driver/ioresult.cpp
   src/driver/joinedtext.cpp src/driver/listview.cpp src/driver/ownoutput.cpp src/driver/recordfile.cpp src/driver/rotate.cpp src/driver/run.cpp
   src/driver/screens.cpp src/driver/target.cpp src/driver/textfile.cpp
@@ -16,11 +16,12 @@ set(ROTLINE_PORTABLE_CORE_SOURCES
   src/selfupdate/exepath.cpp src/selfupdate/mzposition.cpp src/selfupdate/persist.cpp)
 
 # The emulated PC, which knows no operating system, under the Linux and the
-# Windows host alike; the program's line on standard error (hosted/endline.cpp)
+# Windows host alike; the program's line on standard error (hosted/endwords.cpp)
 # goes with each program's entry.
 set(ROTLINE_PC_SOURCES
-  src/platform/hosted/cp437.cpp src/platform/hosted/ending.cpp src/platform/pc/endrecord.cpp
-  src/platform/hosted/endscreen.cpp src/platform/pc/environment.cpp src/platform/pc/files.cpp
+  src/platform/hosted/cp437.cpp src/platform/hosted/finishrun.cpp src/platform/hosted/imagefailure.cpp
+  src/platform/pc/keptend.cpp
+  src/platform/hosted/showscreen.cpp src/platform/pc/environment.cpp src/platform/pc/files.cpp
   src/platform/pc/locks.cpp src/platform/pc/memory.cpp src/platform/hosted/numbers.cpp
   src/platform/hosted/output.cpp src/platform/pc/ownimage.cpp src/platform/pc/programblocks.cpp
   src/platform/hosted/runerror.cpp

@@ -1,12 +1,16 @@
 // Build-time encoder of the message store: reads the plain catalogue texts,
 // checks each against its fixed length, scrambles it with the program's own
 // offset generator and writes the stored bytes as a C++ array for the core.
+// With --end-texts it does the same for the words of a run's end, whose names
+// and lengths are the file's own, and writes them as a header of constants.
 //
 //   encode_texts TEXTS_FILE OUTPUT_INC
+//   encode_texts --end-texts TEXTS_FILE OUTPUT_HEADER
 //
 // Any fault in the texts file is reported as FILE:LINE: message, and the exit
 // code is 1; the output is then not written.
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -166,6 +170,72 @@ std::string FormatStore(const std::vector<std::vector<uint8_t>>& stored) {
     return out.str();
 }
 
+struct NamedText {
+    std::string name;
+    PlainText plain;
+};
+
+// Each entry a C++ name of its own and a text of 1 to 255 characters.
+bool ReadEndTexts(const std::string& path, std::vector<NamedText>* texts) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Fail(path, "cannot be read");
+    std::map<std::string, int> seen;
+    std::string line;
+    bool ok = true;
+    for (int number = 1; std::getline(in, line); number++) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::string where = path + ":" + std::to_string(number);
+        std::string name, text, error;
+        if (!ParseEntryLine(line, &name, &text, &error)) {
+            ok = Fail(where, error);
+            continue;
+        }
+        bool isName = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+        for (char c : name)
+            isName = isName && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        if (!isName) {
+            ok = Fail(where, name + " is no name a program can use");
+            continue;
+        }
+        if (seen.count(name)) {
+            ok = Fail(where, name + " is given a second time (first on line " +
+                                 std::to_string(seen[name]) + ")");
+            continue;
+        }
+        if (text.empty() || text.size() > 255) {
+            ok = Fail(where,
+                      name + " must hold 1 to 255 characters, not " + std::to_string(text.size()));
+            continue;
+        }
+        seen[name] = number;
+        texts->push_back(NamedText{name, PlainText{text, number}});
+    }
+    return ok;
+}
+
+std::string FormatEndTexts(const std::vector<NamedText>& texts,
+                           const std::vector<std::vector<uint8_t>>& stored) {
+    std::ostringstream out;
+    out << "// Written by encode_texts at build time; not to be edited.\n"
+        << "#pragma once\n\n#include \"messages/storedtext.h\"\n\nnamespace endtexts {\n";
+    for (size_t t = 0; t < texts.size(); t++) {
+        out << "inline constexpr StoredText<" << stored[t].size() << "> " << texts[t].name
+            << " = {{";
+        for (size_t i = 0; i < stored[t].size(); i++) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%s0x%02X", i == 0 ? "" : ",", stored[t][i]);
+            out << hex;
+        }
+        out << "}};\n";
+    }
+    out << "} // namespace endtexts\n";
+    return out.str();
+}
+
 bool WriteFileReplacing(const std::string& path, const std::string& content) {
     std::string temp = path + ".tmp";
     {
@@ -184,9 +254,27 @@ bool WriteFileReplacing(const std::string& path, const std::string& content) {
 
 } // namespace
 
+int EncodeEndTexts(const std::string& textsPath, const std::string& outputPath) {
+    std::vector<NamedText> texts;
+    if (!ReadEndTexts(textsPath, &texts))
+        return 1;
+    std::vector<std::vector<uint8_t>> stored(texts.size());
+    bool ok = true;
+    for (size_t t = 0; t < texts.size(); t++)
+        if (!EncodeText(textsPath + ":" + std::to_string(texts[t].plain.line), texts[t].name,
+                        texts[t].plain.text, &stored[t]))
+            ok = false;
+    if (!ok)
+        return 1;
+    return WriteFileReplacing(outputPath, FormatEndTexts(texts, stored)) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--end-texts")
+        return EncodeEndTexts(argv[2], argv[3]);
     if (argc != 3) {
-        std::cerr << "usage: encode_texts TEXTS_FILE OUTPUT_INC\n";
+        std::cerr << "usage: encode_texts TEXTS_FILE OUTPUT_INC\n"
+                     "       encode_texts --end-texts TEXTS_FILE OUTPUT_HEADER\n";
         return 2;
     }
     std::string textsPath = argv[1];

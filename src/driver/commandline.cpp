@@ -1,10 +1,10 @@
 #include "driver/commandline.h"
 
-#include "driver/endrecord.h"
 #include "driver/listview.h"
 #include "driver/ownoutput.h"
 #include "driver/rotate.h"
 #include "driver/run.h"
+#include "driver/runend.h"
 #include "driver/screens.h"
 #include "messages/catalogue.h"
 #include "platform/config.h"
@@ -198,7 +198,7 @@ void StartRun() {
     // user never typed: such a tail is refused whole.
     if (tooLong) {
         NoteEnd(EndCause::kArgumentsTooLong, EndFile::kNone, nullptr);
-        RunEndRecord.limit = kCommandTailLongest;
+        NoteEndFound(EndCause::kArgumentsTooLong, 0, kCommandTailLongest);
         UsageScreen();
     }
     if (view != ListView::kNone)

@@ -4,5 +4,6 @@
 #include "common/shortstr.h"
 
 // The value of the variable `name` (upper-cased, letters a to z only), at most
-// 255 characters; empty when the variable is absent.
-ShortStr EnvironmentValue(const ShortStr* name);
+// 255 characters; empty when the variable is absent. *length is the value's
+// whole length, which may be more.
+ShortStr EnvironmentValue(const ShortStr* name, uint32_t* length);

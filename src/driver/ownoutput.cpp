@@ -1,7 +1,7 @@
 #include "driver/ownoutput.h"
 
 #include "common/hiddentext.h"
-#include "driver/endrecord.h"
+#include "driver/runend.h"
 #include "platform/config.h"
 #include "platform/machine.h"
 #include "runtime/textstream.h"
@@ -17,8 +17,8 @@ static void WriteGathered() {
     if (result == 0 && done == count)
         return;
     NoteEnd(EndCause::kOutputFailed, EndFile::kNone, nullptr);
-    RunEndRecord.dosResult = result == 0 ? kShortWrite : result;
-    RecordRunEnd(&RunEndRecord);
+    NoteEndResult(result == 0 ? kShortWrite : result);
+    HandEndDown(EndScreen::kNone, 0);
     Halt(kExitOutputFailed);
 }
 
@@ -70,6 +70,6 @@ void EndOwnOutput() {
     if (GatheredCount != 0)
         WriteGathered();
     NoteEnd(EndCause::kDone, EndFile::kNone, nullptr);
-    RecordRunEnd(&RunEndRecord);
+    HandEndDown(EndScreen::kNone, 0);
     Halt(kExitDone);
 }

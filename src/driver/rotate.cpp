@@ -1,9 +1,9 @@
 #include "driver/rotate.h"
 
-#include "driver/endrecord.h"
 #include "driver/ioresult.h"
 #include "driver/joinedtext.h"
 #include "driver/run.h"
+#include "driver/runend.h"
 #include "driver/screens.h"
 #include "driver/target.h"
 #include "driver/textfile.h"

@@ -1,11 +1,12 @@
 #include "driver/screens.h"
 
-#include "driver/endrecord.h"
 #include "driver/joinedtext.h"
 #include "driver/rotate.h"
+#include "driver/runend.h"
 #include "messages/catalogue.h"
 #include "runtime/textstream.h"
 #include "screen/direct.h"
+#include "screen/geometry.h"
 
 static constexpr uint8_t kCyan = 3;
 static constexpr uint8_t kLightGrey = 7;
@@ -13,8 +14,34 @@ static constexpr uint8_t kLightRed = 12;
 static constexpr uint8_t kYellow = 14;
 static constexpr uint8_t kBrightWhite = 15;
 
+// The screen being drawn, as cells from the top-left one: where its text ends
+// so far, and whether a text began on cells another had taken (a row too long
+// for the screen's width, run into the next).
+static uint32_t DrawnEnd;
+static bool DrawnOver;
+
+static void Draw(uint8_t column, uint8_t row, uint8_t attribute, const ShortStr& text) {
+    uint32_t start = static_cast<uint32_t>(row) * ScreenGeometry.Columns + column;
+    if (start < DrawnEnd)
+        DrawnOver = true;
+    if (start + text.len > DrawnEnd)
+        DrawnEnd = start + text.len;
+    FastWrite(column, row, attribute, text);
+}
+
 static void WriteText(uint8_t column, uint8_t row, uint8_t attribute, MessageId id) {
-    FastWrite(column, row, attribute, MessageText(id));
+    Draw(column, row, attribute, MessageText(id));
+}
+
+// The rows from the top that the screen's text takes, wrapped rows included.
+static uint16_t DrawnRows() {
+    uint16_t columns = ScreenGeometry.Columns == 0 ? 1 : ScreenGeometry.Columns;
+    return static_cast<uint16_t>((DrawnEnd + columns - 1) / columns);
+}
+
+[[noreturn]] static void EndOnScreen(EndScreen screen, uint8_t code) {
+    HandEndDown(screen, DrawnOver ? kScreenNotWhole : DrawnRows());
+    Halt(code);
 }
 
 void PrepareRunScreen() {
@@ -27,22 +54,23 @@ void PrepareRunScreen() {
 // view comes here with the screen as it found it.
 static void StartScreen() {
     PrepareRunScreen();
-    FastWrite(0, 0, kYellow, JoinedTexts(MsgProgramTitle, MsgTitleTail));
+    DrawnEnd = 0;
+    DrawnOver = false;
+    Draw(0, 0, kYellow, JoinedTexts(MsgProgramTitle, MsgTitleTail));
 }
 
 void CompletionScreen() {
     StartScreen();
-    FastWrite(0, 2, kCyan, JoinedTexts(MsgDoneLead, MsgProgramTitle));
+    Draw(0, 2, kCyan, JoinedTexts(MsgDoneLead, MsgProgramTitle));
     WriteText(0, 4, kLightRed, MsgDoneNote);
     SetCursor(0, 5);
     if (IndexStoreResult == 0) {
         NoteEnd(EndCause::kDone, EndFile::kNone, nullptr);
     } else {
         NoteEnd(EndCause::kIndexNotStored, EndFile::kImage, nullptr);
-        RunEndRecord.dosResult = IndexStoreResult;
+        NoteEndResult(IndexStoreResult);
     }
-    RecordRunEnd(&RunEndRecord);
-    Halt(IndexStoreResult == 0 ? kExitDone : kExitIndexNotStored);
+    EndOnScreen(EndScreen::kCompletion, IndexStoreResult == 0 ? kExitDone : kExitIndexNotStored);
 }
 
 static void DrawUsageScreen() {
@@ -54,7 +82,7 @@ static void DrawUsageScreen() {
     ShortStr semicolon;
     StrClear(&semicolon);
     StrAppendLiteral(&semicolon, ";");
-    FastWrite(5, 8, kBrightWhite, semicolon);
+    Draw(5, 8, kBrightWhite, semicolon);
     WriteText(5, 9, kBrightWhite, MsgUsage05);
     WriteText(5, 10, kBrightWhite, MsgUsage06);
     WriteText(0, 12, kLightGrey, MsgUsage07);
@@ -68,15 +96,13 @@ static void DrawUsageScreen() {
 
 void UsageScreen() {
     DrawUsageScreen();
-    RecordRunEnd(&RunEndRecord);
-    Halt(kExitUsage);
+    EndOnScreen(EndScreen::kUsage, kExitUsage);
 }
 
 void HelpScreen() {
     DrawUsageScreen();
     NoteEnd(EndCause::kDone, EndFile::kNone, nullptr);
-    RecordRunEnd(&RunEndRecord);
-    Halt(kExitDone);
+    EndOnScreen(EndScreen::kUsage, kExitDone);
 }
 
 void FatalError(const ShortStr& message) {
@@ -84,9 +110,7 @@ void FatalError(const ShortStr& message) {
     ShortStr row = MessageText(MsgErrorLead);
     StrAppendLiteral(&row, " ");
     StrAppend(&row, &message);
-    FastWrite(0, 2, kLightGrey, row);
+    Draw(0, 2, kLightGrey, row);
     SetCursor(0, 4);
-    RunEndRecord.errorRowLength = row.len;
-    RecordRunEnd(&RunEndRecord);
-    Halt(kExitFatal);
+    EndOnScreen(EndScreen::kError, kExitFatal);
 }

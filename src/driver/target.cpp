@@ -1,10 +1,10 @@
 #include "driver/target.h"
 
 #include "common/openmode.h"
-#include "driver/endrecord.h"
 #include "driver/environment.h"
 #include "driver/ioresult.h"
 #include "driver/joinedtext.h"
+#include "driver/runend.h"
 #include "driver/screens.h"
 #include "messages/catalogue.h"
 #include "platform/config.h"
@@ -110,8 +110,7 @@ void CheckRecordVersion() {
     if (version >= kLowestRecordVersion)
         return;
     NoteEnd(EndCause::kOldVersion, EndFile::kTarget, &TargetPath);
-    RunEndRecord.number = version;
-    RunEndRecord.limit = kLowestRecordVersion;
+    NoteEndFound(EndCause::kOldVersion, version, kLowestRecordVersion);
     ReleaseLock();
     FatalError(JoinedTexts(MsgProgramTitle, MsgOldFormat));
 }
@@ -120,7 +119,8 @@ void UpdateTargetRecord(ShortStr line) {
     CleanLine(&line);
 
     ShortStr varName = MessageText(MsgTargetDirVarName);
-    ShortStr directory = EnvironmentValue(&varName);
+    uint32_t directoryLength = 0;
+    ShortStr directory = EnvironmentValue(&varName, &directoryLength);
     if (directory.len == 0) {
         ShortStr fileName = MessageText(MsgTargetFileName);
         NoteEnd(EndCause::kVariableMissing, EndFile::kTarget, &fileName);
@@ -135,7 +135,7 @@ void UpdateTargetRecord(ShortStr line) {
     }
 
     ShortStr fileName = MessageText(MsgTargetFileName);
-    uint16_t fullLength = static_cast<uint16_t>(directory.len + 1 + fileName.len);
+    uint32_t fullLength = directoryLength + 1 + fileName.len;
     StrAssign(&TargetPath, &directory, 255);
     StrAppendLiteral(&TargetPath, "\\");
     StrAppend(&TargetPath, &fileName);
@@ -144,8 +144,7 @@ void UpdateTargetRecord(ShortStr line) {
     // A path cut short would name another file: it is refused before any open.
     if (fullLength > 255 || fullLength > kMaxDosPath) {
         NoteEnd(EndCause::kPathTooLong, EndFile::kTarget, &TargetPath);
-        RunEndRecord.number = fullLength;
-        RunEndRecord.limit = kMaxDosPath;
+        NoteEndFound(EndCause::kPathTooLong, fullLength, kMaxDosPath);
         FailOnFirstOpen();
     }
     OpenRecordFile(&TargetFile, &TargetPath, kTargetRecordSize);
@@ -164,20 +163,15 @@ void UpdateTargetRecord(ShortStr line) {
     uint16_t lock = LockTargetRecord(&waited);
     if (lock != 0 && lock != kLockingNotKept) {
         NoteTargetFailure(EndStep::kLock, lock);
-        if (lock == kLockHeldByOther) {
-            RunEndRecord.cause = EndCause::kRecordLocked;
-            RunEndRecord.number = waited;
-        }
+        if (lock == kLockHeldByOther)
+            NoteEndFound(EndCause::kRecordLocked, waited, kLockWaitMilliseconds);
         FailOnTarget(MsgReadFail);
     }
     ReadRecord(&TargetFile, &TargetRecord);
     if (!IoOk()) {
         NoteTargetFailure(EndStep::kRead, IoFailure);
-        if (IoFailure == kShortRead) {
-            RunEndRecord.cause = EndCause::kRecordTooShort;
-            RunEndRecord.number = TargetFile.moved;
-            RunEndRecord.limit = kTargetRecordSize;
-        }
+        if (IoFailure == kShortRead)
+            NoteEndFound(EndCause::kRecordTooShort, TargetFile.moved, kTargetRecordSize);
         ReleaseLock();
         FailOnTarget(MsgReadFail);
     }
@@ -204,13 +198,16 @@ void UpdateTargetRecord(ShortStr line) {
     }
     uint16_t done = 0;
     WriteRecordBytes(&TargetFile, fresh, fieldBytes, &done);
-    // A short write changed its first bytes only; a failed one may have
-    // changed any of them.
-    uint16_t touched = IoResult == kShortWrite ? done : fieldBytes;
+    // A short write changed its first bytes only; a write-protected disk took
+    // none of them; any other failed write may have changed any of them.
+    uint16_t touched = IoResult == kShortWrite          ? done
+                       : IoResult == kDosWriteProtected ? 0
+                                                        : fieldBytes;
     if (!IoOk()) {
         NoteTargetFailure(EndStep::kWrite, IoFailure);
         RestoreTextField(saved, touched);
-        RunEndRecord.fieldDamaged = TargetFieldDamaged;
+        if (TargetFieldDamaged)
+            NoteFieldDamaged();
         ReleaseLock();
         FailOnTarget(MsgWriteFail);
     }

@@ -78,11 +78,12 @@ inline constexpr uint16_t kEnvironmentBlockMax = 0x8000;
 
 // The first variable of the program's environment whose entry begins with the
 // keyLength bytes at key (a name and "="), compared exactly: the rest of that
-// entry, at most its first `room` bytes, is copied to value. Returns the number
-// of bytes copied, 0 also where no entry begins so. DOS searches the block at
-// PSP offset 2Ch; the hosted build searches the whole environment of the
-// process, which no 32 KB block could hold.
-uint8_t FindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value, uint8_t room);
+// entry, at most its first `room` bytes, is copied to value. Returns the length
+// of that rest, also where it is longer than room (so that a value too long is
+// never taken for the part of it that fits), 0 also where no entry begins so. DOS searches the
+// block at PSP offset 2Ch; the hosted build searches the whole environment of the process, which no
+// 32 KB block could hold.
+uint32_t FindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value, uint8_t room);
 
 // ---- Video BIOS (int 10h) ---------------------------------------------------
 
@@ -134,7 +135,7 @@ enum class EndCause : uint8_t {
     kDone,
     kFileFailed,       // a file operation failed: dosResult
     kVariableMissing,  // name: the variable that names the target's directory
-    kPathTooLong,      // the target's path is longer than the machine takes
+    kPathTooLong,      // number: the target's path's length; limit: the longest taken
     kRecordTooShort,   // number: the bytes the file holds; limit: the record's size
     kOldVersion,       // number: the record's version; limit: the lowest taken
     kRecordLocked,     // number: the milliseconds waited for another holder's lock
@@ -149,14 +150,25 @@ enum class EndFile : uint8_t { kNone, kList, kTarget, kImage };
 
 enum class EndStep : uint8_t { kNone, kFind, kOpen, kLock, kRead, kSeek, kWrite, kClose };
 
+// The screen the run ended on, if any: a view leaves the screen as it found it.
+enum class EndScreen : uint8_t { kNone, kCompletion, kUsage, kError };
+// The rows of a screen that could not be drawn whole at the screen's width: a
+// row that ran into the next one's text.
+inline constexpr uint16_t kScreenNotWhole = 0xFFFF;
+
 struct RunEnd {
     EndCause cause;
     EndFile file;
     EndStep step;
     uint16_t dosResult;
-    uint16_t number, limit;
-    bool fieldDamaged;          // the target's text field may be torn: putting it back failed
-    uint8_t errorRowLength;     // the error screen's row, as long as it is drawn
+    uint32_t number;   // what was found: a length, a size, a version, a wait
+    uint16_t limit;    // what is taken at most, or at least
+    bool fieldDamaged; // the target's text field may be torn: putting it back failed
+    EndScreen screen;
+    // How many rows from the top the screen takes, its wrapped rows included,
+    // at the width it was drawn at; kScreenNotWhole where a row's text ran
+    // into another's. The screen shows all it says where that many rows show.
+    uint16_t screenRows;
     char path[kMaxEndText + 1]; // the file's DOS path as the driver named it, zero-terminated
     char name[kMaxEndText + 1]; // the variable or the argument, zero-terminated
 };

@@ -49,3 +49,29 @@ inline constexpr uint8_t kExitIndexNotStored = 3;
 inline constexpr uint8_t kExitOutputFailed = 4;
 // Ctrl-C: the run ends at once, without a message.
 inline constexpr uint8_t kExitBreak = 255;
+
+// What became of what the run wrote to standard output: its screen, or the
+// lines of a view.
+enum class OutputFate : uint8_t {
+    kWritten,
+    kReaderGone, // a pipe whose reader stopped reading: it chose not to read on
+    kFailed,
+};
+
+// The one decision of the exit code, from the code the run halted with,
+// whether its position in the list is in the program's file after all (a
+// run may halt on a failure that came after the new image took its place),
+// and what became of its output. 3 promises that the next run writes the same
+// line again, so it is given exactly when the position was not stored; a run
+// whose own lines were its work ends 4 when they did not go out, unless their
+// reader went away; a screen that could not be written turns only a success
+// into 4, since every other end already says that something went wrong.
+constexpr uint8_t ExitCodeOf(uint8_t halted, bool indexStored, OutputFate output) {
+    if (halted == kExitIndexNotStored && indexStored)
+        halted = kExitDone;
+    if (halted == kExitOutputFailed)
+        return output == OutputFate::kReaderGone ? kExitDone : kExitOutputFailed;
+    if (halted == kExitDone && output == OutputFate::kFailed)
+        return kExitOutputFailed;
+    return halted;
+}

@@ -105,6 +105,23 @@ TEST(DosRotation, AnExecutableThatCannotBeWrittenLeavesTheRunCompleteWithCode3) 
     EXPECT_TRUE(dos.Get("ROTLINE.EXE") == ReadWholeFile(ROTLINE_EXE)) << "the executable changed";
 }
 
+// On 40 columns the completion screen's last row runs on into the next: the
+// note begins below it, not over its end.
+TEST(DosRotation, TheNoteOfCode3BeginsBelowAWrappedRow) {
+    DosBox dos;
+    dos.PutRotline();
+    PutRun(dos);
+    ASSERT_EQ(chmod(dos.file("ROTLINE.EXE").c_str(), 0444), 0);
+    dos.Run({"SET RL=DATA", "\\PREP.EXE MODE 1", "RUN R1 ROTLINE.EXE"}, /*unprivileged=*/true);
+    DosEnd end = dos.End("R1");
+    EXPECT_EQ(end.exitCode, 3);
+    ASSERT_EQ(end.screen.columns, 40);
+    const std::string note = "Run it again for the next line, or name a line by its index.";
+    EXPECT_EQ(end.screen.Row(4), note.substr(0, 40));
+    EXPECT_EQ(end.screen.Row(5).rfind(note.substr(40), 0), 0u) << end.screen.Row(5);
+    EXPECT_EQ(end.screen.Row(6).rfind("rotline: the line was written", 0), 0u) << end.screen.Row(6);
+}
+
 TEST(DosRotation, WithoutShareEveryLockFailsAndTheUpdateGoesOn) {
     DosBox dos;
     dos.PutRotline();

@@ -304,3 +304,55 @@ TEST(ErrorLine, OnOneTerminalOnlyWhatTheScreenDoesNotSay) {
         }
     }
 }
+
+// Each cause told as what it is, whatever comes from outside kept to one line
+// of no controls, and the exit code true to what became of the output.
+TEST(ErrorLine, EachCauseIsToldApartOnOneLine) {
+    Scenario s;
+    std::string list;
+    for (int i = 1; i <= 20000; i++)
+        list += "line number " + std::to_string(i) + " of a list longer than a pipe holds\r\n";
+    ASSERT_TRUE(FillPlace(&s, list.c_str(), false));
+    const std::string nowhere = s.dir.file("no");
+    const std::string longRl = "/" + std::string(3999, 'a');
+    // Standard output that does not wait, into a pipe that no one reads.
+    const std::string nonBlocking =
+        "perl -MFcntl -e 'fcntl(STDOUT, F_SETFL, fcntl(STDOUT, F_GETFL, 0) | O_NONBLOCK); "
+        "exec @ARGV' ";
+    struct Case {
+        const char* what;
+        std::string command; // in the scenario's directory, stderr on 3
+        std::string said;    // the whole of standard error and the exit code
+    } cases[] = {
+        {"control characters in RL",
+         "RL=\"" + nowhere + "$(printf '\\n\\033[31m')where\" ./rotline >/dev/null 2>&3",
+         "rotline: cannot open " + nowhere + "\\n\\x1B[31mwhere/STORE.DAT: the directory " +
+             nowhere + "\\n\\x1B[31mwhere does not exist\nrc=1\n"},
+        {"an RL of 4,000 characters", "RL=" + longRl + " ./rotline >/dev/null 2>&3",
+         "rotline: cannot open " + longRl.substr(0, 255) +
+             "...: its path is 4010 characters, longer than the 255 a path may have\n"
+             "rc=1\n"},
+        {"--list, standard output closed", "./rotline --list >&- 2>&3",
+         "rotline: cannot write to standard output: Bad file descriptor\nrc=4\n"},
+        {"--next, standard output closed", "./rotline --next >&- 2>&3",
+         "rotline: cannot write to standard output: Bad file descriptor\nrc=4\n"},
+        {"--version, standard output closed", "./rotline --version >&- 2>&3",
+         "rotline: cannot write to standard output: Bad file descriptor\nrc=4\n"},
+        {"--list into a full pipe that does not wait",
+         "(" + nonBlocking + "./rotline --list 2>&3; echo rc=$? >&3) | sleep 1; : ",
+         "rotline: cannot write to standard output: " + std::string(std::strerror(EAGAIN)) +
+             " (a pipe or device that does not wait, and is full)\nrc=4\n"},
+        {"a file-size limit", "ulimit -f 1; ./rotline >/dev/null 2>&3",
+         "rotline: cannot write " + s.TargetPath() + ": " + std::strerror(EFBIG) +
+             " (over the file-size limit, ulimit -f)\nrc=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string said = InScenarioShell(s, "(" + c.command + "; echo rc=$? >&3)");
+        // The pipe's case says its code inside the pipeline.
+        if (said.size() > 5 && said.compare(said.size() - 5, 5, "rc=0\n") == 0 &&
+            said.find("rc=4\n") != std::string::npos)
+            said.resize(said.size() - 5);
+        EXPECT_EQ(said, c.said);
+    }
+}

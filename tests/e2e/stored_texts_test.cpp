@@ -77,6 +77,21 @@ std::vector<std::string> ShownTexts() {
     std::string open = FirstOpenMessage("\n");
     texts.push_back(open.substr(0, open.find('\n')));
     texts.push_back(open.substr(open.find('\n') + 1));
+    // The words of a run's end, as the texts file for the build's encoder holds them.
+    std::string endTexts =
+        ReadWholeFile(std::string(ROTLINE_SOURCE_DIR) + "/src/messages/endtexts.txt");
+    for (size_t at = 0; at < endTexts.size();) {
+        size_t end = endTexts.find('\n', at);
+        std::string line = endTexts.substr(at, end - at);
+        at = end == std::string::npos ? endTexts.size() : end + 1;
+        size_t quote = line.find(" = \"");
+        if (line.empty() || line[0] == '#' || quote == std::string::npos)
+            continue;
+        std::string text;
+        for (size_t i = quote + 4; i + 1 < line.size(); i++)
+            text += line[i] == '\\' ? line[++i] : line[i];
+        texts.push_back(text);
+    }
     return texts;
 }
 
@@ -161,6 +176,11 @@ TEST(StoredTexts, NoPlainTextInAnyBuiltProgram) {
         }
         if (program.format == Format::kPe)
             BlankPeNameTables(&image);
+        // Plain by design: the run-time error's report, a separator of the end's
+        // line, and the name of the system's attribute for capabilities.
+        for (const std::string plain : {"Runtime error ", ", but ", "security.capability"})
+            for (size_t at = image.find(plain); at != std::string::npos; at = image.find(plain))
+                image.replace(at, plain.size(), std::string(plain.size(), '\0'));
         for (const std::string& text : texts)
             for (size_t at = 0; at + kShortestRun <= text.size(); at++) {
                 std::string run = text.substr(at, kShortestRun);

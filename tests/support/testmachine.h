@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted/endscreen.h"
+#include "platform/hosted/showscreen.h"
 #include "platform/hosted/screentext.h"
 #include "platform/pc/video.h"
 #include "platform/posix/commandtail.h"

@@ -1,6 +1,6 @@
 #include <stddef.h>
 
-#include "platform/hosted/ending.h"
+#include "platform/hosted/finishrun.h"
 #include "platform/hosted/numbers.h"
 #include "platform/machine.h"
 #include "platform/pc/host.h"

@@ -3,8 +3,8 @@
 #include <stddef.h>
 
 #include "platform/machine.h"
-#include "platform/pc/endrecord.h"
 #include "platform/pc/handles.h"
+#include "platform/pc/keptend.h"
 #include "platform/pc/locks.h"
 #include "platform/pc/ownimage.h"
 #include "platform/testing/hooks.h"
@@ -94,7 +94,7 @@ void ForgetAllPaths() {
 void NoteOpenFailure(const char* dosPath, const HostPath& path, uint16_t result,
                      bool severalNames) {
     Failed = true;
-    Failure.operation = FileOperation::kOpen;
+    Failure.operation = EndStep::kOpen;
     CopyName(Failure.name, dosPath);
     Failure.result = result;
     Failure.hostError = HostTakeError();
@@ -105,7 +105,7 @@ void NoteOpenFailure(const char* dosPath, const HostPath& path, uint16_t result,
 
 // Only what fails on a file of the host is told: a device's failure is no
 // file's, and the program's own file tells of itself.
-uint16_t NoteFailure(FileOperation operation, uint16_t handle, uint16_t result) {
+uint16_t NoteFailure(EndStep operation, uint16_t handle, uint16_t result) {
     if (result == 0 || handle >= kHandleCount || !Files[handle].open ||
         Files[handle].kind != HandleKind::kFile)
         return result;
@@ -213,7 +213,10 @@ void StartFiles() {
         return f;
     };
     Files[0] = device(HostAccess::kRead, HandleKind::kStream, HostStandardFile(0));
-    Files[1] = device(HostAccess::kWrite, HandleKind::kStream, HostStandardFile(1));
+    // Standard output closed when the program started is closed to DOS too: the
+    // lines a program writes there itself then fail as they would on DOS.
+    if (!HostStandardFileClosed(1))
+        Files[1] = device(HostAccess::kWrite, HandleKind::kStream, HostStandardFile(1));
     Files[2] = device(HostAccess::kWrite, HandleKind::kStream, HostStandardFile(2));
     Files[3] = device(HostAccess::kReadWrite, HandleKind::kNullDevice, {});
     Files[4] = device(HostAccess::kWrite, HandleKind::kNullDevice, {});
@@ -231,7 +234,7 @@ const FileFailure* LastFileFailure() {
 }
 
 uint16_t NoteLockFailure(uint16_t handle, uint16_t result) {
-    return NoteFailure(FileOperation::kLock, handle, result);
+    return NoteFailure(EndStep::kLock, handle, result);
 }
 
 void SetFullPathFinder(FullPathFinder finder) {
@@ -299,14 +302,14 @@ uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
 static uint16_t CloseOpenHandle(uint16_t handle) {
     uint16_t result;
     if (CountFileOperation("close", handle, &result))
-        return NoteFailure(FileOperation::kClose, handle, result);
+        return NoteFailure(EndStep::kClose, handle, result);
     OpenFile* f = FileOf(handle);
     if (f == nullptr)
         return kDosInvalidHandle;
     result = 0;
     // The standard streams stay open underneath: the screen is shown on them at the end.
     if (f->kind == HandleKind::kFile)
-        result = NoteFailure(FileOperation::kClose, handle, HostClose(f->file));
+        result = NoteFailure(EndStep::kClose, handle, HostClose(f->file));
     ForgetPath(handle);
     *f = OpenFile{};
     return result;
@@ -338,9 +341,14 @@ static uint16_t ReadHandle(uint16_t handle, void* buffer, uint16_t count, uint16
 }
 
 static bool ReaderGone;
+static uint32_t OutputError;
 
 bool WriteMetAGoneReader() {
     return ReaderGone;
+}
+
+uint32_t StandardOutputError() {
+    return OutputError;
 }
 
 static uint16_t WriteHandle(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
@@ -414,15 +422,28 @@ uint16_t DosClose(uint16_t handle) {
 
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
     BeginFileOperation();
-    return NoteFailure(FileOperation::kRead, handle, ReadHandle(handle, buffer, count, done));
+    return NoteFailure(EndStep::kRead, handle, ReadHandle(handle, buffer, count, done));
 }
 
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
     BeginFileOperation();
-    return NoteFailure(FileOperation::kWrite, handle, WriteHandle(handle, buffer, count, done));
+    uint16_t result = WriteHandle(handle, buffer, count, done);
+    // A short write is no failure to DOS, but the host had a reason for it (a
+    // full disk, a size limit, a quota): it is kept as this write's, so that
+    // the caller who takes it for a failure is told that reason.
+    bool failed = result != 0 || *done < count;
+    if (failed && handle == 1) {
+        OutputError = HostTakeError();
+        return result;
+    }
+    if (result == 0 && failed) {
+        NoteFailure(EndStep::kWrite, handle, kShortWrite);
+        return 0;
+    }
+    return NoteFailure(EndStep::kWrite, handle, result);
 }
 
 uint16_t DosSeek(uint16_t handle, uint32_t position) {
     BeginFileOperation();
-    return NoteFailure(FileOperation::kSeek, handle, SeekHandle(handle, position));
+    return NoteFailure(EndStep::kSeek, handle, SeekHandle(handle, position));
 }

@@ -8,18 +8,19 @@ void StartFiles();
 // Every handle that names a host file closed, then as at start.
 void CloseAllFiles();
 
+#include "platform/machine.h"
 #include "platform/pc/host.h"
 
 // The last operation on a file of the host that failed, for the line that
 // reports the run's end: the file as the program named it and as the host found
-// it, what was being done, and the DOS result.
-enum class FileOperation : uint8_t { kOpen, kRead, kWrite, kSeek, kClose, kLock };
+// it, the step (as the driver's steps are named, platform/machine.h), and the
+// DOS result.
 
 // Why the PC refused a file itself, where no host call failed.
 enum class Refusal : uint8_t { kNone, kDirectory, kNotRegular, kReadOnly, kOwnImage };
 
 struct FileFailure {
-    FileOperation operation;
+    EndStep operation;
     char name[256]; // the DOS path
     uint16_t result;
     uint32_t hostError; // the host's own error for it (HostTakeError), 0 for none
@@ -34,6 +35,9 @@ const FileFailure* LastFileFailure();
 // Whether a write went to a pipe whose reader had gone (it failed to DOS as a
 // write fault).
 bool WriteMetAGoneReader();
+// The host's own error of the last write to standard output that failed or
+// went out short, 0 for none: a full pipe that will not wait is no disk full.
+uint32_t StandardOutputError();
 // A region lock refused on an open file, kept as its failure; returns result.
 uint16_t NoteLockFailure(uint16_t handle, uint16_t result);
 

@@ -37,10 +37,10 @@ void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_
 // The value of the variable whose entry begins with the keyLength bytes at key
 // (a name and "="), looked up in the whole environment as the host looks names
 // up: POSIX exactly, Windows without regard to case. At most room bytes go to
-// value; returns how many, 0 also where there is no such variable.
-// (FindEnvironmentValue of the seam, hosted.)
-uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
-                                 uint8_t room);
+// value; returns the value's whole length, 0 also where there is no such
+// variable. (FindEnvironmentValue of the seam, hosted.)
+uint32_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
+                                  uint8_t room);
 // The command tail, the text behind the program's name as DOS keeps it: POSIX
 // joins the arguments with single blanks; Windows gives its command line's own
 // text (quotes are characters to the program, as to a DOS one). A character
@@ -66,9 +66,14 @@ uint32_t HostTakeError();
 // The host's own error for a DOS result, where a failure came without one (a
 // refusal of the PC's, a fault made in a test).
 uint32_t HostErrorOfDosResult(uint16_t result);
-// The system's own text for error (strerror; FormatMessageW in UTF-8), without
-// a line end or a closing full stop, zero-terminated in text.
+// The system's own words for error, in UTF-8, without a line end or a closing
+// full stop, zero-terminated in text; empty where the system has none.
 void HostErrorText(uint32_t error, char* text, uint32_t capacity);
+// What the system's text for error leaves unsaid that its reader needs told:
+// a write refused by the file-size limit, or by a pipe or device that will
+// not wait for room.
+enum class HostErrorGloss : uint8_t { kNone, kSizeLimit, kWouldBlock };
+HostErrorGloss HostGlossOfError(uint32_t error);
 // Whether the system is Windows, whose words differ ("folder" for "directory").
 bool HostIsWindows();
 
@@ -110,6 +115,9 @@ struct HostFileInfo {
 
 // Standard input, output and error (0, 1, 2), open from the start.
 HostFile HostStandardFile(uint8_t which);
+// Whether that stream was closed when the process started: HostStart then put
+// a stand-in in its place that takes every byte and shows none.
+bool HostStandardFileClosed(uint8_t which);
 
 // The existing file a DOS path names ("\" or "/" between directories), found
 // as the host finds names (its rules win where the user meets it): POSIX takes
@@ -196,8 +204,9 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
 // Why the last of these failed (pc/imagefailure.h), the host's own error where
 // it had one and the call it failed in (or ""), and the host path it concerned
-// (in UTF-8 on Windows, as the system names it); kImageNoFailure, 0, "" and ""
-// when nothing failed.
+// (as the system names it, in UTF-8 on Windows); ImageFailure::kNone, 0, ""
+// and "" when nothing failed. Each host keeps them through
+// hosted/imagefailure.h.
 ImageFailure HostImageFailureReason();
 uint32_t HostImageFailureError();
 const char* HostImageFailureCall();
@@ -226,6 +235,6 @@ bool HostFindTerminal(uint16_t* columns, uint16_t* rows);
 uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t terminalRows);
 // The terminal's or console's bell; nothing where output is neither.
 void HostRingBell();
-// Whether standard output and standard error are one terminal or console: then
-// what the screen shows needs no line on standard error as well.
+// Whether standard output and standard error reach one and the same terminal
+// or console.
 bool HostOutputAndErrorOnOneTerminal();

@@ -1,7 +1,7 @@
 #include "platform/pc/locks.h"
 
 #include "platform/machine.h"
-#include "platform/pc/endrecord.h"
+#include "platform/pc/keptend.h"
 #include "platform/pc/files.h"
 #include "platform/testing/hooks.h"
 

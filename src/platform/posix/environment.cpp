@@ -17,8 +17,8 @@ void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_
 }
 
 // In order, as getenv searches it.
-uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
-                                 uint8_t room) {
+uint32_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
+                                  uint8_t room) {
     for (char** e = ProgramEnvironment; e != nullptr && *e != nullptr; e++) {
         const char* entry = *e;
         uint8_t matched = 0;
@@ -28,9 +28,9 @@ uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t*
         if (matched != keyLength)
             continue;
         const char* rest = entry + keyLength;
-        size_t length = strnlen(rest, room);
-        memcpy(value, rest, length);
-        return static_cast<uint8_t>(length);
+        size_t length = strlen(rest);
+        memcpy(value, rest, length < room ? length : room);
+        return static_cast<uint32_t>(length);
     }
     return 0;
 }

@@ -16,48 +16,6 @@
 // Zero at start, as static storage is: its descriptors count only while it is known.
 RunningImage Image;
 
-static ImageFailure FailureReason = kImageNoFailure;
-static uint32_t FailureError = 0;
-static const char* FailureCall = "";
-static const char* FailurePath = "";
-
-void SetImageFailure(ImageFailure reason, const char* path) {
-    FailureReason = reason;
-    // The error of the system call that failed, where one did.
-    FailureError = HostTakeError();
-    FailureCall = "";
-    FailurePath = path;
-}
-
-void ClearImageFailure() {
-    SetImageFailure(kImageNoFailure, "");
-    FailureError = 0;
-}
-
-// A failure of a call: what it cost (kImageCallFailed where nothing more can
-// be said), the call's name and its error, which the line puts into words.
-void SetImageCallFailure(ImageFailure lead, const char* call, int error, const char* path) {
-    SetImageFailure(lead, path);
-    FailureCall = call;
-    FailureError = static_cast<uint32_t>(error);
-}
-
-ImageFailure HostImageFailureReason() {
-    return FailureReason;
-}
-
-uint32_t HostImageFailureError() {
-    return FailureError;
-}
-
-const char* HostImageFailureCall() {
-    return FailureCall;
-}
-
-const char* HostImageFailurePath() {
-    return FailurePath;
-}
-
 namespace {
 
 void CloseIfOpen(int* fd) {

@@ -27,12 +27,20 @@ static void TakeOverSignals() {
     sigaction(SIGXFSZ, &action, nullptr);
 }
 
+static bool StreamClosed[3];
+
 // With standard input, output or error closed, the next file opened would take
 // its place, and the screen shown at the end would be written into that file.
 static void KeepStandardStreamsOpen() {
     for (int fd = 0; fd <= 2; fd++)
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            StreamClosed[fd] = true;
             open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        }
+}
+
+bool HostStandardFileClosed(uint8_t which) {
+    return which <= 2 && StreamClosed[which];
 }
 
 // The break is held while the image is replaced (HostReplaceImage).

@@ -7,7 +7,7 @@
 #include <stdint.h>
 #include <sys/types.h>
 
-#include "platform/pc/imagefailure.h"
+#include "platform/hosted/imagefailure.h"
 
 // The image's first bytes are read once: its headers are all a run reads of it.
 inline constexpr size_t kImageHeadSize = 4096;
@@ -34,10 +34,4 @@ inline const char* ImageName() {
     return Image.path + Image.nameAt;
 }
 
-// reason as pc/imagefailure.h names it; path the host path concerned. The host's
-// last error goes with it.
-void SetImageFailure(ImageFailure reason, const char* path);
-void ClearImageFailure();
-// A call that failed with errno error: lead is what that cost, or
-// kImageCallFailed where the call and its error are all there is to say.
-void SetImageCallFailure(ImageFailure lead, const char* call, int error, const char* path);
+// The image's failures are kept in hosted/imagefailure.h, with errno's errors.

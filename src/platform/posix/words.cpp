@@ -71,6 +71,14 @@ void HostSpellPath(const char* dosPath, HostPath* path) {
     path->text[path->length] = 0;
 }
 
+HostErrorGloss HostGlossOfError(uint32_t error) {
+    if (error == EFBIG)
+        return HostErrorGloss::kSizeLimit;
+    if (error == EAGAIN || error == EWOULDBLOCK)
+        return HostErrorGloss::kWouldBlock;
+    return HostErrorGloss::kNone;
+}
+
 bool HostIsWindows() {
     return false;
 }

@@ -83,6 +83,12 @@ uint16_t WriteConsoleText(HANDLE console, const uint8_t* bytes, uint32_t count, 
 
 } // namespace
 
+// A stream the process was started without is no handle at all on Windows:
+// writing to it fails on its own.
+bool HostStandardFileClosed(uint8_t) {
+    return false;
+}
+
 HostFile HostStandardFile(uint8_t which) {
     static const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
     return FileOf(GetStdHandle(kStandard[which > 2 ? 2 : which]));
@@ -201,10 +207,12 @@ uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* 
         if (!WriteFile(HandleOf(file), bytes + total, count - total, &put, nullptr)) {
             DWORD error = GetLastError();
             *done = total;
-            // A full disk is a short write to DOS, not an error.
+            // A full disk is a short write to DOS, not an error; its reason is
+            // kept all the same.
+            uint16_t result = DosResultFromWindows(error);
             if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
                 return 0;
-            return DosResultFromWindows(error);
+            return result;
         }
         if (put == 0)
             break;

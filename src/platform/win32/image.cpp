@@ -1,4 +1,4 @@
-#include "platform/pc/imagefailure.h"
+#include "platform/hosted/imagefailure.h"
 #include "platform/testing/hooks.h"
 #include "platform/win32/winhost.h"
 
@@ -38,18 +38,16 @@ struct OwnImage {
 };
 
 OwnImage Image;
-ImageFailure FailureReason = kImageNoFailure;
-DWORD FailureError = 0;
 wchar_t Scratch[kWideMax];
 wchar_t Aside[kWideMax];
 wchar_t CopyPath[kWideMax];
 uint8_t Block[65536];
 uint8_t OtherBlock[65536];
 
+// In UTF-8, whatever the console's code page: the line goes to a log or a pipe
+// as often as to a console, and the path needs no form in the OEM code page.
 uint16_t Fail(ImageFailure reason, uint16_t result) {
-    FailureReason = reason;
-    // The error of the system call that failed, where one did.
-    FailureError = HostTakeError();
+    SetImageFailure(reason, Image.reportPath);
     return result;
 }
 
@@ -323,7 +321,7 @@ uint16_t CopyPatched(HANDLE copy, uint64_t size, uint32_t position, const uint8_
             return Fail(kImageRefused, result);
         if (put != block) {
             *diskFull = true;
-            FailureReason = kImageDiskFull;
+            SetImageFailure(kImageDiskFull, Image.reportPath);
             return 0;
         }
         offset += block;
@@ -536,7 +534,7 @@ bool HostFindOwnImage() {
     Image.narrowPath.text[0] = 0;
     Image.narrowPath.length = 0;
     Image.reportPath[0] = 0;
-    FailureReason = kImageNotIdentified;
+    SetImageFailure(kImageNotIdentified, Image.reportPath);
     DWORD length = GetModuleFileNameW(nullptr, Scratch, kWideMax);
     if (length == 0 || length >= kWideMax)
         return false;
@@ -556,7 +554,7 @@ bool HostFindOwnImage() {
     // (a process created suspended): headers alike, but not this process's file.
     if (!LoadedFrom(file)) {
         CloseHandle(file);
-        FailureReason = kImageReplaced;
+        SetImageFailure(kImageReplaced, Image.reportPath);
         return false;
     }
     uint32_t narrowLength = 0;
@@ -566,7 +564,7 @@ bool HostFindOwnImage() {
     Image.file = file;
     Image.id = info.id;
     Image.known = true;
-    FailureReason = kImageNoFailure;
+    ClearImageFailure();
     return true;
 }
 
@@ -578,7 +576,7 @@ bool HostIsOwnImage(const HostFileId& id) {
 uint16_t HostCheckImageWritable() {
     if (!Image.known)
         return Fail(kImageNotIdentified, kDosAccessDenied);
-    FailureReason = kImageNoFailure;
+    ClearImageFailure();
     HostFileInfo info;
     uint16_t result = HostDescribeFile(FileOf(Image.file), &info);
     if (result != 0)
@@ -606,27 +604,9 @@ uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t coun
     *done = 0;
     if (!Image.known)
         return Fail(kImageNotIdentified, kDosAccessDenied);
-    FailureReason = kImageNoFailure;
+    ClearImageFailure();
     HoldBreaks();
     uint16_t result = ReplaceImage(position, bytes, count, done);
     ReleaseBreaks();
     return result;
-}
-
-ImageFailure HostImageFailureReason() {
-    return FailureReason;
-}
-
-uint32_t HostImageFailureError() {
-    return FailureReason != kImageNoFailure ? FailureError : 0;
-}
-
-const char* HostImageFailureCall() {
-    return "";
-}
-
-// In UTF-8, whatever the console's code page: the line goes to a log or a pipe
-// as often as to a console, and the path needs no form in the OEM code page.
-const char* HostImageFailurePath() {
-    return FailureReason != kImageNoFailure ? Image.reportPath : "";
 }

@@ -71,8 +71,8 @@ void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_
 
 // As GetEnvironmentVariableW finds it: the name without regard to case. A value
 // without an exact form in the OEM code page is no value.
-uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
-                                 uint8_t room) {
+uint32_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
+                                  uint8_t room) {
     static wchar_t name[256], found[kWideMax];
     static char bytes[4 * kWideMax];
     if (keyLength < 2 || key[keyLength - 1] != '=' ||
@@ -86,10 +86,9 @@ uint8_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t*
     if (units == 0 || units >= kWideMax ||
         !NarrowText(found, static_cast<int>(units), bytes, sizeof bytes, &length))
         return 0;
-    uint8_t copied = 0;
-    for (; copied < room && copied < length; copied++)
+    for (uint32_t copied = 0; copied < room && copied < length; copied++)
         value[copied] = static_cast<uint8_t>(bytes[copied]);
-    return copied;
+    return length;
 }
 
 // The program's name ends at its closing quote or at the first blank, as the

@@ -2,6 +2,12 @@
 
 static DWORD LastError;
 
+// Windows' own texts say what its errors are: a full pipe that does not wait
+// writes nothing and fails nothing.
+HostErrorGloss HostGlossOfError(uint32_t) {
+    return HostErrorGloss::kNone;
+}
+
 uint32_t HostTakeError() {
     DWORD error = LastError;
     LastError = 0;

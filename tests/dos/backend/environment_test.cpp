@@ -35,9 +35,9 @@ namespace {
 std::string Lookup(const std::string& block, const std::string& key, uint8_t room = 255) {
     Block = block;
     uint8_t value[255];
-    uint8_t length = FindEnvironmentValue(reinterpret_cast<const uint8_t*>(key.data()),
-                                          static_cast<uint8_t>(key.size()), value, room);
-    return std::string(reinterpret_cast<const char*>(value), length);
+    uint32_t length = FindEnvironmentValue(reinterpret_cast<const uint8_t*>(key.data()),
+                                           static_cast<uint8_t>(key.size()), value, room);
+    return std::string(reinterpret_cast<const char*>(value), length < room ? length : room);
 }
 
 TEST(FindEnvironmentValue, TheFirstEntryThatBeginsWithTheKeyGivesTheRest) {

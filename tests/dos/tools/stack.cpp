@@ -4,7 +4,7 @@
 // the BIOS and the interrupts of the machine push on the way counts too.
 
 #include "driver/run.h"
-#include "platform/dos/endnote.h"
+#include "platform/dos/exitnote.h"
 #include "platform/dos/runtime.h"
 #include "runtime/textstream.h"
 #include "toolkit.h"

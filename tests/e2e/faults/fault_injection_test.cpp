@@ -128,9 +128,10 @@ Outcome Expected(const Operation& op, int listRead, uint16_t code, const FaultPl
             return Fatal(TargetFailure("MsgCloseFail"), true);
         break;
     case Role::kProgram:
-        // The new image is in place once renamed; only its directory entry is not yet durable.
+        // The new image is in place once renamed; only its directory entry is
+        // not yet durable: the position is stored, which exit 3 would deny.
         if (k == "image-syncdir")
-            return Completed(3, true);
+            return Completed(0, true);
         // The outcome of the close does not change the result of the write before it.
         if (k == "close")
             return Completed(0, true);

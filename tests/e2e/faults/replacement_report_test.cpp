@@ -58,7 +58,7 @@ TEST(ReplacementReport, ABreakDuringTheReplacementSaysTheLineWasWrittenAndTheInd
 }
 
 // Once the names are swapped the new program is in place: a folder that
-// cannot be flushed then leaves the index stored, and the line says so, with
+// cannot be flushed then leaves the index stored, the run ends 0, and the line says so, with
 // the system's reason for the refusal made here (DOS's access denied).
 TEST(ReplacementReport, AFolderThatCannotBeFlushedAfterTheSwapSaysTheIndexIsStored) {
     ASSERT_TRUE(TestBuildIndex().found);
@@ -67,7 +67,8 @@ TEST(ReplacementReport, AFolderThatCannotBeFlushedAfterTheSwapSaysTheIndexIsStor
     ASSERT_GT(syncdir, 0u);
     FaultPlace place(kList);
     RunResult run = place.RunWith({{"ROTLINE_FAULT", std::to_string(syncdir) + ":5"}});
-    EXPECT_EQ(run.exitCode, 3) << run.out;
+    // Exit 3 would promise the same line again: the position is stored.
+    EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("rotline: the line was written and its position in the list stored in " +
                            place.Exe() +
                            ", but its directory could not be synced to disk (Permission denied)\n"),

@@ -118,3 +118,44 @@ TEST(EncodeTexts, RefusesFaultyTextsFiles) {
 }
 
 } // namespace
+
+namespace {
+
+Encoded RunEndTextsEncoder(const std::string& texts) {
+    ScratchDir dir;
+    WriteWholeFile(dir.file("texts.txt"), texts);
+    RunOptions options;
+    options.args = {"--end-texts", dir.file("texts.txt"), dir.file("out.h")};
+    Encoded result{RunProgram(ROTLINE_ENCODER, options), FileExists(dir.file("out.h")), ""};
+    if (result.wroteOutput)
+        result.output = ReadWholeFile(dir.file("out.h"));
+    return result;
+}
+
+} // namespace
+
+// The words of a run's end: names and lengths of the file's own, each text
+// scrambled from the generator's start and decoded back by the program's decoder.
+TEST(EncodeEndTexts, EachTextRoundTripsAndAFaultyFileWritesNothing) {
+    Encoded e =
+        RunEndTextsEncoder("# a comment\nkLead = \"say \\\"it\\\" \\\\ now\"\n\nkTail = \"!\"\n");
+    ASSERT_EQ(e.run.exitCode, 0) << e.run.err;
+    size_t at = e.output.find("StoredText<14> kLead = {{");
+    ASSERT_NE(at, std::string::npos) << e.output;
+    std::vector<uint8_t> bytes;
+    for (size_t hex = e.output.find("0x", at); bytes.size() < 14;
+         hex = e.output.find("0x", hex + 2))
+        bytes.push_back(static_cast<uint8_t>(std::stoi(e.output.substr(hex + 2, 2), nullptr, 16)));
+    DecodeText(bytes.data(), static_cast<uint8_t>(bytes.size()));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "say \"it\" \\ now");
+    EXPECT_NE(e.output.find("StoredText<1> kTail"), std::string::npos);
+    for (const std::string& faulty : {std::string("kA = \"x\"\nkA = \"y\"\n"),
+                                      std::string("1k = \"x\"\n"), std::string("kEmpty = \"\"\n"),
+                                      std::string("kLong = \"" + std::string(256, 'a') + "\"\n"),
+                                      std::string("kHigh = \"\xF0\"\n")}) {
+        SCOPED_TRACE(faulty.substr(0, 20));
+        Encoded bad = RunEndTextsEncoder(faulty);
+        EXPECT_EQ(bad.run.exitCode, 1);
+        EXPECT_FALSE(bad.wroteOutput);
+    }
+}

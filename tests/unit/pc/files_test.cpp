@@ -166,3 +166,78 @@ TEST_F(DosFilesTest, WhatTakesAFilesPlaceBeforeTheOpenIsRefusedWithoutWaiting) {
     ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadOnly, &h), 0);
     EXPECT_EQ(h, 5);
 }
+
+namespace {
+
+int FailingErrno;
+
+// The system call made to fail with FailingErrno.
+ssize_t FailingWrite(int, const void*, size_t) {
+    errno = FailingErrno;
+    return -1;
+}
+ssize_t FailingRead(int, void*, size_t) {
+    errno = FailingErrno;
+    return -1;
+}
+int FailingOpen(const char*, int, mode_t) {
+    errno = FailingErrno;
+    return -1;
+}
+
+} // namespace
+
+// Each step's failure keeps the system's own error beside its DOS result, so
+// that the end can name the real cause: a short write too, which DOS reports
+// as no error at all, and a write to standard output, which is no file's.
+TEST_F(DosFilesTest, EachFailureKeepsTheSystemsReasonForIt) {
+    struct Case {
+        int error;
+        uint16_t openResult, readResult, writeResult; // what DOS reports
+    } cases[] = {
+        {ENOSPC, kDosGeneralFailure, kDosGeneralFailure, 0},
+        {EDQUOT, kDosGeneralFailure, kDosGeneralFailure, 0},
+        {EFBIG, kDosGeneralFailure, kDosGeneralFailure, 0},
+        {EROFS, kDosWriteProtected, kDosWriteProtected, kDosWriteProtected},
+        {ETXTBSY, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},
+        {EAGAIN, kDosLockViolation, kDosLockViolation, kDosLockViolation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strerror(c.error));
+        FailingErrno = c.error;
+        uint16_t h = 0, done = 0;
+        TestOverrideSyscall("open", FailingOpen);
+        EXPECT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadWrite, &h), c.openResult);
+        TestRestoreSyscalls();
+        ASSERT_NE(LastFileFailure(), nullptr);
+        EXPECT_EQ(LastFileFailure()->operation, EndStep::kOpen);
+        EXPECT_EQ(LastFileFailure()->hostError, static_cast<uint32_t>(c.error));
+
+        ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadWrite, &h), 0);
+        struct Step {
+            EndStep step;
+            uint16_t result;
+        } steps[] = {{EndStep::kRead, c.readResult}, {EndStep::kWrite, c.writeResult}};
+        for (const Step& step : steps) {
+            char bytes[2] = {'a', 'b'};
+            TestOverrideSyscall("read", FailingRead);
+            TestOverrideSyscall("write", FailingWrite);
+            uint16_t result = step.step == EndStep::kRead ? DosRead(h, bytes, 2, &done)
+                                                          : DosWrite(h, bytes, 2, &done);
+            TestRestoreSyscalls();
+            EXPECT_EQ(result, step.result);
+            const FileFailure* failure = LastFileFailure();
+            ASSERT_NE(failure, nullptr);
+            EXPECT_EQ(failure->operation, step.step);
+            EXPECT_EQ(failure->result, step.result == 0 ? kShortWrite : step.result);
+            EXPECT_EQ(failure->hostError, static_cast<uint32_t>(c.error));
+        }
+        DosClose(h);
+
+        TestOverrideSyscall("write", FailingWrite);
+        char byte = 'x';
+        DosWrite(1, &byte, 1, &done);
+        TestRestoreSyscalls();
+        EXPECT_EQ(StandardOutputError(), static_cast<uint32_t>(c.error));
+    }
+}

@@ -106,8 +106,8 @@ uint32_t ToolMain(const ToolArgs& args) {
         }
         key[length++] = '=';
         uint8_t value[256];
-        uint8_t found = HostFindEnvironmentValue(key, static_cast<uint8_t>(length), value, 255);
-        value[found] = 0;
+        uint32_t found = HostFindEnvironmentValue(key, static_cast<uint8_t>(length), value, 255);
+        value[found < 255 ? found : 255] = 0;
         PutText(reinterpret_cast<const char*>(value));
         PutText("\n");
         return found > 0 ? 0 : 1;

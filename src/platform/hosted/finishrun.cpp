@@ -1,8 +1,8 @@
-#include "platform/hosted/ending.h"
+#include "platform/hosted/finishrun.h"
 
 #include <stddef.h>
 
-#include "platform/hosted/endscreen.h"
+#include "platform/hosted/showscreen.h"
 #include "platform/hosted/output.h"
 #include "platform/machine.h"
 #include "platform/pc/files.h"

@@ -1,4 +1,4 @@
-#include "platform/hosted/endscreen.h"
+#include "platform/hosted/showscreen.h"
 
 #include "platform/hosted/output.h"
 #include "platform/hosted/screentext.h"

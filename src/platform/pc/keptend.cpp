@@ -1,4 +1,4 @@
-#include "platform/pc/endrecord.h"
+#include "platform/pc/keptend.h"
 
 namespace {
 

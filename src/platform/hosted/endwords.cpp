@@ -1,0 +1,537 @@
+#include "platform/hosted/endwords.h"
+
+#include <stddef.h>
+
+#include "endtexts.h"
+#include "messages/decode.h"
+#include "platform/hosted/numbers.h"
+#include "platform/hosted/output.h"
+#include "platform/pc/files.h"
+#include "platform/pc/host.h"
+#include "platform/pc/keptend.h"
+#include "platform/pc/video.h"
+
+using namespace endtexts;
+
+namespace {
+
+// The words of the system the program runs on: Windows says "folder".
+template <unsigned N, unsigned W>
+void PutHostWords(TextSink* out, const StoredText<N>& posix, const StoredText<W>& windows) {
+    if (HostIsWindows())
+        PutStored(out, windows);
+    else
+        PutStored(out, posix);
+}
+
+void PutNumber(TextSink* out, uint32_t n) {
+    char digits[32];
+    PutText(out, digits, FormatNumber(digits, n, 10, 1));
+}
+
+void PutSeparator(TextSink* out) {
+    PutText(out, ": ");
+}
+
+void PutEscape(TextSink* out, uint8_t c) {
+    char escaped[32] = {'\\', 'x'};
+    if (c == '\t' || c == '\n' || c == '\r') {
+        escaped[1] = c == '\t' ? 't' : c == '\n' ? 'n' : 'r';
+        PutText(out, escaped, 2);
+        return;
+    }
+    PutText(out, escaped, 2 + FormatNumber(escaped + 2, c, 16, 2));
+}
+
+// Bytes from outside the program (a variable's value, a path, an argument),
+// written so that the line stays one line and no byte of them reaches a
+// terminal as a control: each control character, and the UTF-8 form of one,
+// is shown escaped as a shell's $'...' would write it (\n, \t, \r, \xHH).
+// Where `onlyPrintable`, every byte but a printable ASCII one is shown so.
+void PutOutside(TextSink* out, const char* text, size_t length, bool onlyPrintable) {
+    for (size_t i = 0; i < length; i++) {
+        uint8_t c = static_cast<uint8_t>(text[i]);
+        bool control = c < 0x20 || c == 0x7F;
+        bool c1 = c == 0xC2 && i + 1 < length && static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
+                  static_cast<uint8_t>(text[i + 1]) < 0xA0;
+        if (onlyPrintable ? c > ' ' && c < 0x7F : !control && !c1) {
+            PutChar(out, static_cast<char>(c));
+            continue;
+        }
+        PutEscape(out, c);
+        if (c1)
+            PutEscape(out, static_cast<uint8_t>(text[++i]));
+    }
+}
+
+void PutOutsideText(TextSink* out, const char* text, bool onlyPrintable = false) {
+    size_t length = 0;
+    while (text[length] != 0)
+        length++;
+    PutOutside(out, text, length, onlyPrintable);
+}
+
+void PutOutside(TextSink* out, const HostPath& path) {
+    PutOutside(out, path.text, path.length, false);
+}
+
+// A table's entry: a key (a DOS result, a step, a reason) and its words.
+struct Words {
+    uint16_t key;
+    const uint8_t* text;
+    uint8_t length;
+};
+
+template <typename K, unsigned N> constexpr Words Say(K key, const StoredText<N>& text) {
+    return Words{static_cast<uint16_t>(key), text.bytes, static_cast<uint8_t>(N)};
+}
+
+// The words of key in table; false where it has none.
+template <size_t N> bool PutWordsOf(TextSink* out, const Words (&table)[N], uint16_t key) {
+    for (const Words& words : table)
+        if (words.key == key) {
+            PutStoredBytes(out, words.text, words.length);
+            return true;
+        }
+    return false;
+}
+
+// The DOS results that no system error stands for.
+constexpr Words kDosResultWords[] = {
+    Say(kDosInvalidFunction, kFunctionUnsupported),
+    Say(kDosInvalidFormat, kNoPlace),
+    Say(kDosInvalidAccess, kInvalidAccessMode),
+    Say(kShortRead, kEndedEarly),
+    Say(kShortWrite, kDiskFull),
+    Say(kFileNotOpen, kNotOpen),
+};
+
+void PutDosResult(TextSink* out, uint16_t dosResult) {
+    if (PutWordsOf(out, kDosResultWords, dosResult))
+        return;
+    PutStored(out, kDosError);
+    PutNumber(out, dosResult);
+}
+
+// The system's words for its error; the DOS result's where the system has
+// none. A lock another holder has refuses a transfer without a call of the
+// system's.
+void PutReason(TextSink* out, uint32_t hostError, uint16_t dosResult) {
+    if (hostError == 0 && dosResult == kDosLockViolation)
+        return PutStored(out, kLockedByAnother);
+    uint32_t error = hostError != 0 ? hostError : HostErrorOfDosResult(dosResult);
+    if (error != 0) {
+        char text[512];
+        HostErrorText(error, text, sizeof text);
+        if (text[0] != 0) {
+            PutText(out, text);
+            switch (HostGlossOfError(error)) {
+            case HostErrorGloss::kSizeLimit:
+                return PutStored(out, kOverSizeLimit);
+            case HostErrorGloss::kWouldBlock:
+                return PutStored(out, kWouldBlock);
+            case HostErrorGloss::kNone:
+                return;
+            }
+        }
+    }
+    PutDosResult(out, dosResult);
+}
+
+// The part of a spelled path up to its last separator.
+uint16_t DirectoryLength(const char* path, uint16_t length) {
+    uint16_t end = 0;
+    for (uint16_t i = 0; i < length; i++)
+        if (path[i] == '/' || path[i] == '\\')
+            end = i;
+    return end == 0 && length > 0 && path[0] == '/' ? 1 : end;
+}
+
+void PutDirectoryOf(TextSink* out, const char* path, uint16_t length) {
+    PutOutside(out, path, DirectoryLength(path, length), false);
+}
+
+constexpr Words kStepWords[] = {
+    Say(EndStep::kOpen, kCannotOpen),   Say(EndStep::kRead, kCannotRead),
+    Say(EndStep::kLock, kCannotLock),   Say(EndStep::kSeek, kCannotSeek),
+    Say(EndStep::kWrite, kCannotWrite), Say(EndStep::kClose, kCannotClose),
+};
+
+void PutStep(TextSink* out, EndStep step) {
+    if (!PutWordsOf(out, kStepWords, static_cast<uint16_t>(step)))
+        PutStored(out, kCannotFind);
+}
+
+// Why an operation on a file failed: the PC's own refusal, a directory on the
+// way that is missing, or what the system said.
+void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure* recorded,
+                    const HostPath& path) {
+    FileFailure none = {};
+    const FileFailure& failure = recorded != nullptr ? *recorded : none;
+    switch (failure.refusal) {
+    case Refusal::kDirectory:
+        return PutHostWords(out, kIsDirectory, kIsFolder);
+    case Refusal::kNotRegular:
+        return PutStored(out, kNotRegular);
+    case Refusal::kReadOnly:
+        return PutStored(out, kIsReadOnly);
+    case Refusal::kOwnImage:
+        return PutStored(out, kIsOwnFile);
+    case Refusal::kNone:
+        break;
+    }
+    bool failureIsThis = failure.result == end.dosResult;
+    uint32_t error = failureIsThis ? failure.hostError : 0;
+    bool missing = error == 0 || error == HostErrorOfDosResult(kDosFileNotFound) ||
+                   error == HostErrorOfDosResult(kDosPathNotFound);
+    if (end.step == EndStep::kOpen && end.dosResult == kDosPathNotFound && missing) {
+        PutHostWords(out, kTheDirectory, kTheFolder);
+        PutDirectoryOf(out, path.text, path.length);
+        PutStored(out, kDoesNotExist);
+        return;
+    }
+    PutReason(out, error, end.dosResult);
+}
+
+// The words of each reason the host gives for a failure of the image that
+// has words of its own. A full disk or quota is told by the system's error,
+// and a refused step or failed call by the call and its error.
+constexpr Words kImageWords[] = {
+    Say(ImageFailure::kNotIdentified, kNotIdentified),
+    Say(ImageFailure::kReplaced, kReplaced),
+    Say(ImageFailure::kReadOnly, kIsReadOnly),
+    Say(ImageFailure::kOwnerLost, kOwnerLost),
+    Say(ImageFailure::kAccessListLost, kAccessListLost),
+    Say(ImageFailure::kAttributesLost, kAttributesLost),
+    Say(ImageFailure::kCapabilitiesLost, kCapabilitiesLost),
+    Say(ImageFailure::kBusy, kBusy),
+    Say(ImageFailure::kPlaceTaken, kPlaceTaken),
+    Say(ImageFailure::kSizeLimit, kSizeLimit),
+};
+
+// False where the call and its error say it.
+bool PutImageReason(TextSink* out, ImageFailure reason, const char* path) {
+    if (reason != ImageFailure::kFolderReadOnly)
+        return PutWordsOf(out, kImageWords, static_cast<uint16_t>(reason));
+    PutHostWords(out, kItsDirectory, kItsFolder);
+    uint16_t length = 0;
+    while (path[length] != 0 && length + 1u < kHostPathMax)
+        length++;
+    PutDirectoryOf(out, path, length);
+    PutStored(out, kNotWritable);
+    return true;
+}
+
+} // namespace
+
+void PutProgramName(TextSink* out) {
+    PutStored(out, kProgramName);
+}
+
+// What the image's failure cost, and the call and the system's reason for it.
+void PutImageFailureReason(TextSink* out, uint16_t dosResult) {
+    ImageFailure reason = HostImageFailureReason();
+    uint32_t error = HostImageFailureError();
+    const char* call = HostImageFailureCall();
+    if (reason == ImageFailure::kDiskFull || reason == ImageFailure::kQuotaFull)
+        return PutReason(out, error, kShortWrite);
+    bool said = PutImageReason(out, reason, HostImageFailurePath());
+    // The call that failed and the system's reason: after what it cost, in
+    // parentheses, or alone.
+    bool withCall = call[0] != 0;
+    if (said && !withCall)
+        return;
+    if (said)
+        PutText(out, " (");
+    if (withCall) {
+        PutText(out, call);
+        PutStored(out, kFailed);
+    }
+    PutReason(out, error, dosResult);
+    if (said)
+        PutChar(out, ')');
+}
+
+namespace {
+
+// Why the position could not be stored, and where; how to make it storable.
+void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
+    const char* path = HostImageFailurePath();
+    if (path[0] == 0)
+        PutStored(out, kOwnFileUnknown);
+    else
+        PutOutsideText(out, path);
+    PutSeparator(out);
+    PutImageFailureReason(out, dosResult);
+    PutStored(out, kSameLineNext);
+    ImageFailure reason = HostImageFailureReason();
+    if ((reason == ImageFailure::kReadOnly || reason == ImageFailure::kFolderReadOnly) &&
+        path[0] != 0) {
+        PutHostWords(out, kCopyAdvice, kCopyAdviceWindows);
+        PutOutsideText(out, path);
+        PutHostWords(out, kCopyAdviceTail, kCopyAdviceWindowsTail);
+    }
+}
+
+// The new program is in its place, only perhaps not on disk yet.
+void PutIndexStoredNotDurable(TextSink* out, uint16_t dosResult) {
+    PutStored(out, kIndexStoredBut);
+    PutOutsideText(out, HostImageFailurePath());
+    PutHostWords(out, kButItsDirectory, kButItsFolder);
+    PutText(out, " (");
+    PutImageFailureReason(out, dosResult);
+    PutChar(out, ')');
+}
+
+// The names of which the file's own name could be any, none of them exact.
+void PutSeveralNames(TextSink* out, const FileFailure& failure) {
+    PutStored(out, kSeveralNames);
+    for (uint16_t at = 0; at < failure.path.length;) {
+        const char* name = failure.path.text + at;
+        uint16_t length = 0;
+        while (at + length < failure.path.length && name[length] != 0)
+            length++;
+        if (at > 0)
+            PutText(out, ", ");
+        HostPath full;
+        FindFullPath(name, &full);
+        PutOutside(out, full);
+        at = static_cast<uint16_t>(at + length + 1);
+    }
+    PutChar(out, ')');
+}
+
+// Whether the run's position is in the program's file: all but a failure to
+// store it, and even that where the new image took its place before it failed.
+bool IndexStored(const RunEnd& end) {
+    return end.cause != EndCause::kIndexNotStored ||
+           ImageFailureLeavesIndexStored(HostImageFailureReason());
+}
+
+// Every end the driver records, in the system's words: each cause with its
+// file, its figures and its reason.
+void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure) {
+    HostPath path;
+    path.length = 0;
+    path.text[0] = 0;
+    if (end.path[0] != 0)
+        HostSpellPath(end.path, &path);
+    switch (end.cause) {
+    case EndCause::kFileFailed:
+        PutStep(out, end.step);
+        PutOutside(out, path);
+        PutSeparator(out);
+        PutFileFailure(out, end, failure, path);
+        if (failure != nullptr && failure->severalNames && end.step == EndStep::kOpen)
+            PutSeveralNames(out, *failure);
+        if (end.fieldDamaged) {
+            PutText(out, "; ");
+            PutStored(out, kFieldLead);
+            PutOutside(out, path);
+            PutStored(out, kFieldMayBeDamaged);
+        }
+        return;
+    case EndCause::kArgumentsTooLong:
+        PutStored(out, kTailTooLong);
+        PutNumber(out, end.limit);
+        return PutStored(out, kCharacters);
+    case EndCause::kOutputFailed:
+        PutStored(out, kCannotWriteOutput);
+        return PutReason(out, StandardOutputError(), end.dosResult);
+    case EndCause::kVariableMissing:
+        PutStored(out, kCannotFind);
+        PutOutsideText(out, end.path);
+        PutSeparator(out);
+        PutStored(out, kVariable);
+        PutOutsideText(out, end.name);
+        return PutHostWords(out, kNotSet, kNotSetFolder);
+    case EndCause::kPathTooLong: {
+        PutStored(out, kCannotOpen);
+        PutOutside(out, path);
+        // The path as far as the driver kept it: the rest is only counted.
+        uint32_t kept = 0;
+        while (end.path[kept] != 0)
+            kept++;
+        if (end.number > kept)
+            PutText(out, "...");
+        PutSeparator(out);
+        PutStored(out, kPathIs);
+        PutNumber(out, end.number);
+        PutStored(out, kPathLonger);
+        PutNumber(out, end.limit);
+        return PutStored(out, kPathTaken);
+    }
+    case EndCause::kRecordTooShort:
+        PutStored(out, kCannotRead);
+        PutOutside(out, path);
+        PutSeparator(out);
+        PutStored(out, kItIs);
+        PutNumber(out, end.number);
+        PutStored(out, kTooShort);
+        return PutNumber(out, end.limit);
+    case EndCause::kOldVersion:
+        PutStored(out, kCannotUpdate);
+        PutOutside(out, path);
+        PutSeparator(out);
+        PutStored(out, kVersionIs);
+        PutNumber(out, end.number);
+        PutStored(out, kLowestTaken);
+        return PutNumber(out, end.limit);
+    case EndCause::kRecordLocked:
+        PutStored(out, kCannotUpdate);
+        PutOutside(out, path);
+        PutSeparator(out);
+        PutStored(out, kLockedByOther);
+        PutNumber(out, (end.number + 500u) / 1000u);
+        return PutStored(out, kSeconds);
+    case EndCause::kBadArgument:
+        PutStored(out, kInvalidArgument);
+        PutOutsideText(out, end.name, true);
+        return PutStored(out, kIndexRange);
+    case EndCause::kNoUsableLine:
+        PutStored(out, kNoUsableLine);
+        PutOutside(out, path);
+        return PutStored(out, kSkippedLines);
+    case EndCause::kIndexNotStored:
+        if (IndexStored(end))
+            return PutIndexStoredNotDurable(out, end.dosResult);
+        PutStored(out, kIndexNotStored);
+        PutText(out, " in ");
+        return PutIndexStoreFailure(out, end.dosResult);
+    case EndCause::kDone:
+        return;
+    }
+}
+
+// The run-time error's report, and where a file's failure stopped the run (the
+// list's end could not be told), that file, what was done and why.
+void PutReport(TextSink* out, uint8_t code, const char* report) {
+    const FileFailure* failure = LastFileFailure();
+    bool aboutFile = failure != nullptr && failure->result == code;
+    const char* end = report;
+    while (*end != 0 && *end != '\n')
+        end++;
+    if (aboutFile && end > report && end[-1] == '.')
+        end--;
+    PutText(out, report, static_cast<size_t>(end - report));
+    if (!aboutFile)
+        return;
+    PutSeparator(out);
+    PutStep(out, failure->operation);
+    HostPath path;
+    if (failure->path.length > 0 && !failure->severalNames)
+        FindFullPath(failure->path.text, &path);
+    else
+        HostSpellPath(failure->name, &path);
+    PutOutside(out, path);
+    PutSeparator(out);
+    PutReason(out, failure->hostError, failure->result);
+}
+
+// Whether the screen shows the user all that the line would say: never that
+// the index was not stored or that the text field may be damaged, and not
+// where it is too small to hold the rows the driver drew.
+bool ScreenTellsEnd(uint8_t code, const char* report) {
+    if (report != nullptr)
+        return true;
+    if (!EndRecorded())
+        return code == kExitDone;
+    const RunEnd& end = RecordedEnd();
+    if (end.cause == EndCause::kIndexNotStored || end.fieldDamaged)
+        return false;
+    if (end.screen == EndScreen::kNone)
+        return code == kExitDone;
+    DisplayedScreen screen = DisplayedPage0();
+    return end.screenRows != kScreenNotWhole && screen.rows >= end.screenRows;
+}
+
+void PutEndLine(TextSink* out, uint8_t code, const char* report) {
+    PutStored(out, kProgramName);
+    if (report != nullptr) {
+        PutReport(out, code, report);
+    } else if (EndRecorded() && RecordedEnd().cause != EndCause::kDone) {
+        PutRecordedEnd(out, RecordedEnd(), RecordedFailure());
+    } else {
+        PutStored(out, kEndedWith);
+        PutNumber(out, code);
+    }
+    PutText(out, kOwnLineEnd);
+}
+
+} // namespace
+
+__attribute__((noinline)) void PutStoredBytes(TextSink* out, const uint8_t* bytes, uint8_t length) {
+    uint8_t plain[255];
+    for (uint8_t i = 0; i < length; i++)
+        plain[i] = bytes[i];
+    DecodeText(plain, length);
+    PutText(out, reinterpret_cast<const char*>(plain), length);
+}
+
+namespace {
+
+// Kept out of line: its blocks take three pages of stack, which a run that has
+// nothing to report never touches.
+__attribute__((noinline)) void WriteEndReport(uint8_t code, const char* report,
+                                              uint16_t screenResult, uint32_t screenError) {
+    OutputSink sink;
+    TextSink out;
+    StartOutputSink(&sink, &out, HostStandardFile(2));
+    if (screenResult != 0) {
+        PutStored(&out, kProgramName);
+        PutStored(&out, kCannotWriteScreen);
+        PutReason(&out, screenError, screenResult);
+        PutText(&out, kOwnLineEnd);
+    }
+    // What the screen shows on the same terminal is not said twice.
+    bool shownOnTerminal = screenResult == 0 && HostOutputAndErrorOnOneTerminal();
+    bool screenSaysIt = shownOnTerminal && ScreenTellsEnd(code, report);
+    if (code != kExitDone && !screenSaysIt)
+        PutEndLine(&out, code, report);
+    FlushText(&out);
+}
+
+} // namespace
+
+uint8_t ReportEndOnStandardError(uint8_t code, const char* report, uint16_t screenResult,
+                                 uint32_t screenError) {
+    bool recorded = EndRecorded();
+    const RunEnd* end = recorded ? &RecordedEnd() : nullptr;
+    // Lines the program writes itself into a pipe whose reader stopped reading
+    // (`rotline --list | head`): the reader chose not to read on, as it may for
+    // the screen; nothing failed that anyone needs told.
+    bool ownLinesFailed =
+        code == kExitOutputFailed && end != nullptr && end->cause == EndCause::kOutputFailed;
+    OutputFate fate = OutputFate::kWritten;
+    if (screenResult != 0)
+        fate = OutputFate::kFailed;
+    else if (ownLinesFailed)
+        fate = WriteMetAGoneReader() ? OutputFate::kReaderGone : OutputFate::kFailed;
+    uint8_t exit = ExitCodeOf(code, end == nullptr || IndexStored(*end), fate);
+    if (fate == OutputFate::kReaderGone)
+        return exit;
+    if (code != kExitDone || screenResult != 0)
+        WriteEndReport(code, report, screenResult, screenError);
+    return exit;
+}
+
+void ReportBreakAfterLine(bool indexStored, const char* path) {
+    OutputSink sink;
+    TextSink out;
+    StartOutputSink(&sink, &out, HostStandardFile(2));
+    PutProgramName(&out);
+    PutStored(&out, kBrokenOff);
+    if (indexStored)
+        PutStored(&out, kWasStored);
+    else
+        PutStored(&out, kCouldNotBeStoredIn);
+    PutOutsideText(&out, path);
+    if (HostImageFailureReason() != ImageFailure::kNone) {
+        PutText(&out, indexStored ? ", but " : ": ");
+        PutImageFailureReason(&out, 0);
+    }
+    if (!indexStored)
+        PutStored(&out, kSameLineNext);
+    PutText(&out, kOwnLineEnd);
+    FlushText(&out);
+}
