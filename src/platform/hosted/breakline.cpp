@@ -25,7 +25,7 @@ void ReportBreakAfterLine(bool indexStored, const char* path) {
     else
         PutHidden(&out, kNotStored);
     PutText(&out, path);
-    if (HostImageFailureReason() != kImageNoFailure) {
+    if (HostImageFailureReason() != ImageFailure::kNone) {
         PutText(&out, indexStored ? ", but " : ": ");
         PutImageFailureReason(&out, 0);
     }

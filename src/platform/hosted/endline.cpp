@@ -14,7 +14,7 @@ namespace {
 // The words of the system the program runs on: Windows says "folder".
 template <unsigned N, unsigned W>
 void PutHostWords(TextSink* out, const HiddenText<N>& posix, const HiddenText<W>& windows) {
-    if (HostIsWindows())
+    if (kHostDialect == HostDialect::kWindows)
         PutHidden(out, windows);
     else
         PutHidden(out, posix);

@@ -69,8 +69,10 @@ uint32_t HostErrorOfDosResult(uint16_t result);
 // The system's own text for error (strerror; FormatMessageW in UTF-8), without
 // a line end or a closing full stop, zero-terminated in text.
 void HostErrorText(uint32_t error, char* text, uint32_t capacity);
-// Whether the system is Windows, whose words differ ("folder" for "directory").
-bool HostIsWindows();
+// Whose words the line on standard error speaks: Windows' users say "folder"
+// for "directory" and copy a program otherwise. Each host defines it.
+enum class HostDialect : uint8_t { kPosix, kWindows };
+extern const HostDialect kHostDialect;
 
 // ---- Files ------------------------------------------------------------------
 
@@ -143,8 +145,6 @@ uint16_t HostRead(HostFile file, void* buffer, uint32_t count, uint32_t* done);
 uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* done);
 // To offset from the start, or from the current position; *position is the new one.
 uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* position);
-// Everything written so far is on the disk.
-uint16_t HostFlush(HostFile file);
 
 // Region locks, never waited for: kDosLockViolation when another holder has a
 // byte of the range. Other shared locks may overlap a shared one.
@@ -196,7 +196,7 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
 // Why the last of these failed (pc/imagefailure.h), the host's own error where
 // it had one and the call it failed in (or ""), and the host path it concerned
-// (in UTF-8 on Windows, as the system names it); kImageNoFailure, 0, "" and ""
+// (in UTF-8 on Windows, as the system names it); ImageFailure::kNone, 0, "" and ""
 // when nothing failed.
 ImageFailure HostImageFailureReason();
 uint32_t HostImageFailureError();

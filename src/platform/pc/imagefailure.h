@@ -25,27 +25,9 @@ enum class ImageFailure : uint8_t {
     kStoredNotDurable, // the new image is in its place, its folder not synced to disk
 };
 
-inline constexpr ImageFailure kImageNoFailure = ImageFailure::kNone;
-inline constexpr ImageFailure kImageNotIdentified = ImageFailure::kNotIdentified;
-inline constexpr ImageFailure kImageReplaced = ImageFailure::kReplaced;
-inline constexpr ImageFailure kImageReadOnly = ImageFailure::kReadOnly;
-inline constexpr ImageFailure kImageFolderReadOnly = ImageFailure::kFolderReadOnly;
-inline constexpr ImageFailure kImageOwnerLost = ImageFailure::kOwnerLost;
-inline constexpr ImageFailure kImageAccessListLost = ImageFailure::kAccessListLost;
-inline constexpr ImageFailure kImageAttributesLost = ImageFailure::kAttributesLost;
-inline constexpr ImageFailure kImageCapabilitiesLost = ImageFailure::kCapabilitiesLost;
-inline constexpr ImageFailure kImageDiskFull = ImageFailure::kDiskFull;
-inline constexpr ImageFailure kImageQuotaFull = ImageFailure::kQuotaFull;
-inline constexpr ImageFailure kImageSizeLimit = ImageFailure::kSizeLimit;
-inline constexpr ImageFailure kImageBusy = ImageFailure::kBusy;
-inline constexpr ImageFailure kImagePlaceTaken = ImageFailure::kPlaceTaken;
-inline constexpr ImageFailure kImageRefused = ImageFailure::kRefused;
-inline constexpr ImageFailure kImageCallFailed = ImageFailure::kCallFailed;
-// The one failure after which the new image is in its place all the same: its
-// position is stored, only perhaps not yet on disk.
-inline constexpr ImageFailure kImageStoredNotDurable = ImageFailure::kStoredNotDurable;
-
-// Whether the reason given leaves the new image, and so the index, in place.
+// Whether the reason given leaves the new image, and so the index, in place:
+// only kStoredNotDurable, after which the position is stored, only perhaps not
+// yet on disk.
 inline bool ImageFailureLeavesIndexStored(ImageFailure reason) {
-    return reason == kImageStoredNotDurable;
+    return reason == ImageFailure::kStoredNotDurable;
 }

@@ -151,10 +151,6 @@ uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* pos
     return 0;
 }
 
-uint16_t HostFlush(HostFile file) {
-    return SysFsync(Fd(file)) == 0 ? 0 : DosResultFromErrno(errno, Transfer::kWrite);
-}
-
 // Open-file-description locks: a classic record lock is dropped when the
 // process closes any other descriptor of the same file.
 uint16_t HostLockRange(HostFile file, uint64_t offset, uint64_t length, bool shared) {

@@ -138,8 +138,8 @@ uint16_t Fail(ImageFailure reason, const char* path, uint16_t result) {
 
 ImageFailure WriteFailure(int error) {
     if (error == EDQUOT)
-        return kImageQuotaFull;
-    return error == EFBIG ? kImageSizeLimit : kImageDiskFull;
+        return ImageFailure::kQuotaFull;
+    return error == EFBIG ? ImageFailure::kSizeLimit : ImageFailure::kDiskFull;
 }
 
 // A refusal is the folder's only where this process may not write it: a
@@ -158,8 +158,8 @@ uint16_t FailOnCall(const char* call, int error, Transfer direction = Transfer::
     if (error == ENOSPC || error == EDQUOT || error == EFBIG)
         return Fail(WriteFailure(error), Image.path, result);
     if (FolderNotWritable(error))
-        return Fail(kImageFolderReadOnly, Image.path, result);
-    SetImageCallFailure(kImageCallFailed, call, error, Image.path);
+        return Fail(ImageFailure::kFolderReadOnly, Image.path, result);
+    SetImageCallFailure(ImageFailure::kCallFailed, call, error, Image.path);
     return result;
 }
 
@@ -286,11 +286,11 @@ uint16_t NameCopy(Replacement* r) {
             return FailOnCall(r->unnamedCopy ? "linkat" : "openat", errno);
         Found found = RemoveDeadCopy(*r);
         if (found == Found::kForeign)
-            return Fail(kImagePlaceTaken, TemporaryPath, kDosAccessDenied);
+            return Fail(ImageFailure::kPlaceTaken, TemporaryPath, kDosAccessDenied);
         if (found == Found::kAlive)
             WaitAMillisecond();
     }
-    return Fail(kImageBusy, Image.path, kDosAccessDenied);
+    return Fail(ImageFailure::kBusy, Image.path, kDosAccessDenied);
 }
 
 // The copy is made without a name, so that a run killed while it writes
@@ -303,7 +303,7 @@ uint16_t NameCopy(Replacement* r) {
 uint16_t CreateCopy(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-create", DirectoryPath, &result))
-        return Fail(kImageRefused, Image.path, result);
+        return Fail(ImageFailure::kRefused, Image.path, result);
     r->fd = SysOpenat(Image.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (r->fd >= 0) {
         r->unnamedCopy = true;
@@ -314,7 +314,7 @@ uint16_t CreateCopy(Replacement* r) {
     if (result != 0)
         return result;
     if (!LockWhole(r->fd, F_WRLCK) || !NameHolds(r->name, r->fd))
-        return Fail(kImageBusy, Image.path, kDosAccessDenied);
+        return Fail(ImageFailure::kBusy, Image.path, kDosAccessDenied);
     return 0;
 }
 
@@ -330,7 +330,7 @@ uint16_t ReadImageBlock(off_t offset, size_t size) {
         if (n < 0)
             return FailOnCall("pread", errno, Transfer::kRead);
         if (n == 0)
-            return Fail(kImageReplaced, Image.path, kDosReadFault);
+            return Fail(ImageFailure::kReplaced, Image.path, kDosReadFault);
         total += static_cast<size_t>(n);
     }
     return 0;
@@ -393,7 +393,7 @@ uint16_t CopyPatched(off_t size, Replacement* r, uint32_t position, const uint8_
                      uint32_t count, bool* shortWrite) {
     uint16_t result;
     if (CountFileOperation("image-write", Image.path, &result))
-        return Fail(kImageRefused, Image.path, result);
+        return Fail(ImageFailure::kRefused, Image.path, result);
     off_t first = static_cast<off_t>(position) < size ? static_cast<off_t>(position) : size;
     off_t end = static_cast<off_t>(static_cast<uint64_t>(position) + count);
     off_t last = end < size ? end : size;
@@ -408,7 +408,7 @@ uint16_t CopyPatched(off_t size, Replacement* r, uint32_t position, const uint8_
 uint16_t SyncCopy(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-sync", Image.path, &result))
-        return Fail(kImageRefused, Image.path, result);
+        return Fail(ImageFailure::kRefused, Image.path, result);
     if (SysFsync(r->fd) != 0)
         return FailOnCall("fsync", errno, Transfer::kWrite);
     return 0;
@@ -434,7 +434,7 @@ uint16_t KeepReadOnly(Replacement* r) {
 uint16_t NameCompleteCopy(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-link", TemporaryPath, &result))
-        return Fail(kImageRefused, Image.path, result);
+        return Fail(ImageFailure::kRefused, Image.path, result);
     return r->named ? 0 : NameCopy(r);
 }
 
@@ -447,9 +447,9 @@ uint16_t NameCompleteCopy(Replacement* r) {
 uint16_t PutInPlace(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-rename", Image.path, &result))
-        return Fail(kImageRefused, Image.path, result);
+        return Fail(ImageFailure::kRefused, Image.path, result);
     if (!NameHoldsImage(ImageName()))
-        return Fail(kImageReplaced, Image.path, kDosAccessDenied);
+        return Fail(ImageFailure::kReplaced, Image.path, kDosAccessDenied);
     if (SysRenameat2(Image.directory, r->name, Image.directory, ImageName(), kRenameExchange) !=
         0) {
         if (!NotHere(errno))
@@ -461,7 +461,7 @@ uint16_t PutInPlace(Replacement* r) {
     }
     if (!NameHoldsImage(r->name)) {
         SysRenameat2(Image.directory, r->name, Image.directory, ImageName(), kRenameExchange);
-        return Fail(kImageReplaced, Image.path, kDosAccessDenied);
+        return Fail(ImageFailure::kReplaced, Image.path, kDosAccessDenied);
     }
     // The old image, which this run still holds locked, or runs.
     SysUnlinkat(Image.directory, r->name, 0);
@@ -473,13 +473,13 @@ uint16_t PutInPlace(Replacement* r) {
 uint16_t SyncDirectory() {
     uint16_t result;
     if (CountFileOperation("image-syncdir", DirectoryPath, &result))
-        return Fail(kImageStoredNotDurable, Image.path, result);
+        return Fail(ImageFailure::kStoredNotDurable, Image.path, result);
     // A directory opened only as a place, or one that cannot be synced, has
     // nothing more to make durable.
     if (SysFsync(Image.directory) == 0 || errno == EINVAL || errno == EBADF)
         return 0;
     int error = errno;
-    SetImageCallFailure(kImageStoredNotDurable, "fsync", error, Image.path);
+    SetImageCallFailure(ImageFailure::kStoredNotDurable, "fsync", error, Image.path);
     return DosResultFromErrno(error, Transfer::kWrite);
 }
 
@@ -512,18 +512,18 @@ void TakeCopyAsImage(Replacement* r, uint32_t position, const uint8_t* bytes, ui
 uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
     *done = 0;
     if (!Image.known)
-        return Fail(kImageNotIdentified, Image.path, kDosAccessDenied);
+        return Fail(ImageFailure::kNotIdentified, Image.path, kDosAccessDenied);
     ClearImageFailure();
     uint16_t result;
     if (CountFileOperation("image-read", Image.path, &result))
-        return Fail(kImageRefused, Image.path, result);
+        return Fail(ImageFailure::kRefused, Image.path, result);
     struct stat st;
     if (SysFstat(Image.fd, &st) != 0)
         return FailOnCall("fstat", errno);
     // Only bytes of the image are rewritten; it never grows.
     uint64_t end = static_cast<uint64_t>(position) + count;
     if (st.st_size < 0 || end > static_cast<uint64_t>(st.st_size))
-        return Fail(kImageRefused, Image.path, kDosAccessDenied);
+        return Fail(ImageFailure::kRefused, Image.path, kDosAccessDenied);
     // Once swapped out of its place the old image is still this run's: its
     // lock tells every other run so, also where no one runs it.
     LockWhole(Image.fd, F_RDLCK);

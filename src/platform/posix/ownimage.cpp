@@ -16,7 +16,7 @@
 // Zero at start, as static storage is: its descriptors count only while it is known.
 RunningImage Image;
 
-static ImageFailure FailureReason = kImageNoFailure;
+static ImageFailure FailureReason = ImageFailure::kNone;
 static uint32_t FailureError = 0;
 static const char* FailureCall = "";
 static const char* FailurePath = "";
@@ -30,11 +30,11 @@ void SetImageFailure(ImageFailure reason, const char* path) {
 }
 
 void ClearImageFailure() {
-    SetImageFailure(kImageNoFailure, "");
+    SetImageFailure(ImageFailure::kNone, "");
     FailureError = 0;
 }
 
-// A failure of a call: what it cost (kImageCallFailed where nothing more can
+// A failure of a call: what it cost (ImageFailure::kCallFailed where nothing more can
 // be said), the call's name and its error, which the line puts into words.
 void SetImageCallFailure(ImageFailure lead, const char* call, int error, const char* path) {
     SetImageFailure(lead, path);
@@ -196,7 +196,7 @@ void IdentifyRunningImage() {
         CloseIfOpen(&fd);
     }
     if (!Image.known)
-        SetImageFailure(kImageNotIdentified, Image.path);
+        SetImageFailure(ImageFailure::kNotIdentified, Image.path);
 }
 
 bool IdentifyImageFile(const char* path) {
@@ -211,7 +211,7 @@ bool IdentifyImageFile(const char* path) {
     else
         CloseIfOpen(&fd);
     if (!Image.known)
-        SetImageFailure(kImageNotIdentified, Image.path);
+        SetImageFailure(ImageFailure::kNotIdentified, Image.path);
     return Image.known;
 }
 
@@ -230,7 +230,7 @@ bool HostIsOwnImage(const HostFileId& id) {
 
 uint16_t HostCheckImageWritable() {
     if (!Image.known) {
-        SetImageFailure(kImageNotIdentified, Image.path);
+        SetImageFailure(ImageFailure::kNotIdentified, Image.path);
         return kDosAccessDenied;
     }
     ClearImageFailure();
@@ -239,7 +239,7 @@ uint16_t HostCheckImageWritable() {
     struct stat st;
     if (SysFstatat(Image.directory, ImageName(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !SameFile(st, Image.device, Image.inode)) {
-        SetImageFailure(kImageReplaced, Image.path);
+        SetImageFailure(ImageFailure::kReplaced, Image.path);
         return kDosAccessDenied;
     }
     // The image is never opened for writing (a running executable cannot be);
@@ -250,7 +250,7 @@ uint16_t HostCheckImageWritable() {
     else if (SysFaccessat(Image.directory, ImageName(), W_OK, AT_EACCESS) != 0)
         result = DosResultFromErrno(errno);
     if (result != 0)
-        SetImageFailure(kImageReadOnly, Image.path);
+        SetImageFailure(ImageFailure::kReadOnly, Image.path);
     return result;
 }
 

@@ -39,5 +39,5 @@ inline const char* ImageName() {
 void SetImageFailure(ImageFailure reason, const char* path);
 void ClearImageFailure();
 // A call that failed with errno error: lead is what that cost, or
-// kImageCallFailed where the call and its error are all there is to say.
+// ImageFailure::kCallFailed where the call and its error are all there is to say.
 void SetImageCallFailure(ImageFailure lead, const char* call, int error, const char* path);

@@ -71,6 +71,4 @@ void HostSpellPath(const char* dosPath, HostPath* path) {
     path->text[path->length] = 0;
 }
 
-bool HostIsWindows() {
-    return false;
-}
+const HostDialect kHostDialect = HostDialect::kPosix;

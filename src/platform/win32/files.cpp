@@ -8,12 +8,6 @@ uint16_t LastResult() {
     return DosResultFromWindows(GetLastError());
 }
 
-// A handle for asking about a file or directory only, links followed.
-HANDLE OpenForInfo(const wchar_t* path) {
-    return CreateFileW(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                       nullptr);
-}
-
 OVERLAPPED At(uint64_t offset) {
     OVERLAPPED at = {};
     at.Offset = static_cast<DWORD>(offset);
@@ -82,6 +76,11 @@ uint16_t WriteConsoleText(HANDLE console, const uint8_t* bytes, uint32_t count, 
 }
 
 } // namespace
+
+HANDLE OpenForInfo(const wchar_t* path) {
+    return CreateFileW(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                       nullptr);
+}
 
 HostFile HostStandardFile(uint8_t which) {
     static const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -221,10 +220,6 @@ uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* pos
         return LastResult();
     *position = static_cast<uint64_t>(now.QuadPart);
     return 0;
-}
-
-uint16_t HostFlush(HostFile file) {
-    return FlushFileBuffers(HandleOf(file)) ? 0 : LastResult();
 }
 
 uint16_t HostLockRange(HostFile file, uint64_t offset, uint64_t length, bool shared) {

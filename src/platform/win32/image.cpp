@@ -38,7 +38,7 @@ struct OwnImage {
 };
 
 OwnImage Image;
-ImageFailure FailureReason = kImageNoFailure;
+ImageFailure FailureReason = ImageFailure::kNone;
 DWORD FailureError = 0;
 wchar_t Scratch[kWideMax];
 wchar_t Aside[kWideMax];
@@ -55,7 +55,8 @@ uint16_t Fail(ImageFailure reason, uint16_t result) {
 
 uint16_t FailOnError(DWORD error) {
     uint16_t result = DosResultFromWindows(error);
-    return Fail(result == kDosAccessDenied ? kImageFolderReadOnly : kImageRefused, result);
+    return Fail(result == kDosAccessDenied ? ImageFailure::kFolderReadOnly : ImageFailure::kRefused,
+                result);
 }
 
 // The final path of an open file: links resolved, without the \\?\ prefix the
@@ -114,11 +115,6 @@ bool TaggedBesideName(const wchar_t* image, const wchar_t* suffix, wchar_t* name
         tail[8 + i] = suffix[i];
     tail[8 + i] = 0;
     return BesideName(image, tail, name);
-}
-
-HANDLE OpenForInfo(const wchar_t* path) {
-    return CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 uint16_t ReadAt(HANDLE file, uint64_t position, void* buffer, uint32_t count, uint32_t* done) {
@@ -310,20 +306,20 @@ uint16_t CopyPatched(HANDLE copy, uint64_t size, uint32_t position, const uint8_
         uint32_t got = 0;
         uint16_t result = ReadAt(Image.file, offset, Block, block, &got);
         if (result != 0)
-            return Fail(kImageRefused, result);
+            return Fail(ImageFailure::kRefused, result);
         // The image changed size under us: nothing consistent to patch.
         if (got != block)
-            return Fail(kImageRefused, kDosReadFault);
+            return Fail(ImageFailure::kRefused, kDosReadFault);
         for (uint64_t at = position > offset ? position : offset; at < end && at < offset + block;
              at++)
             Block[at - offset] = bytes[at - position];
         uint32_t put = 0;
         result = HostWrite(FileOf(copy), Block, block, &put);
         if (result != 0)
-            return Fail(kImageRefused, result);
+            return Fail(ImageFailure::kRefused, result);
         if (put != block) {
             *diskFull = true;
-            FailureReason = kImageDiskFull;
+            FailureReason = ImageFailure::kDiskFull;
             return 0;
         }
         offset += block;
@@ -334,7 +330,7 @@ uint16_t CopyPatched(HANDLE copy, uint64_t size, uint32_t position, const uint8_
 uint16_t GiveTraits(HANDLE copy) {
     BY_HANDLE_FILE_INFORMATION about;
     if (!GetFileInformationByHandle(Image.file, &about))
-        return Fail(kImageRefused, DosResultFromWindows(GetLastError()));
+        return Fail(ImageFailure::kRefused, DosResultFromWindows(GetLastError()));
     FILE_BASIC_INFO basic = {};
     // Those a program's file can be given (a read-only image is never
     // replaced); zero would leave the copy's as they are: hidden.
@@ -343,7 +339,7 @@ uint16_t GiveTraits(HANDLE copy) {
     DWORD given = about.dwFileAttributes & kGiven;
     basic.FileAttributes = given != 0 ? given : FILE_ATTRIBUTE_NORMAL;
     if (!SetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic))
-        return Fail(kImageRefused, DosResultFromWindows(GetLastError()));
+        return Fail(ImageFailure::kRefused, DosResultFromWindows(GetLastError()));
     return 0;
 }
 
@@ -352,7 +348,7 @@ uint16_t GiveTraits(HANDLE copy) {
 bool Refused(const char* step, uint16_t* result) {
     if (!CountFileOperation(step, Image.narrowPath.text, result))
         return false;
-    Fail(kImageRefused, *result);
+    Fail(ImageFailure::kRefused, *result);
     return true;
 }
 
@@ -369,11 +365,11 @@ uint16_t HoldPlace(HANDLE* held) {
         DWORD error = GetLastError();
         // Nothing there: another run is just moving its copy in.
         if (error == ERROR_FILE_NOT_FOUND)
-            return Fail(kImageReplaced, kDosAccessDenied);
+            return Fail(ImageFailure::kReplaced, kDosAccessDenied);
         if (error != ERROR_SHARING_VIOLATION)
             return FailOnError(error);
         if (attempt + 1 == kPlaceAttempts)
-            return Fail(kImageBusy, kDosAccessDenied);
+            return Fail(ImageFailure::kBusy, kDosAccessDenied);
         Sleep(kPlaceWaitMilliseconds);
     }
 }
@@ -386,7 +382,7 @@ uint16_t HoldPlace(HANDLE* held) {
 uint16_t PutInPlace(HANDLE reading) {
     uint16_t result;
     if (!TaggedBesideName(Image.path, L".old", Aside))
-        return Fail(kImageRefused, kDosPathNotFound);
+        return Fail(ImageFailure::kRefused, kDosPathNotFound);
     if (Refused("image-aside", &result))
         return result;
     HANDLE held = INVALID_HANDLE_VALUE;
@@ -397,7 +393,8 @@ uint16_t PutInPlace(HANDLE reading) {
     result = HostDescribeFile(FileOf(held), &placed);
     if (result != 0 || !HostIsOwnImage(placed.id)) {
         CloseHandle(held);
-        return result != 0 ? Fail(kImageRefused, result) : Fail(kImageReplaced, kDosAccessDenied);
+        return result != 0 ? Fail(ImageFailure::kRefused, result)
+                           : Fail(ImageFailure::kReplaced, kDosAccessDenied);
     }
     if (!Rename(held, Aside)) {
         DWORD error = GetLastError();
@@ -412,7 +409,7 @@ uint16_t PutInPlace(HANDLE reading) {
         if (refused)
             return result;
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-            return Fail(kImageReplaced, kDosAccessDenied);
+            return Fail(ImageFailure::kReplaced, kDosAccessDenied);
         return FailOnError(error);
     }
     DWORD attributes = GetFileAttributesW(Aside);
@@ -436,7 +433,7 @@ uint16_t CreateCopy(HANDLE* writing) {
         return result;
     for (int attempt = 0; attempt < 16; attempt++) {
         if (!TaggedBesideName(Image.path, L".tmp", CopyPath))
-            return Fail(kImageRefused, kDosPathNotFound);
+            return Fail(ImageFailure::kRefused, kDosPathNotFound);
         // Not shared with any deleter: another run's clean-up cannot take
         // it even before its byte is locked, while it is still empty.
         *writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
@@ -448,7 +445,7 @@ uint16_t CreateCopy(HANDLE* writing) {
         if (GetLastError() != ERROR_FILE_EXISTS)
             return FailOnError(GetLastError());
     }
-    return Fail(kImageBusy, kDosAccessDenied);
+    return Fail(ImageFailure::kBusy, kDosAccessDenied);
 }
 
 // The patched copy whole, with the image's attributes, and on the disk.
@@ -477,10 +474,10 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
     HostFileInfo info;
     result = HostDescribeFile(FileOf(Image.file), &info);
     if (result != 0)
-        return Fail(kImageRefused, result);
+        return Fail(ImageFailure::kRefused, result);
     // Only bytes of the image are rewritten; it never grows.
     if (static_cast<uint64_t>(position) + count > info.size)
-        return Fail(kImageRefused, kDosAccessDenied);
+        return Fail(ImageFailure::kRefused, kDosAccessDenied);
     TidyBesideImage(position, count);
 
     HANDLE writing = INVALID_HANDLE_VALUE;
@@ -536,7 +533,7 @@ bool HostFindOwnImage() {
     Image.narrowPath.text[0] = 0;
     Image.narrowPath.length = 0;
     Image.reportPath[0] = 0;
-    FailureReason = kImageNotIdentified;
+    FailureReason = ImageFailure::kNotIdentified;
     DWORD length = GetModuleFileNameW(nullptr, Scratch, kWideMax);
     if (length == 0 || length >= kWideMax)
         return false;
@@ -556,7 +553,7 @@ bool HostFindOwnImage() {
     // (a process created suspended): headers alike, but not this process's file.
     if (!LoadedFrom(file)) {
         CloseHandle(file);
-        FailureReason = kImageReplaced;
+        FailureReason = ImageFailure::kReplaced;
         return false;
     }
     uint32_t narrowLength = 0;
@@ -566,7 +563,7 @@ bool HostFindOwnImage() {
     Image.file = file;
     Image.id = info.id;
     Image.known = true;
-    FailureReason = kImageNoFailure;
+    FailureReason = ImageFailure::kNone;
     return true;
 }
 
@@ -577,14 +574,14 @@ bool HostIsOwnImage(const HostFileId& id) {
 
 uint16_t HostCheckImageWritable() {
     if (!Image.known)
-        return Fail(kImageNotIdentified, kDosAccessDenied);
-    FailureReason = kImageNoFailure;
+        return Fail(ImageFailure::kNotIdentified, kDosAccessDenied);
+    FailureReason = ImageFailure::kNone;
     HostFileInfo info;
     uint16_t result = HostDescribeFile(FileOf(Image.file), &info);
     if (result != 0)
-        return Fail(kImageRefused, result);
+        return Fail(ImageFailure::kRefused, result);
     if (info.readOnly)
-        return Fail(kImageReadOnly, kDosAccessDenied);
+        return Fail(ImageFailure::kReadOnly, kDosAccessDenied);
     // The place must still hold the image: another run may have put its copy there.
     HANDLE there = OpenForInfo(Image.path);
     HostFileInfo placed;
@@ -592,7 +589,7 @@ uint16_t HostCheckImageWritable() {
                  HostIsOwnImage(placed.id);
     if (there != INVALID_HANDLE_VALUE)
         CloseHandle(there);
-    return holds ? 0 : Fail(kImageReplaced, kDosAccessDenied);
+    return holds ? 0 : Fail(ImageFailure::kReplaced, kDosAccessDenied);
 }
 
 uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t* done) {
@@ -605,8 +602,8 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
     *done = 0;
     if (!Image.known)
-        return Fail(kImageNotIdentified, kDosAccessDenied);
-    FailureReason = kImageNoFailure;
+        return Fail(ImageFailure::kNotIdentified, kDosAccessDenied);
+    FailureReason = ImageFailure::kNone;
     HoldBreaks();
     uint16_t result = ReplaceImage(position, bytes, count, done);
     ReleaseBreaks();
@@ -618,7 +615,7 @@ ImageFailure HostImageFailureReason() {
 }
 
 uint32_t HostImageFailureError() {
-    return FailureReason != kImageNoFailure ? FailureError : 0;
+    return FailureReason != ImageFailure::kNone ? FailureError : 0;
 }
 
 const char* HostImageFailureCall() {
@@ -628,5 +625,5 @@ const char* HostImageFailureCall() {
 // In UTF-8, whatever the console's code page: the line goes to a log or a pipe
 // as often as to a console, and the path needs no form in the OEM code page.
 const char* HostImageFailurePath() {
-    return FailureReason != kImageNoFailure ? Image.reportPath : "";
+    return FailureReason != ImageFailure::kNone ? Image.reportPath : "";
 }

@@ -57,6 +57,4 @@ void HostSpellPath(const char* dosPath, HostPath* path) {
     path->length = static_cast<uint16_t>(n - 1);
 }
 
-bool HostIsWindows() {
-    return true;
-}
+const HostDialect kHostDialect = HostDialect::kWindows;

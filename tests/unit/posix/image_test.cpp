@@ -101,7 +101,7 @@ TEST_F(ImageReplacementTest, AWriteReplacesTheImageWithOneThatDiffersInThoseByte
     EXPECT_NE(StatOf(image).st_ino, before);
     EXPECT_EQ(Mode(image), 0751u);
     EXPECT_TRUE(OnlyTheImage());
-    EXPECT_EQ(HostImageFailureReason(), kImageNoFailure);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kNone);
     // The handle goes on at the new image, after the bytes written.
     char buffer[4];
     uint16_t done = 0;
@@ -127,7 +127,7 @@ TEST_F(ImageReplacementTest, AnImageWithoutWriteBitsCannotBeOpenedForWriting) {
     chmod(image.c_str(), 0555);
     uint16_t h = 0;
     EXPECT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 5);
-    EXPECT_EQ(HostImageFailureReason(), kImageReadOnly);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kReadOnly);
     EXPECT_EQ(std::string(HostImageFailurePath()), image);
     EXPECT_EQ(DosOpen(kRunningImageDosPath, 0x01, &h), 5);
     ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadOnly, &h), 0);
@@ -154,7 +154,7 @@ TEST_F(ImageReplacementTest, WithoutARunningImageTheRecordedPathIsNoFile) {
     TestStartProgramFrom({}, {}, dir.file("missing"));
     uint16_t h = 0;
     EXPECT_EQ(DosOpen(kRunningImageDosPath, kOpenReadOnly, &h), 2);
-    EXPECT_EQ(HostImageFailureReason(), kImageNotIdentified);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kNotIdentified);
 }
 
 TEST_F(ImageReplacementTest, OnlyBytesOfTheImageAreRewritten) {
@@ -200,7 +200,7 @@ TEST_F(ImageReplacementTest, AFileThatTookThePlaceAtTheSwapGoesBack) {
         });
     EXPECT_EQ(PatchTwoBytes(10, "sw"), 5);
     TestRestoreSyscalls();
-    EXPECT_EQ(HostImageFailureReason(), kImageReplaced);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kReplaced);
     EXPECT_TRUE(ReadWholeFile(image) == Pattern(3000));
     EXPECT_TRUE(OnlyTheImage());
 }
@@ -347,7 +347,7 @@ TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
         TestOverrideSyscall(c.call, c.stand);
         EXPECT_NE(PatchTwoBytes(10, "io"), 0);
         TestRestoreSyscalls();
-        EXPECT_EQ(HostImageFailureReason(), kImageCallFailed);
+        EXPECT_EQ(HostImageFailureReason(), ImageFailure::kCallFailed);
         EXPECT_STREQ(HostImageFailureCall(), c.call);
         EXPECT_EQ(HostImageFailureError(), static_cast<uint32_t>(c.error));
         EXPECT_TRUE(ReadWholeFile(image) == original);
@@ -383,7 +383,7 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
         if (c.removed) {
             EXPECT_TRUE(OnlyTheImage());
         } else {
-            EXPECT_EQ(HostImageFailureReason(), kImagePlaceTaken);
+            EXPECT_EQ(HostImageFailureReason(), ImageFailure::kPlaceTaken);
             EXPECT_TRUE(ReadWholeFile(name) == c.bytes);
         }
         unlink(name.c_str());
@@ -409,7 +409,7 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     char c = 0;
     ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
     EXPECT_EQ(PatchTwoBytes(10, "d2"), 5);
-    EXPECT_EQ(HostImageFailureReason(), kImageBusy);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kBusy);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     close(pipeFds[0]);
@@ -421,7 +421,7 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     Start();
     ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
     EXPECT_EQ(PatchTwoBytes(10, "d3"), 5);
-    EXPECT_EQ(HostImageFailureReason(), kImagePlaceTaken);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kPlaceTaken);
     EXPECT_EQ(std::string(HostImageFailurePath()), name);
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(std::filesystem::is_directory(name));
@@ -455,7 +455,7 @@ TEST_F(ImageReplacementTest, AFullDiskIsAShortWriteAndLeavesNothingBehind) {
     ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 0);
     EXPECT_EQ(DosWrite(h, "qq", 2, &done), 0);
     EXPECT_EQ(done, 0);
-    EXPECT_EQ(HostImageFailureReason(), kImageDiskFull);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kDiskFull);
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(OnlyTheImage());
 }
