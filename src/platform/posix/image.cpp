@@ -3,17 +3,23 @@
 // put in the image's place.
 //
 // That name is fixed for each program file, so that a later run finds what a
-// run killed in between left there. A run holds a lock on its copy from before
-// the copy has the name until it is gone from it; a file under the name that
-// no one holds locked nor runs, and that holds this very program (a copy, or
-// the old image swapped out), is a dead run's and is removed. Any other file
-// there is the user's and is left alone.
+// run killed in between left there. A run holds a shared whole-file lock
+// (flock) on its copy from the moment it has one, and on its image from just
+// before the swap, until it is done with them: no run ever needs a file open
+// for writing to tell whether it is in use, so that no run's test keeps a copy
+// swapped in meanwhile from being started. A file under the name that no live
+// run holds, that is the program itself (a link to it) or this run's kind of
+// leftover (its owner, a mode a run gives its copy, and empty or this very
+// program but for the patched bytes), is a dead run's and is removed. Any other
+// file there is the user's and is left alone.
 #include "platform/posix/image.h"
 
 #include <errno.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/file.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "platform/hosted/numbers.h"
 #include "platform/pc/host.h"
@@ -115,15 +121,33 @@ bool NameHoldsImage(const char* name) {
            named.st_dev == Image.device && named.st_ino == Image.inode;
 }
 
-// A whole-file lock of the given type; where the file system keeps no locks,
-// there is nothing to hold.
-bool LockWhole(int fd, short type) {
-    struct flock lock = {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    if (SysFcntlLock(fd, F_OFD_SETLK, &lock) == 0)
-        return true;
-    return errno != EAGAIN && errno != EACCES;
+// The mode a copy is made with, before it is given the image's.
+constexpr mode_t kCopyMode = 0600;
+
+// Says to every other run that this run holds the file. Where the file system
+// keeps no locks there is nothing to hold; false only where another run holds
+// the file exclusively (it is tidying it away).
+bool HoldShared(int fd) {
+    return SysFlock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+enum class Claim : uint8_t { kClaimed, kHeld, kUnclaimed };
+
+// Whether a live run holds the file: an exclusive lock is had only where none
+// does, and while it is held no other run that tidies takes the same file.
+// Where whole-file locks are record locks underneath (NFS), a reader cannot
+// lock exclusively: there it is asked whether anyone holds one.
+Claim ClaimFile(int fd) {
+    if (SysFlock(fd, LOCK_EX | LOCK_NB) == 0)
+        return Claim::kClaimed;
+    if (errno == EWOULDBLOCK)
+        return Claim::kHeld;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (SysFcntlLock(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
+        return Claim::kHeld;
+    return Claim::kUnclaimed;
 }
 
 void WaitAMillisecond() {
@@ -188,8 +212,7 @@ bool ReadExactly(int fd, uint8_t* block, size_t size, off_t offset) {
 
 // Whether fd holds this program: the image's bytes but for those the run
 // patches, from the start on, the whole image or a copy its run was killed in
-// the middle of writing, but at least the image's headers. Anything else under
-// the name is another's, however it came there.
+// the middle of writing, but at least the image's headers.
 bool HoldsThisProgram(int fd, const Replacement& r) {
     struct stat st;
     off_t least = r.imageSize < static_cast<off_t>(kImageHeadSize)
@@ -216,11 +239,30 @@ bool HoldsThisProgram(int fd, const Replacement& r) {
     return true;
 }
 
+// Whether a file no live run holds is what a run leaves: the program itself
+// (a link to the image, which loses nothing by losing that name), or a file
+// with the owner and a mode a run gives its copy, empty (a run killed right
+// after making it) or this program's bytes. Anything else under the name is
+// another's, however it came there.
+bool IsRunsLeftover(int fd, const struct stat& st, const Replacement& r) {
+    if (st.st_dev == Image.device && st.st_ino == Image.inode)
+        return true;
+    struct stat image;
+    if (SysFstat(Image.fd, &image) != 0)
+        return false;
+    mode_t mode = st.st_mode & 07777;
+    if ((st.st_uid != image.st_uid && st.st_uid != geteuid()) ||
+        (mode != kCopyMode && mode != (image.st_mode & 07777)))
+        return false;
+    return st.st_size == 0 || HoldsThisProgram(fd, r);
+}
+
 enum class Found : uint8_t { kNothing, kRemoved, kAlive, kForeign };
 
-// What is under the fixed name: a dead run's copy is removed. Only the holder
-// of the one write lock on such a file removes its name, and only while the
-// name still holds that file: no run's live copy is ever touched.
+// What is under the fixed name: a dead run's copy is removed. The file is
+// opened for reading only and never through a link, it is removed only while
+// this run holds it exclusively and the name still holds it: no run's live
+// copy, and no file of another directory, is ever touched.
 Found RemoveDeadCopy(const Replacement& r) {
     const char* name = r.name;
     struct stat named, open;
@@ -229,22 +271,22 @@ Found RemoveDeadCopy(const Replacement& r) {
     if (!S_ISREG(named.st_mode))
         return Found::kForeign;
     int fd = SysOpenat(Image.directory, name,
-                       O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return Found::kNothing;
-        // An image swapped out of its place runs still.
-        return errno == ETXTBSY ? Found::kAlive : Found::kForeign;
-    }
-    Found found = Found::kNothing;
+                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return errno == ENOENT ? Found::kNothing : Found::kForeign;
+    Found found = Found::kForeign;
     if (SysFstat(fd, &open) != 0 || !S_ISREG(open.st_mode))
         found = Found::kForeign;
-    else if (!LockWhole(fd, F_WRLCK))
+    else if (!SameFile(named, open))
+        found = Found::kNothing; // the name changed hands meanwhile: look again
+    else if (ClaimFile(fd) == Claim::kHeld)
         found = Found::kAlive;
-    else if (!HoldsThisProgram(fd, r))
+    else if (!IsRunsLeftover(fd, open, r))
         found = Found::kForeign;
     else if (NameHolds(name, fd) && SysUnlinkat(Image.directory, name, 0) == 0)
         found = Found::kRemoved;
+    else
+        found = Found::kNothing;
     SysClose(fd);
     return found;
 }
@@ -272,8 +314,15 @@ uint16_t NameCopy(Replacement* r) {
             made = LinkUnnamedCopy(*r);
         } else {
             made = SysOpenat(Image.directory, r->name,
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCopyMode);
             if (made >= 0) {
+                // Held at once; a run that tidied it away in the instant
+                // before (it was empty and no one's) leaves the name free again.
+                if (!HoldShared(made) || !NameHolds(r->name, made)) {
+                    SysClose(made);
+                    WaitAMillisecond();
+                    continue;
+                }
                 r->fd = made;
                 made = 0;
             }
@@ -296,26 +345,22 @@ uint16_t NameCopy(Replacement* r) {
 // The copy is made without a name, so that a run killed while it writes
 // leaves nothing at all. Where the file system makes no file without a name
 // (kernels before 3.11, NFS, CIFS, most FUSE ones, vfat), or a sandbox refuses
-// O_TMPFILE, the copy is made under its name at once, locked at once, and
-// holds the name while it is written. (A run killed in the instant between the
-// create and the lock leaves an empty file, which later runs cannot tell for
-// a copy and leave alone.)
+// O_TMPFILE, the copy is made under its name at once, held at once, and holds
+// the name while it is written. (A run killed in the instant between the
+// create and the hold leaves an empty file of a copy's mode, which a later run
+// removes.)
 uint16_t CreateCopy(Replacement* r) {
     uint16_t result;
     if (CountFileOperation("image-create", DirectoryPath, &result))
         return Fail(ImageFailure::kRefused, Image.path, result);
-    r->fd = SysOpenat(Image.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    r->fd = SysOpenat(Image.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kCopyMode);
     if (r->fd >= 0) {
         r->unnamedCopy = true;
+        HoldShared(r->fd);
         return 0;
     }
     // Any other error the named copy meets as well, and reports.
-    result = NameCopy(r);
-    if (result != 0)
-        return result;
-    if (!LockWhole(r->fd, F_WRLCK) || !NameHolds(r->name, r->fd))
-        return Fail(ImageFailure::kBusy, Image.path, kDosAccessDenied);
-    return 0;
+    return NameCopy(r);
 }
 
 // One block of the image from offset, at most size bytes; the image changed
@@ -422,10 +467,8 @@ uint16_t KeepReadOnly(Replacement* r) {
     r->readFd = SysOpen(link, O_RDONLY | O_CLOEXEC, 0);
     if (r->readFd < 0)
         return FailOnCall("open", errno);
-    // Locks of one file's two descriptions exclude each other: the write lock
-    // becomes a read lock first, and the read-only one takes another.
-    LockWhole(r->fd, F_RDLCK);
-    LockWhole(r->readFd, F_RDLCK);
+    // Both descriptions hold it shared, so the copy is held throughout.
+    HoldShared(r->readFd);
     SysClose(r->fd);
     r->fd = -1;
     return 0;
@@ -450,6 +493,9 @@ uint16_t PutInPlace(Replacement* r) {
         return Fail(ImageFailure::kRefused, Image.path, result);
     if (!NameHoldsImage(ImageName()))
         return Fail(ImageFailure::kReplaced, Image.path, kDosAccessDenied);
+    // Once swapped out of its place the old image is still this run's: its
+    // hold tells every other run so, also where no one runs it.
+    HoldShared(Image.fd);
     if (SysRenameat2(Image.directory, r->name, Image.directory, ImageName(), kRenameExchange) !=
         0) {
         if (!NotHere(errno))
@@ -524,10 +570,6 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
     uint64_t end = static_cast<uint64_t>(position) + count;
     if (st.st_size < 0 || end > static_cast<uint64_t>(st.st_size))
         return Fail(ImageFailure::kRefused, Image.path, kDosAccessDenied);
-    // Once swapped out of its place the old image is still this run's: its
-    // lock tells every other run so, also where no one runs it.
-    LockWhole(Image.fd, F_RDLCK);
-
     Replacement r = {position, count, st.st_size, -1, -1, false, false, false, {}};
     MakeTemporaryName(ImageName(), r.name);
     NamePaths(r);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -262,7 +263,7 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
         return -1;
     };
     auto copiesNothing = +[](int, off_t*, int, off_t*, size_t) -> ssize_t { return 0; };
-    auto noLocks = +[](int, int, struct flock*) -> int {
+    auto noLocks = +[](int, int) -> int {
         errno = sError;
         return -1;
     };
@@ -292,7 +293,7 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
          EACCES},
         {"the kernel's copy copies nothing", "copy_file_range",
          reinterpret_cast<SysFn>(copiesNothing), 0},
-        {"no locks", "fcntl", reinterpret_cast<SysFn>(noLocks), ENOLCK},
+        {"no locks", "flock", reinterpret_cast<SysFn>(noLocks), ENOLCK},
         {"no link by descriptor", "linkat", reinterpret_cast<SysFn>(noLinkByDescriptor), ENOENT},
     };
     for (const auto& c : cases) {
@@ -356,28 +357,51 @@ TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
     }
 }
 
-// What a killed run left under the copy's name (this program, but for the
-// bytes a run patches, whole or cut short) is removed; a live run's copy
-// (locked) is waited for and left alone; anything else there is not touched.
+// What a killed run left under the copy's name (a file of a copy's mode and
+// owner, empty or this program but for the bytes a run patches, whole or cut
+// short; or the program itself) is removed; a live run's copy (held) is waited
+// for and left alone; anything else there is not touched, nor anything a link
+// there leads to.
 TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     const std::string name = dir.file(".~rotline.new");
+    ScratchDir elsewhere;
+    const std::string outside = elsewhere.file("rotline");
+    enum Make { kFile, kHardLinkOfImage, kSymlinkOutside };
     const struct {
         const char* what;
         std::string bytes;
+        mode_t mode;
+        Make make;
         bool removed;
     } leftovers[] = {
-        {"a dead run's whole copy", Expected(10, "zz"), true},
-        {"the old image a dead run swapped out", original, true},
-        {"a dead run's copy cut short", Expected(10, "zz").substr(0, 50000), true},
-        {"a user's file", "a user's own notes", false},
-        {"the program's headers alone", original.substr(0, 100), false},
-        {"the program with other bytes changed", Expected(12, "zz"), false},
-        {"the program with more behind it", original + "x", false},
+        {"a dead run's whole copy", Expected(10, "zz"), 0751, kFile, true},
+        {"a dead run's copy before its mode was set", Expected(10, "zz"), 0600, kFile, true},
+        {"the old image a dead run swapped out", original, 0751, kFile, true},
+        {"a dead run's copy cut short", Expected(10, "zz").substr(0, 50000), 0600, kFile, true},
+        {"an empty copy of a run killed as it made it", "", 0600, kFile, true},
+        {"the program itself, linked under the name", "", 0, kHardLinkOfImage, true},
+        {"an empty file of another mode", "", 0644, kFile, false},
+        {"the program, of another mode", original, 0644, kFile, false},
+        {"a user's file", "a user's own notes", 0600, kFile, false},
+        {"the program's headers alone", original.substr(0, 100), 0600, kFile, false},
+        {"the program with other bytes changed", Expected(12, "zz"), 0600, kFile, false},
+        {"the program with more behind it", original + "x", 0600, kFile, false},
+        {"a link to the program in another directory", original, 0600, kSymlinkOutside, false},
+        {"a link to an empty file in another directory", "", 0600, kSymlinkOutside, false},
     };
     for (const auto& c : leftovers) {
         SCOPED_TRACE(c.what);
         Start();
-        WriteWholeFile(name, c.bytes);
+        if (c.make == kHardLinkOfImage) {
+            ASSERT_EQ(link(image.c_str(), name.c_str()), 0);
+        } else {
+            const std::string& at = c.make == kSymlinkOutside ? outside : name;
+            WriteWholeFile(at, c.bytes);
+            chmod(at.c_str(), c.mode);
+            if (c.make == kSymlinkOutside) {
+                ASSERT_EQ(symlink(outside.c_str(), name.c_str()), 0);
+            }
+        }
         EXPECT_EQ(PatchTwoBytes(10, "d1"), c.removed ? 0 : 5);
         EXPECT_TRUE(ReadWholeFile(image) == (c.removed ? Expected(10, "d1") : original));
         if (c.removed) {
@@ -386,20 +410,22 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
             EXPECT_EQ(HostImageFailureReason(), ImageFailure::kPlaceTaken);
             EXPECT_TRUE(ReadWholeFile(name) == c.bytes);
         }
+        if (c.make == kSymlinkOutside) {
+            EXPECT_TRUE(ReadWholeFile(outside) == c.bytes);
+        }
         unlink(name.c_str());
+        unlink(outside.c_str());
     }
 
+    // A live run holds its copy through a descriptor for reading alone.
     Start();
     WriteWholeFile(name, "a live run's copy");
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t holder = fork();
     if (holder == 0) {
-        int fd = open(name.c_str(), O_RDWR);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        fcntl(fd, F_OFD_SETLK, &lock);
+        int fd = open(name.c_str(), O_RDONLY);
+        flock(fd, LOCK_SH);
         char c = 'x';
         ssize_t ignored = write(pipeFds[1], &c, 1);
         (void)ignored;
@@ -426,6 +452,43 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(std::filesystem::is_directory(name));
     rmdir(name.c_str());
+}
+
+// A run that finds a copy under the name tests whether its run lives; if that
+// run swaps the copy in meanwhile, the program at the name still starts: the
+// test holds no descriptor open for writing, which would make it "busy".
+TEST_F(ImageReplacementTest, ACopyTestedByAWaitingRunCanStillBeStarted) {
+    static std::string sCopy, sStarted;
+    static int sStartedExit;
+    static SysFn sReal;
+    sCopy = dir.file(".~rotline.new");
+    sStarted = dir.file("started");
+    sStartedExit = -1;
+    WriteWholeFile(sCopy, ReadWholeFile("/bin/true"));
+    chmod(sCopy.c_str(), 0600);
+    sReal = TestOverrideSyscall(
+        "openat", +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
+            int fd = reinterpret_cast<int (*)(int, const char*, int, mode_t)>(sReal)(dirfd, path,
+                                                                                     flags, mode);
+            if (fd >= 0 && sStartedExit < 0 && (flags & O_CREAT) == 0 &&
+                strcmp(path, ".~rotline.new") == 0) {
+                chmod(sCopy.c_str(), 0755);
+                rename(sCopy.c_str(), sStarted.c_str());
+                pid_t child = fork();
+                if (child == 0) {
+                    execl(sStarted.c_str(), "started", static_cast<char*>(nullptr));
+                    _exit(errno == ETXTBSY ? 126 : 127);
+                }
+                int status = 0;
+                waitpid(child, &status, 0);
+                sStartedExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            }
+            return fd;
+        });
+    PatchTwoBytes(10, "tb");
+    TestRestoreSyscalls();
+    EXPECT_EQ(sStartedExit, 0) << "126: the program was busy";
+    unlink(sStarted.c_str());
 }
 
 TEST_F(ImageReplacementTest, ALongNameGetsACopyNameThatFits) {
