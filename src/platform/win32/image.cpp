@@ -43,6 +43,7 @@ DWORD FailureError = 0;
 wchar_t Scratch[kWideMax];
 wchar_t Aside[kWideMax];
 wchar_t CopyPath[kWideMax];
+wchar_t Opened[kWideMax];
 uint8_t Block[65536];
 uint8_t OtherBlock[65536];
 
@@ -235,11 +236,15 @@ bool IsBesideName(const wchar_t* name) {
 
 // Whether a file holds this program's bytes, but for the count bytes at
 // position (where each copy keeps what it stores), up to its own end: a whole
-// image of it, or the start of one a run was writing when it was killed.
+// image of it, or the start of one a run was writing when it was killed, at
+// least its headers; or nothing at all (a run killed as it made its copy).
 bool HoldsOwnBytes(HANDLE file, uint32_t position, uint32_t count) {
+    constexpr uint64_t kLeastStart = 4096;
     HostFileInfo info, own;
     if (HostDescribeFile(FileOf(file), &info) != 0 || info.kind != HostKind::kRegular ||
         HostDescribeFile(FileOf(Image.file), &own) != 0 || info.size > own.size)
+        return false;
+    if (info.size != 0 && info.size < (own.size < kLeastStart ? own.size : kLeastStart))
         return false;
     uint64_t end = static_cast<uint64_t>(position) + count;
     for (uint64_t offset = 0; offset < info.size;) {
@@ -258,9 +263,31 @@ bool HoldsOwnBytes(HANDLE file, uint32_t position, uint32_t count) {
     return true;
 }
 
-// What earlier runs left, and only that: a file of the names runs give, that
-// no live run holds (see kAliveByte), holding this program's bytes. Anything
-// else beside the image is someone else's and stays.
+// Whether the open file is the directory entry at path itself, not a file a
+// link there leads to: Wine follows a POSIX symbolic link as if it were the
+// file, and reports no reparse point for it.
+bool OpenedAt(HANDLE file, const wchar_t* path) {
+    return FinalPath(file, Opened) &&
+           CompareStringOrdinal(Opened, -1, path, -1, TRUE) == CSTR_EQUAL;
+}
+
+// A read-only file cannot be marked for deletion: the attribute goes first.
+void MarkLeftoverForDeletion(HANDLE file) {
+    FILE_BASIC_INFO basic;
+    if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        if (basic.FileAttributes == 0)
+            basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+    }
+    MarkForDeletion(file);
+}
+
+// What earlier runs left, and only that: a file of the names runs give, in
+// the image's own folder (never one a link leads to), that no live run holds
+// (see kAliveByte), holding this program's bytes. Anything else beside the
+// image is someone else's and stays.
 void TidyBesideImage(uint32_t position, uint32_t count) {
     if (!BesideName(Image.path, L"*", Scratch))
         return;
@@ -278,17 +305,21 @@ void TidyBesideImage(uint32_t position, uint32_t count) {
         for (; found.cFileName[i] != 0 && nameAt + i + 1 < kWideMax; i++)
             Scratch[nameAt + i] = found.cFileName[i];
         Scratch[nameAt + i] = 0;
-        HANDLE file = CreateFileW(Scratch, GENERIC_READ | DELETE,
+        HANDLE file = CreateFileW(Scratch, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             continue;
+        if (!OpenedAt(file, Scratch)) {
+            CloseHandle(file);
+            continue;
+        }
         OVERLAPPED alive = {};
         alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
         if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                        &alive)) {
             if (HoldsOwnBytes(file, position, count))
-                MarkForDeletion(file);
+                MarkLeftoverForDeletion(file);
             UnlockFileEx(file, 0, 1, 0, &alive);
         }
         CloseHandle(file);

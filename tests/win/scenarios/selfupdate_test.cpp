@@ -309,7 +309,9 @@ TEST(WindowsSelfUpdate, RunsAtOnceAdvanceTheIndexOnceForEachRunThatEndsWith0) {
 }
 
 // Beside the program, a run removes only what runs leave: a file of their
-// names, held by no live run, holding this program's bytes (but the index's).
+// names, in its folder, held by no live run, holding this program's bytes (but
+// the index's), or nothing; read-only or not. A link of such a name is never
+// followed to a file elsewhere.
 TEST(WindowsSelfUpdate, OnlyWhatEarlierRunsLeftIsRemoved) {
     Scenario s(ROTLINE_SHIPPED_BIN);
     s.WriteList(NumberedList(5));
@@ -332,9 +334,28 @@ TEST(WindowsSelfUpdate, OnlyWhatEarlierRunsLeftIsRemoved) {
         {".~rotline-0badf00d.old", otherProgram, false},
         {".~rotline-00c0ffee.old", movedAside, true},
         {".~rotline-1234abcd.tmp", image.substr(0, image.size() / 3), true},
+        {".~rotline-0e0e0e0e.tmp", "", true},
+        {".~rotline-0b0b0b0b.tmp", image.substr(0, 100), false},
     };
     for (const Case& c : kCases)
         WriteWholeFile(s.dir.file(c.name), c.bytes);
+    const std::string readOnly = s.dir.file(".~rotline-0dd0dd00.old");
+    WriteWholeFile(readOnly, movedAside);
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    // Links of the runs' names to files of another folder: one the program's
+    // moved-aside bytes, one empty.
+    fs::create_directory(s.dir.file("elsewhere"));
+    const struct {
+        const char* name;
+        std::string target, bytes;
+    } kLinks[] = {
+        {".~rotline-11111111.old", s.dir.file("elsewhere/kept.exe"), movedAside},
+        {".~rotline-22222222.tmp", s.dir.file("elsewhere/empty.txt"), ""},
+    };
+    for (const auto& l : kLinks) {
+        WriteWholeFile(l.target, l.bytes);
+        ASSERT_EQ(symlink(l.target.c_str(), s.dir.file(l.name).c_str()), 0);
+    }
     RunResult r = RunOnWindows(s, s.Exe());
     EXPECT_EQ(r.exitCode, kExitDone) << r.out;
     for (const Case& c : kCases) {
@@ -343,6 +364,13 @@ TEST(WindowsSelfUpdate, OnlyWhatEarlierRunsLeftIsRemoved) {
         if (!c.removed) {
             EXPECT_TRUE(ReadWholeFile(s.dir.file(c.name)) == c.bytes);
         }
+    }
+    EXPECT_FALSE(FileExists(readOnly));
+    for (const auto& l : kLinks) {
+        SCOPED_TRACE(l.name);
+        EXPECT_TRUE(FileExists(l.target));
+        EXPECT_TRUE(ReadWholeFile(l.target) == l.bytes);
+        EXPECT_TRUE(fs::is_symlink(s.dir.file(l.name)));
     }
 }
 
