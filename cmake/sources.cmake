@@ -19,7 +19,7 @@ set(ROTLINE_PORTABLE_CORE_SOURCES
 # Windows host alike; the program's line on standard error (hosted/endline.cpp)
 # goes with each program's entry.
 set(ROTLINE_PC_SOURCES
-  src/platform/hosted/cp437.cpp src/platform/hosted/ending.cpp src/platform/pc/endrecord.cpp
+  src/platform/hosted/cp437.cpp src/platform/hosted/ending.cpp src/platform/hosted/imagereplacement.cpp src/platform/pc/endrecord.cpp
   src/platform/hosted/endscreen.cpp src/platform/pc/environment.cpp src/platform/pc/files.cpp
   src/platform/pc/locks.cpp src/platform/pc/memory.cpp src/platform/hosted/numbers.cpp
   src/platform/hosted/output.cpp src/platform/pc/ownimage.cpp src/platform/pc/programblocks.cpp

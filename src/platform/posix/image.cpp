@@ -21,6 +21,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/hosted/imagereplacement.h"
+#include "platform/hosted/imagesteps.h"
 #include "platform/hosted/numbers.h"
 #include "platform/pc/host.h"
 #include "platform/posix/descriptorpath.h"
@@ -35,21 +37,9 @@ namespace {
 // renameat2's flag that swaps two names; the C library may not name it.
 constexpr unsigned kRenameExchange = 2;
 
-// A copy under the fixed name that is alive (locked or run) is waited for this
-// long, a millisecond at a time: a run holds the name for a few system calls.
-constexpr int kBusyWaits = 1000;
-
-// Where the kernel cannot copy the image, it is copied through this block.
-constexpr size_t kCopyBlockSize = 65536;
-uint8_t CopyBlock[kCopyBlockSize];
-uint8_t LeftoverBlock[kCopyBlockSize];
-
 // One replacement: the copy, open for writing until it is complete, then for
 // reading only; and where it has a name, that name.
 struct Replacement {
-    uint32_t position; // the bytes that differ from the image
-    uint32_t count;
-    off_t imageSize;
     int fd;
     int readFd;
     bool named;
@@ -150,11 +140,6 @@ Claim ClaimFile(int fd) {
     return Claim::kUnclaimed;
 }
 
-void WaitAMillisecond() {
-    struct timespec pause = {0, 1000000};
-    nanosleep(&pause, nullptr);
-}
-
 uint16_t Fail(ImageFailure reason, const char* path, uint16_t result) {
     SetImageFailure(reason, path);
     return result;
@@ -210,87 +195,6 @@ bool ReadExactly(int fd, uint8_t* block, size_t size, off_t offset) {
     return true;
 }
 
-// Whether fd holds this program: the image's bytes but for those the run
-// patches, from the start on, the whole image or a copy its run was killed in
-// the middle of writing, but at least the image's headers.
-bool HoldsThisProgram(int fd, const Replacement& r) {
-    struct stat st;
-    off_t least = r.imageSize < static_cast<off_t>(kImageHeadSize)
-                      ? r.imageSize
-                      : static_cast<off_t>(kImageHeadSize);
-    if (SysFstat(fd, &st) != 0 || st.st_size < least || st.st_size > r.imageSize || st.st_size == 0)
-        return false;
-    for (off_t at = 0; at < st.st_size;) {
-        size_t block = st.st_size - at < static_cast<off_t>(kCopyBlockSize)
-                           ? static_cast<size_t>(st.st_size - at)
-                           : kCopyBlockSize;
-        if (!ReadExactly(Image.fd, CopyBlock, block, at) ||
-            !ReadExactly(fd, LeftoverBlock, block, at))
-            return false;
-        for (uint32_t i = 0; i < r.count; i++) {
-            off_t patched = static_cast<off_t>(r.position) + i;
-            if (patched >= at && patched < at + static_cast<off_t>(block))
-                LeftoverBlock[patched - at] = CopyBlock[patched - at];
-        }
-        if (memcmp(CopyBlock, LeftoverBlock, block) != 0)
-            return false;
-        at += static_cast<off_t>(block);
-    }
-    return true;
-}
-
-// Whether a file no live run holds is what a run leaves: the program itself
-// (a link to the image, which loses nothing by losing that name), or a file
-// with the owner and a mode a run gives its copy, empty (a run killed right
-// after making it) or this program's bytes. Anything else under the name is
-// another's, however it came there.
-bool IsRunsLeftover(int fd, const struct stat& st, const Replacement& r) {
-    if (st.st_dev == Image.device && st.st_ino == Image.inode)
-        return true;
-    struct stat image;
-    if (SysFstat(Image.fd, &image) != 0)
-        return false;
-    mode_t mode = st.st_mode & 07777;
-    if ((st.st_uid != image.st_uid && st.st_uid != geteuid()) ||
-        (mode != kCopyMode && mode != (image.st_mode & 07777)))
-        return false;
-    return st.st_size == 0 || HoldsThisProgram(fd, r);
-}
-
-enum class Found : uint8_t { kNothing, kRemoved, kAlive, kForeign };
-
-// What is under the fixed name: a dead run's copy is removed. The file is
-// opened for reading only and never through a link, it is removed only while
-// this run holds it exclusively and the name still holds it: no run's live
-// copy, and no file of another directory, is ever touched.
-Found RemoveDeadCopy(const Replacement& r) {
-    const char* name = r.name;
-    struct stat named, open;
-    if (SysFstatat(Image.directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? Found::kNothing : Found::kForeign;
-    if (!S_ISREG(named.st_mode))
-        return Found::kForeign;
-    int fd = SysOpenat(Image.directory, name,
-                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0)
-        return errno == ENOENT ? Found::kNothing : Found::kForeign;
-    Found found = Found::kForeign;
-    if (SysFstat(fd, &open) != 0 || !S_ISREG(open.st_mode))
-        found = Found::kForeign;
-    else if (!SameFile(named, open))
-        found = Found::kNothing; // the name changed hands meanwhile: look again
-    else if (ClaimFile(fd) == Claim::kHeld)
-        found = Found::kAlive;
-    else if (!IsRunsLeftover(fd, open, r))
-        found = Found::kForeign;
-    else if (NameHolds(name, fd) && SysUnlinkat(Image.directory, name, 0) == 0)
-        found = Found::kRemoved;
-    else
-        found = Found::kNothing;
-    SysClose(fd);
-    return found;
-}
-
 // A name for the unnamed copy: by its descriptor, which the kernel allows
 // the process that opened it (since Linux 6.10; before, only with
 // CAP_DAC_READ_SEARCH), else through /proc, which resolves a path more. The
@@ -306,70 +210,13 @@ int LinkUnnamedCopy(const Replacement& r) {
     return SysLinkat(AT_FDCWD, link, Image.directory, r.name, AT_SYMLINK_FOLLOW);
 }
 
-// Gives the copy its name: the name must be free, or hold a dead run's copy.
-uint16_t NameCopy(Replacement* r) {
-    for (int attempt = 0; attempt <= kBusyWaits; attempt++) {
-        int made;
-        if (r->unnamedCopy) {
-            made = LinkUnnamedCopy(*r);
-        } else {
-            made = SysOpenat(Image.directory, r->name,
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCopyMode);
-            if (made >= 0) {
-                // Held at once; a run that tidied it away in the instant
-                // before (it was empty and no one's) leaves the name free again.
-                if (!HoldShared(made) || !NameHolds(r->name, made)) {
-                    SysClose(made);
-                    WaitAMillisecond();
-                    continue;
-                }
-                r->fd = made;
-                made = 0;
-            }
-        }
-        if (made == 0) {
-            r->named = true;
-            return 0;
-        }
-        if (errno != EEXIST)
-            return FailOnCall(r->unnamedCopy ? "linkat" : "openat", errno);
-        Found found = RemoveDeadCopy(*r);
-        if (found == Found::kForeign)
-            return Fail(ImageFailure::kPlaceTaken, TemporaryPath, kDosAccessDenied);
-        if (found == Found::kAlive)
-            WaitAMillisecond();
-    }
-    return Fail(ImageFailure::kBusy, Image.path, kDosAccessDenied);
-}
-
-// The copy is made without a name, so that a run killed while it writes
-// leaves nothing at all. Where the file system makes no file without a name
-// (kernels before 3.11, NFS, CIFS, most FUSE ones, vfat), or a sandbox refuses
-// O_TMPFILE, the copy is made under its name at once, held at once, and holds
-// the name while it is written. (A run killed in the instant between the
-// create and the hold leaves an empty file of a copy's mode, which a later run
-// removes.)
-uint16_t CreateCopy(Replacement* r) {
-    uint16_t result;
-    if (CountFileOperation("image-create", DirectoryPath, &result))
-        return Fail(ImageFailure::kRefused, Image.path, result);
-    r->fd = SysOpenat(Image.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kCopyMode);
-    if (r->fd >= 0) {
-        r->unnamedCopy = true;
-        HoldShared(r->fd);
-        return 0;
-    }
-    // Any other error the named copy meets as well, and reports.
-    return NameCopy(r);
-}
-
 // One block of the image from offset, at most size bytes; the image changed
 // size under us where it ends early: nothing consistent to patch.
-uint16_t ReadImageBlock(off_t offset, size_t size) {
+uint16_t ReadImageBlock(off_t offset, uint8_t* block, size_t size) {
     size_t total = 0;
     while (total < size) {
         ssize_t n =
-            SysPread(Image.fd, CopyBlock + total, size - total, offset + static_cast<off_t>(total));
+            SysPread(Image.fd, block + total, size - total, offset + static_cast<off_t>(total));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -381,86 +228,13 @@ uint16_t ReadImageBlock(off_t offset, size_t size) {
     return 0;
 }
 
-// A full disk gives *shortWrite and result 0: to DOS, a write that moved fewer bytes.
-uint16_t WriteBlock(Replacement* r, const uint8_t* bytes, size_t size, bool* shortWrite) {
-    uint32_t done = 0;
-    if (HostWrite(HostFile{r->fd}, bytes, static_cast<uint32_t>(size), &done) != 0)
-        return FailOnCall("write", errno, Transfer::kWrite);
-    if (done < size) {
-        SetImageFailure(WriteFailure(errno), Image.path);
-        *shortWrite = true;
-    }
-    return 0;
-}
-
-// The image's bytes from offset up to end, onto the copy at its position: by
-// the kernel, which touches none of this process's memory. The block copy is
-// for where the kernel cannot: kernels before 4.5 have no copy_file_range,
-// file systems such as NFS before 4.2, CIFS and some FUSE ones refuse it or
-// copy nothing (reading then tells whether the image has really ended), and
-// seccomp profiles older than the call refuse it with EPERM.
-uint16_t CopyImageRange(Replacement* r, off_t offset, off_t end, bool* shortWrite) {
-    while (offset < end && !*shortWrite) {
-        if (!r->kernelCopyLacking) {
-            ssize_t n = SysCopyFileRange(Image.fd, &offset, r->fd, nullptr,
-                                         static_cast<size_t>(end - offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if ((n < 0 && NotHere(errno)) || n == 0) {
-                r->kernelCopyLacking = true;
-                continue;
-            }
-            if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-                SetImageFailure(WriteFailure(errno), Image.path);
-                *shortWrite = true;
-                return 0;
-            }
-            if (n < 0)
-                return FailOnCall("copy_file_range", errno, Transfer::kWrite);
-            continue;
-        }
-        size_t block = end - offset < static_cast<off_t>(kCopyBlockSize)
-                           ? static_cast<size_t>(end - offset)
-                           : kCopyBlockSize;
-        uint16_t result = ReadImageBlock(offset, block);
-        if (result == 0)
-            result = WriteBlock(r, CopyBlock, block, shortWrite);
-        if (result != 0)
-            return result;
-        offset += static_cast<off_t>(block);
-    }
-    return 0;
-}
-
-// The image's size bytes into the copy, count bytes at position taken from bytes
-// instead (those past its end left out: the image never grows).
-uint16_t CopyPatched(off_t size, Replacement* r, uint32_t position, const uint8_t* bytes,
-                     uint32_t count, bool* shortWrite) {
-    uint16_t result;
-    if (CountFileOperation("image-write", Image.path, &result))
-        return Fail(ImageFailure::kRefused, Image.path, result);
-    off_t first = static_cast<off_t>(position) < size ? static_cast<off_t>(position) : size;
-    off_t end = static_cast<off_t>(static_cast<uint64_t>(position) + count);
-    off_t last = end < size ? end : size;
-    result = CopyImageRange(r, 0, first, shortWrite);
-    if (result == 0 && last > first && !*shortWrite)
-        result = WriteBlock(r, bytes, static_cast<size_t>(last - first), shortWrite);
-    if (result == 0)
-        result = CopyImageRange(r, last, size, shortWrite);
-    return result;
-}
-
-uint16_t SyncCopy(Replacement* r) {
-    uint16_t result;
-    if (CountFileOperation("image-sync", Image.path, &result))
-        return Fail(ImageFailure::kRefused, Image.path, result);
-    if (SysFsync(r->fd) != 0)
-        return FailOnCall("fsync", errno, Transfer::kWrite);
-    return 0;
+uint16_t NoRoom(int error) {
+    SetImageFailure(WriteFailure(error), Image.path);
+    return kShortWrite;
 }
 
 // No one can start a file that is open for writing: from here the copy is
-// held open for reading only, still locked against every other run.
+// held open for reading only, still held against every other run.
 uint16_t KeepReadOnly(Replacement* r) {
     char link[32];
     FormatDescriptorPath(link, r->fd);
@@ -474,11 +248,189 @@ uint16_t KeepReadOnly(Replacement* r) {
     return 0;
 }
 
-uint16_t NameCompleteCopy(Replacement* r) {
+// One replacement at a time: its copy, and what the image's status was.
+Replacement Copy;
+struct stat ImageStatus;
+// The leftover the tidying looks at, open for reading only.
+int LeftoverFd = -1;
+
+} // namespace
+
+uint16_t ImageStepFail(ImageFailure reason, bool atCopysName, uint16_t result) {
+    return Fail(reason, atCopysName ? TemporaryPath : Image.path, result);
+}
+
+uint16_t ImageStepBegin(uint64_t* size) {
     uint16_t result;
-    if (CountFileOperation("image-link", TemporaryPath, &result))
+    if (CountFileOperation("image-read", Image.path, &result))
         return Fail(ImageFailure::kRefused, Image.path, result);
-    return r->named ? 0 : NameCopy(r);
+    if (SysFstat(Image.fd, &ImageStatus) != 0)
+        return FailOnCall("fstat", errno);
+    if (ImageStatus.st_size < 0)
+        return Fail(ImageFailure::kRefused, Image.path, kDosAccessDenied);
+    *size = static_cast<uint64_t>(ImageStatus.st_size);
+    Copy = Replacement{-1, -1, false, false, false, {}};
+    MakeTemporaryName(ImageName(), Copy.name);
+    NamePaths(Copy);
+    return 0;
+}
+
+// The one name a run gives its copy, and so the old image it swaps out. The
+// file is opened for reading only and never through a link.
+bool ImageStepNextLeftover(bool first, LeftoverFile* file) {
+    *file = LeftoverFile{};
+    file->copysName = true;
+    if (!first)
+        return false;
+    struct stat named, open;
+    if (SysFstatat(Image.directory, Copy.name, &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno != ENOENT;
+    if (!S_ISREG(named.st_mode))
+        return true;
+    LeftoverFd = SysOpenat(Image.directory, Copy.name,
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (LeftoverFd < 0)
+        return errno != ENOENT;
+    // Where the name changed hands meanwhile, it is looked at again.
+    if (SysFstat(LeftoverFd, &open) != 0 || !S_ISREG(open.st_mode) || !SameFile(named, open))
+        return true;
+    file->regular = true;
+    file->held = ClaimFile(LeftoverFd) == Claim::kHeld;
+    file->isImage = open.st_dev == Image.device && open.st_ino == Image.inode;
+    mode_t mode = open.st_mode & 07777;
+    file->runsKind = (open.st_uid == ImageStatus.st_uid || open.st_uid == geteuid()) &&
+                     (mode == kCopyMode || mode == (ImageStatus.st_mode & 07777));
+    file->size = static_cast<uint64_t>(open.st_size);
+    return true;
+}
+
+bool ImageStepReadLeftover(uint64_t offset, void* buffer, uint32_t size) {
+    return LeftoverFd >= 0 &&
+           ReadExactly(LeftoverFd, static_cast<uint8_t*>(buffer), size, static_cast<off_t>(offset));
+}
+
+bool ImageStepReadImage(uint64_t offset, void* buffer, uint32_t size) {
+    return ReadExactly(Image.fd, static_cast<uint8_t*>(buffer), size, static_cast<off_t>(offset));
+}
+
+// Only this run holds the file now (ClaimFile), so only it removes the name,
+// and only while the name still holds that file.
+void ImageStepRemoveLeftover() {
+    if (LeftoverFd >= 0 && NameHolds(Copy.name, LeftoverFd))
+        SysUnlinkat(Image.directory, Copy.name, 0);
+}
+
+void ImageStepCloseLeftover() {
+    if (LeftoverFd >= 0)
+        SysClose(LeftoverFd);
+    LeftoverFd = -1;
+}
+
+// The copy is made without a name, so that a run killed while it writes
+// leaves nothing at all. Where the file system makes no file without a name
+// (kernels before 3.11, NFS, CIFS, most FUSE ones, vfat), or a sandbox refuses
+// O_TMPFILE, the copy is made under its name at once, held at once, and holds
+// the name while it is written. (A run killed in the instant between the
+// create and the hold leaves an empty file of a copy's mode, which a later run
+// removes.) Any other error of the unnamed copy the named one meets as well,
+// and reports.
+uint16_t ImageStepCreateCopy(int attempt) {
+    uint16_t result;
+    if (attempt == 0) {
+        if (CountFileOperation("image-create", DirectoryPath, &result))
+            return Fail(ImageFailure::kRefused, Image.path, result);
+        Copy.fd = SysOpenat(Image.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kCopyMode);
+        if (Copy.fd >= 0) {
+            Copy.unnamedCopy = true;
+            HoldShared(Copy.fd);
+            return 0;
+        }
+    }
+    int fd = SysOpenat(Image.directory, Copy.name,
+                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCopyMode);
+    if (fd < 0)
+        return errno == EEXIST ? kImageNameTaken : FailOnCall("openat", errno);
+    // A run that tidied it away in the instant before it was held (it was
+    // empty and no one's) leaves the name free again.
+    if (!HoldShared(fd) || !NameHolds(Copy.name, fd)) {
+        SysClose(fd);
+        return kImageNameTaken;
+    }
+    Copy.fd = fd;
+    Copy.named = true;
+    return 0;
+}
+
+uint16_t ImageStepBeginWriting() {
+    uint16_t result;
+    if (CountFileOperation("image-write", Image.path, &result))
+        return Fail(ImageFailure::kRefused, Image.path, result);
+    return 0;
+}
+
+// By the kernel, which touches none of this process's memory. The plan copies
+// through memory where the kernel cannot: kernels before 4.5 have no
+// copy_file_range, file systems such as NFS before 4.2, CIFS and some FUSE
+// ones refuse it or copy nothing (reading then tells whether the image has
+// really ended), and seccomp profiles older than the call refuse it with EPERM.
+uint16_t ImageStepCopyInSystem(uint64_t offset, uint64_t end, uint64_t* moved) {
+    *moved = 0;
+    if (Copy.kernelCopyLacking)
+        return 0;
+    off_t from = static_cast<off_t>(offset);
+    for (;;) {
+        ssize_t n =
+            SysCopyFileRange(Image.fd, &from, Copy.fd, nullptr, static_cast<size_t>(end - offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n > 0) {
+            *moved = static_cast<uint64_t>(n);
+            return 0;
+        }
+        if (n == 0 || NotHere(errno)) {
+            Copy.kernelCopyLacking = true;
+            return 0;
+        }
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+            return NoRoom(errno);
+        return FailOnCall("copy_file_range", errno, Transfer::kWrite);
+    }
+}
+
+uint16_t ImageStepReadForCopy(uint64_t offset, void* buffer, uint32_t size) {
+    return ReadImageBlock(static_cast<off_t>(offset), static_cast<uint8_t*>(buffer), size);
+}
+
+uint16_t ImageStepWriteCopy(const void* bytes, uint32_t count) {
+    uint32_t done = 0;
+    if (HostWrite(HostFile{Copy.fd}, bytes, count, &done) != 0)
+        return FailOnCall("write", errno, Transfer::kWrite);
+    return done < count ? NoRoom(errno) : 0;
+}
+
+uint16_t ImageStepCopyTraits() {
+    return CopyImageAccess(Image.fd, Copy.fd, ImageStatus);
+}
+
+uint16_t ImageStepSyncCopy() {
+    uint16_t result;
+    if (CountFileOperation("image-sync", Image.path, &result))
+        return Fail(ImageFailure::kRefused, Image.path, result);
+    if (SysFsync(Copy.fd) != 0)
+        return FailOnCall("fsync", errno, Transfer::kWrite);
+    return KeepReadOnly(&Copy);
+}
+
+uint16_t ImageStepNameCopy(int attempt) {
+    uint16_t result;
+    if (attempt == 0 && CountFileOperation("image-link", TemporaryPath, &result))
+        return Fail(ImageFailure::kRefused, Image.path, result);
+    if (Copy.named)
+        return 0;
+    if (LinkUnnamedCopy(Copy) != 0)
+        return errno == EEXIST ? kImageNameTaken : FailOnCall("linkat", errno);
+    Copy.named = true;
+    return 0;
 }
 
 // The copy takes the image's place only where that place still holds the
@@ -487,7 +439,8 @@ uint16_t NameCompleteCopy(Replacement* r) {
 // cannot swap names (kernels before 3.15, NFS, CIFS, most FUSE ones) or a
 // seccomp profile older than renameat2 refuses it is the copy renamed over the
 // image, right after the check: the one way those have.
-uint16_t PutInPlace(Replacement* r) {
+uint16_t ImageStepSwap() {
+    Replacement* r = &Copy;
     uint16_t result;
     if (CountFileOperation("image-rename", Image.path, &result))
         return Fail(ImageFailure::kRefused, Image.path, result);
@@ -509,14 +462,41 @@ uint16_t PutInPlace(Replacement* r) {
         SysRenameat2(Image.directory, r->name, Image.directory, ImageName(), kRenameExchange);
         return Fail(ImageFailure::kReplaced, Image.path, kDosAccessDenied);
     }
-    // The old image, which this run still holds locked, or runs.
+    // The old image, which this run still holds, or runs.
     SysUnlinkat(Image.directory, r->name, 0);
     r->named = false;
     return 0;
 }
 
+void ImageStepDiscardCopy() {
+    Replacement* r = &Copy;
+    int fd = r->readFd >= 0 ? r->readFd : r->fd;
+    if (r->named && fd >= 0 && NameHolds(r->name, fd))
+        SysUnlinkat(Image.directory, r->name, 0);
+    if (r->fd >= 0)
+        SysClose(r->fd);
+    if (r->readFd >= 0)
+        SysClose(r->readFd);
+    r->fd = r->readFd = -1;
+}
+
+// From here the copy is the running image, and the handle reads it.
+void ImageStepTakeCopy(uint32_t position, const uint8_t* bytes, uint32_t count) {
+    struct stat now;
+    if (SysFstat(Copy.readFd, &now) == 0) {
+        Image.device = now.st_dev;
+        Image.inode = now.st_ino;
+    }
+    SysClose(Image.fd);
+    Image.fd = Copy.readFd;
+    Copy.readFd = -1;
+    for (uint32_t i = 0; i < count; i++)
+        if (position + i < Image.headLength)
+            Image.head[position + i] = bytes[i];
+}
+
 // The new image is in its place: what fails here leaves it there, and says so.
-uint16_t SyncDirectory() {
+uint16_t ImageStepSyncFolder() {
     uint16_t result;
     if (CountFileOperation("image-syncdir", DirectoryPath, &result))
         return Fail(ImageFailure::kStoredNotDurable, Image.path, result);
@@ -529,71 +509,14 @@ uint16_t SyncDirectory() {
     return DosResultFromErrno(error, Transfer::kWrite);
 }
 
-// A copy that did not take the image's place leaves nothing behind.
-void Discard(Replacement* r) {
-    int fd = r->readFd >= 0 ? r->readFd : r->fd;
-    if (r->named && fd >= 0 && NameHolds(r->name, fd))
-        SysUnlinkat(Image.directory, r->name, 0);
-    if (r->fd >= 0)
-        SysClose(r->fd);
-    if (r->readFd >= 0)
-        SysClose(r->readFd);
-}
-
-// From here the copy is the running image, and the handle reads it.
-void TakeCopyAsImage(Replacement* r, uint32_t position, const uint8_t* bytes, uint32_t count) {
-    struct stat now;
-    if (SysFstat(r->readFd, &now) == 0) {
-        Image.device = now.st_dev;
-        Image.inode = now.st_ino;
-    }
-    SysClose(Image.fd);
-    Image.fd = r->readFd;
-    r->readFd = -1;
-    for (uint32_t i = 0; i < count; i++)
-        if (position + i < Image.headLength)
-            Image.head[position + i] = bytes[i];
-}
+namespace {
 
 uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
     *done = 0;
     if (!Image.known)
         return Fail(ImageFailure::kNotIdentified, Image.path, kDosAccessDenied);
     ClearImageFailure();
-    uint16_t result;
-    if (CountFileOperation("image-read", Image.path, &result))
-        return Fail(ImageFailure::kRefused, Image.path, result);
-    struct stat st;
-    if (SysFstat(Image.fd, &st) != 0)
-        return FailOnCall("fstat", errno);
-    // Only bytes of the image are rewritten; it never grows.
-    uint64_t end = static_cast<uint64_t>(position) + count;
-    if (st.st_size < 0 || end > static_cast<uint64_t>(st.st_size))
-        return Fail(ImageFailure::kRefused, Image.path, kDosAccessDenied);
-    Replacement r = {position, count, st.st_size, -1, -1, false, false, false, {}};
-    MakeTemporaryName(ImageName(), r.name);
-    NamePaths(r);
-    bool shortWrite = false;
-    result = CreateCopy(&r);
-    if (result == 0)
-        result = CopyPatched(st.st_size, &r, position, bytes, count, &shortWrite);
-    if (result == 0 && !shortWrite)
-        result = CopyImageAccess(Image.fd, r.fd, st);
-    if (result == 0 && !shortWrite)
-        result = SyncCopy(&r);
-    if (result == 0 && !shortWrite)
-        result = KeepReadOnly(&r);
-    if (result == 0 && !shortWrite)
-        result = NameCompleteCopy(&r);
-    if (result == 0 && !shortWrite)
-        result = PutInPlace(&r);
-    if (result != 0 || shortWrite) {
-        Discard(&r);
-        return result;
-    }
-    TakeCopyAsImage(&r, position, bytes, count);
-    *done = count;
-    return SyncDirectory();
+    return ReplaceImageByPlan(position, bytes, count, done);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "platform/hosted/imagereplacement.h"
+#include "platform/hosted/imagesteps.h"
 #include "platform/pc/imagefailure.h"
 #include "platform/testing/hooks.h"
 #include "platform/win32/winhost.h"
@@ -44,8 +46,8 @@ wchar_t Scratch[kWideMax];
 wchar_t Aside[kWideMax];
 wchar_t CopyPath[kWideMax];
 wchar_t Opened[kWideMax];
+// The loaded headers are compared with the file's through this block.
 uint8_t Block[65536];
-uint8_t OtherBlock[65536];
 
 uint16_t Fail(ImageFailure reason, uint16_t result) {
     FailureReason = reason;
@@ -234,35 +236,6 @@ bool IsBesideName(const wchar_t* name) {
     return is(L".tmp") || is(L".old");
 }
 
-// Whether a file holds this program's bytes, but for the count bytes at
-// position (where each copy keeps what it stores), up to its own end: a whole
-// image of it, or the start of one a run was writing when it was killed, at
-// least its headers; or nothing at all (a run killed as it made its copy).
-bool HoldsOwnBytes(HANDLE file, uint32_t position, uint32_t count) {
-    constexpr uint64_t kLeastStart = 4096;
-    HostFileInfo info, own;
-    if (HostDescribeFile(FileOf(file), &info) != 0 || info.kind != HostKind::kRegular ||
-        HostDescribeFile(FileOf(Image.file), &own) != 0 || info.size > own.size)
-        return false;
-    if (info.size != 0 && info.size < (own.size < kLeastStart ? own.size : kLeastStart))
-        return false;
-    uint64_t end = static_cast<uint64_t>(position) + count;
-    for (uint64_t offset = 0; offset < info.size;) {
-        uint32_t block = info.size - offset < sizeof Block
-                             ? static_cast<uint32_t>(info.size - offset)
-                             : static_cast<uint32_t>(sizeof Block);
-        uint32_t got = 0, otherGot = 0;
-        if (ReadAt(Image.file, offset, Block, block, &got) != 0 || got != block ||
-            ReadAt(file, offset, OtherBlock, block, &otherGot) != 0 || otherGot != block)
-            return false;
-        for (uint32_t i = 0; i < block; i++)
-            if (Block[i] != OtherBlock[i] && (offset + i < position || offset + i >= end))
-                return false;
-        offset += block;
-    }
-    return true;
-}
-
 // Whether the open file is the directory entry at path itself, not a file a
 // link there leads to: Wine follows a POSIX symbolic link as if it were the
 // file, and reports no reparse point for it.
@@ -282,80 +255,6 @@ void MarkLeftoverForDeletion(HANDLE file) {
         SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
     }
     MarkForDeletion(file);
-}
-
-// What earlier runs left, and only that: a file of the names runs give, in
-// the image's own folder (never one a link leads to), that no live run holds
-// (see kAliveByte), holding this program's bytes. Anything else beside the
-// image is someone else's and stays.
-void TidyBesideImage(uint32_t position, uint32_t count) {
-    if (!BesideName(Image.path, L"*", Scratch))
-        return;
-    uint32_t nameAt = DirectoryLength(Scratch) + 1;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(Scratch, &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
-                0 ||
-            !IsBesideName(found.cFileName))
-            continue;
-        uint32_t i = 0;
-        for (; found.cFileName[i] != 0 && nameAt + i + 1 < kWideMax; i++)
-            Scratch[nameAt + i] = found.cFileName[i];
-        Scratch[nameAt + i] = 0;
-        HANDLE file = CreateFileW(Scratch, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            continue;
-        if (!OpenedAt(file, Scratch)) {
-            CloseHandle(file);
-            continue;
-        }
-        OVERLAPPED alive = {};
-        alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
-        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                       &alive)) {
-            if (HoldsOwnBytes(file, position, count))
-                MarkLeftoverForDeletion(file);
-            UnlockFileEx(file, 0, 1, 0, &alive);
-        }
-        CloseHandle(file);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
-// The image's bytes into the copy, count bytes at position taken from bytes.
-uint16_t CopyPatched(HANDLE copy, uint64_t size, uint32_t position, const uint8_t* bytes,
-                     uint32_t count, bool* diskFull) {
-    uint64_t end = static_cast<uint64_t>(position) + count;
-    for (uint64_t offset = 0; offset < size;) {
-        uint32_t block = size - offset < sizeof Block ? static_cast<uint32_t>(size - offset)
-                                                      : static_cast<uint32_t>(sizeof Block);
-        uint32_t got = 0;
-        uint16_t result = ReadAt(Image.file, offset, Block, block, &got);
-        if (result != 0)
-            return Fail(ImageFailure::kRefused, result);
-        // The image changed size under us: nothing consistent to patch.
-        if (got != block)
-            return Fail(ImageFailure::kRefused, kDosReadFault);
-        for (uint64_t at = position > offset ? position : offset; at < end && at < offset + block;
-             at++)
-            Block[at - offset] = bytes[at - position];
-        uint32_t put = 0;
-        result = HostWrite(FileOf(copy), Block, block, &put);
-        if (result != 0)
-            return Fail(ImageFailure::kRefused, result);
-        if (put != block) {
-            *diskFull = true;
-            FailureReason = ImageFailure::kDiskFull;
-            return 0;
-        }
-        offset += block;
-    }
-    return 0;
 }
 
 uint16_t GiveTraits(HANDLE copy) {
@@ -410,7 +309,7 @@ uint16_t HoldPlace(HANDLE* held) {
 // holds this run's image until the copy is in, so that of the runs of one image
 // exactly one replaces it and each other one finds it replaced. On failure the
 // image goes back where it was.
-uint16_t PutInPlace(HANDLE reading) {
+uint16_t PutInPlace() {
     uint16_t result;
     if (!TaggedBesideName(Image.path, L".old", Aside))
         return Fail(ImageFailure::kRefused, kDosPathNotFound);
@@ -448,17 +347,133 @@ uint16_t PutInPlace(HANDLE reading) {
         SetFileAttributesW(Aside, attributes | FILE_ATTRIBUTE_HIDDEN);
     MarkForDeletion(held);
     CloseHandle(held);
-    CloseHandle(Image.file);
-    Image.file = reading;
-    HostFileInfo info;
-    if (HostDescribeFile(FileOf(reading), &info) == 0)
-        Image.id = info.id;
     return 0;
+}
+
+// One replacement at a time: its copy, open for writing until it is on the
+// disk, then for reading only; and the leftover the tidying looks at.
+HANDLE Writing = INVALID_HANDLE_VALUE;
+HANDLE Reading = INVALID_HANDLE_VALUE;
+HANDLE Leftover = INVALID_HANDLE_VALUE;
+bool LeftoverLocked = false;
+HANDLE Search = INVALID_HANDLE_VALUE;
+uint32_t SearchNameAt = 0;
+
+OVERLAPPED AliveByte() {
+    OVERLAPPED alive = {};
+    alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
+    return alive;
+}
+
+bool ReadExactly(HANDLE file, uint64_t offset, void* buffer, uint32_t size) {
+    uint32_t got = 0;
+    return ReadAt(file, offset, buffer, size, &got) == 0 && got == size;
+}
+
+// The next file of a name runs give, as the folder's own entry.
+bool OpenNextLeftover(bool first) {
+    WIN32_FIND_DATAW found;
+    if (first) {
+        if (!BesideName(Image.path, L"*", Scratch))
+            return false;
+        SearchNameAt = DirectoryLength(Scratch) + 1;
+        Search = FindFirstFileW(Scratch, &found);
+        if (Search == INVALID_HANDLE_VALUE)
+            return false;
+    } else if (!FindNextFileW(Search, &found)) {
+        FindClose(Search);
+        Search = INVALID_HANDLE_VALUE;
+        return false;
+    }
+    for (;;) {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+                0 &&
+            IsBesideName(found.cFileName)) {
+            uint32_t i = 0;
+            for (; found.cFileName[i] != 0 && SearchNameAt + i + 1 < kWideMax; i++)
+                Scratch[SearchNameAt + i] = found.cFileName[i];
+            Scratch[SearchNameAt + i] = 0;
+            Leftover = CreateFileW(Scratch, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            if (Leftover != INVALID_HANDLE_VALUE && OpenedAt(Leftover, Scratch))
+                return true;
+            if (Leftover != INVALID_HANDLE_VALUE)
+                CloseHandle(Leftover);
+            Leftover = INVALID_HANDLE_VALUE;
+        }
+        if (!FindNextFileW(Search, &found)) {
+            FindClose(Search);
+            Search = INVALID_HANDLE_VALUE;
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+uint16_t ImageStepFail(ImageFailure reason, bool, uint16_t result) {
+    return Fail(reason, result);
+}
+
+uint16_t ImageStepBegin(uint64_t* size) {
+    uint16_t result;
+    if (Refused("image-read", &result))
+        return result;
+    HostFileInfo info;
+    result = HostDescribeFile(FileOf(Image.file), &info);
+    if (result != 0)
+        return Fail(ImageFailure::kRefused, result);
+    *size = info.size;
+    Writing = Reading = INVALID_HANDLE_VALUE;
+    return 0;
+}
+
+// Every name runs give, each copy and each image moved aside a name of its
+// own, none of them the next copy's: a live run's file is one the tidying
+// cannot lock at its alive byte.
+bool ImageStepNextLeftover(bool first, LeftoverFile* file) {
+    *file = LeftoverFile{};
+    if (!OpenNextLeftover(first))
+        return false;
+    OVERLAPPED alive = AliveByte();
+    LeftoverLocked = LockFileEx(Leftover, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                                0, &alive) != 0;
+    HostFileInfo info;
+    file->held = !LeftoverLocked;
+    file->regular =
+        HostDescribeFile(FileOf(Leftover), &info) == 0 && info.kind == HostKind::kRegular;
+    file->isImage = file->regular && HostIsOwnImage(info.id);
+    file->runsKind = true;
+    file->size = info.size;
+    return true;
+}
+
+bool ImageStepReadLeftover(uint64_t offset, void* buffer, uint32_t size) {
+    return ReadExactly(Leftover, offset, buffer, size);
+}
+
+bool ImageStepReadImage(uint64_t offset, void* buffer, uint32_t size) {
+    return ReadExactly(Image.file, offset, buffer, size);
+}
+
+void ImageStepRemoveLeftover() {
+    MarkLeftoverForDeletion(Leftover);
+}
+
+void ImageStepCloseLeftover() {
+    if (LeftoverLocked) {
+        OVERLAPPED alive = AliveByte();
+        UnlockFileEx(Leftover, 0, 1, 0, &alive);
+    }
+    LeftoverLocked = false;
+    CloseHandle(Leftover);
+    Leftover = INVALID_HANDLE_VALUE;
 }
 
 // The copy, hidden under a name of its own that no other file has, locked
 // alive to every other run.
-uint16_t CreateCopy(HANDLE* writing) {
+uint16_t ImageStepCreateCopy(int) {
     uint16_t result;
     if (Refused("image-create", &result))
         return result;
@@ -467,10 +482,10 @@ uint16_t CreateCopy(HANDLE* writing) {
             return Fail(ImageFailure::kRefused, kDosPathNotFound);
         // Not shared with any deleter: another run's clean-up cannot take
         // it even before its byte is locked, while it is still empty.
-        *writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-        if (*writing != INVALID_HANDLE_VALUE) {
-            HoldAlive(*writing);
+        Writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (Writing != INVALID_HANDLE_VALUE) {
+            HoldAlive(Writing);
             return 0;
         }
         if (GetLastError() != ERROR_FILE_EXISTS)
@@ -479,82 +494,102 @@ uint16_t CreateCopy(HANDLE* writing) {
     return Fail(ImageFailure::kBusy, kDosAccessDenied);
 }
 
-// The patched copy whole, with the image's attributes, and on the disk.
-uint16_t WriteCopy(HANDLE writing, uint64_t size, uint32_t position, const uint8_t* bytes,
-                   uint32_t count, bool* diskFull) {
+uint16_t ImageStepBeginWriting() {
     uint16_t result;
-    if (Refused("image-write", &result))
-        return result;
-    result = CopyPatched(writing, size, position, bytes, count, diskFull);
-    if (result != 0 || *diskFull)
-        return result;
-    if (Refused("image-attributes", &result))
-        return result;
-    result = GiveTraits(writing);
-    if (result != 0)
-        return result;
-    if (Refused("image-sync", &result))
-        return result;
-    return FlushFileBuffers(writing) ? 0 : FailOnError(GetLastError());
+    return Refused("image-write", &result) ? result : 0;
 }
 
-uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
-    uint16_t result;
-    if (Refused("image-read", &result))
-        return result;
-    HostFileInfo info;
-    result = HostDescribeFile(FileOf(Image.file), &info);
-    if (result != 0)
-        return Fail(ImageFailure::kRefused, result);
-    // Only bytes of the image are rewritten; it never grows.
-    if (static_cast<uint64_t>(position) + count > info.size)
-        return Fail(ImageFailure::kRefused, kDosAccessDenied);
-    TidyBesideImage(position, count);
-
-    HANDLE writing = INVALID_HANDLE_VALUE;
-    result = CreateCopy(&writing);
-    if (result != 0)
-        return result;
-    bool diskFull = false;
-    result = WriteCopy(writing, info.size, position, bytes, count, &diskFull);
-    // No one could start a program held open for writing: from here the copy
-    // is held for reading only, still alive to other runs.
-    HANDLE reading = INVALID_HANDLE_VALUE;
-    if (result == 0 && !diskFull) {
-        reading = CreateFileW(CopyPath, GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-        if (reading == INVALID_HANDLE_VALUE)
-            result = FailOnError(GetLastError());
-    }
-    if (reading != INVALID_HANDLE_VALUE) {
-        HoldAlive(reading);
-        CloseHandle(writing);
-        writing = INVALID_HANDLE_VALUE;
-        result = PutInPlace(reading);
-    }
-    if (result != 0 || diskFull) {
-        // A copy that did not take the image's place leaves nothing behind.
-        if (writing != INVALID_HANDLE_VALUE) {
-            MarkForDeletion(writing);
-            CloseHandle(writing);
-        }
-        if (reading != INVALID_HANDLE_VALUE) {
-            HANDLE deleting = ReOpenFile(reading, DELETE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-            if (deleting != INVALID_HANDLE_VALUE) {
-                MarkForDeletion(deleting);
-                CloseHandle(deleting);
-            }
-            CloseHandle(reading);
-        }
-        return result;
-    }
-    *done = count;
+// Windows has no copy between two files in the kernel that keeps to a range.
+uint16_t ImageStepCopyInSystem(uint64_t, uint64_t, uint64_t* moved) {
+    *moved = 0;
     return 0;
 }
 
-} // namespace
+uint16_t ImageStepReadForCopy(uint64_t offset, void* buffer, uint32_t size) {
+    uint32_t got = 0;
+    uint16_t result = ReadAt(Image.file, offset, buffer, size, &got);
+    if (result != 0)
+        return Fail(ImageFailure::kRefused, result);
+    // The image changed size under us: nothing consistent to patch.
+    return got == size ? 0 : Fail(ImageFailure::kRefused, kDosReadFault);
+}
+
+uint16_t ImageStepWriteCopy(const void* bytes, uint32_t count) {
+    uint32_t put = 0;
+    uint16_t result = HostWrite(FileOf(Writing), bytes, count, &put);
+    if (result != 0)
+        return Fail(ImageFailure::kRefused, result);
+    return put == count ? 0 : Fail(ImageFailure::kDiskFull, kShortWrite);
+}
+
+uint16_t ImageStepCopyTraits() {
+    uint16_t result;
+    if (Refused("image-attributes", &result))
+        return result;
+    return GiveTraits(Writing);
+}
+
+// No one could start a program held open for writing: from here the copy is
+// held for reading only, still alive to other runs.
+uint16_t ImageStepSyncCopy() {
+    uint16_t result;
+    if (Refused("image-sync", &result))
+        return result;
+    if (!FlushFileBuffers(Writing))
+        return FailOnError(GetLastError());
+    Reading =
+        CreateFileW(CopyPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (Reading == INVALID_HANDLE_VALUE)
+        return FailOnError(GetLastError());
+    HoldAlive(Reading);
+    CloseHandle(Writing);
+    Writing = INVALID_HANDLE_VALUE;
+    return 0;
+}
+
+// The copy has its own name from the start.
+uint16_t ImageStepNameCopy(int) {
+    return 0;
+}
+
+uint16_t ImageStepSwap() {
+    return PutInPlace();
+}
+
+// A copy that did not take the image's place leaves nothing behind.
+void ImageStepDiscardCopy() {
+    if (Writing != INVALID_HANDLE_VALUE) {
+        MarkForDeletion(Writing);
+        CloseHandle(Writing);
+    }
+    if (Reading != INVALID_HANDLE_VALUE) {
+        HANDLE deleting =
+            ReOpenFile(Reading, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+        if (deleting != INVALID_HANDLE_VALUE) {
+            MarkForDeletion(deleting);
+            CloseHandle(deleting);
+        }
+        CloseHandle(Reading);
+    }
+    Writing = Reading = INVALID_HANDLE_VALUE;
+}
+
+void ImageStepTakeCopy(uint32_t, const uint8_t*, uint32_t) {
+    CloseHandle(Image.file);
+    Image.file = Reading;
+    Reading = INVALID_HANDLE_VALUE;
+    HostFileInfo info;
+    if (HostDescribeFile(FileOf(Image.file), &info) == 0)
+        Image.id = info.id;
+}
+
+// A move with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
+uint16_t ImageStepSyncFolder() {
+    return 0;
+}
+
+namespace {} // namespace
 
 bool HostFindOwnImage() {
     if (Image.known)
@@ -636,7 +671,7 @@ uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t coun
         return Fail(ImageFailure::kNotIdentified, kDosAccessDenied);
     FailureReason = ImageFailure::kNone;
     HoldBreaks();
-    uint16_t result = ReplaceImage(position, bytes, count, done);
+    uint16_t result = ReplaceImageByPlan(position, bytes, count, done);
     ReleaseBreaks();
     return result;
 }
