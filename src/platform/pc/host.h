@@ -145,6 +145,8 @@ uint16_t HostRead(HostFile file, void* buffer, uint32_t count, uint32_t* done);
 uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* done);
 // To offset from the start, or from the current position; *position is the new one.
 uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* position);
+// Everything written to the file so far is on the disk: 0, or the failure.
+uint16_t HostSync(HostFile file);
 
 // Region locks, never waited for: kDosLockViolation when another holder has a
 // byte of the range. Other shared locks may overlap a shared one.

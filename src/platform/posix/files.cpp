@@ -151,6 +151,11 @@ uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* pos
     return 0;
 }
 
+// fdatasync: the bytes and what finds them again; the times need not wait for the disk.
+uint16_t HostSync(HostFile file) {
+    return SysFdatasync(Fd(file)) == 0 ? 0 : DosResultFromErrno(errno, Transfer::kWrite);
+}
+
 // Open-file-description locks: a classic record lock is dropped when the
 // process closes any other descriptor of the same file.
 uint16_t HostLockRange(HostFile file, uint64_t offset, uint64_t length, bool shared) {

@@ -222,6 +222,10 @@ uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* pos
     return 0;
 }
 
+uint16_t HostSync(HostFile file) {
+    return FlushFileBuffers(HandleOf(file)) ? 0 : LastResult();
+}
+
 uint16_t HostLockRange(HostFile file, uint64_t offset, uint64_t length, bool shared) {
     OVERLAPPED at = At(offset);
     DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
