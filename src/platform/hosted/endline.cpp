@@ -114,6 +114,7 @@ constexpr auto kItsFolder = Hide("its folder ");
 constexpr auto kNotWritable = Hide(" is not writable");
 constexpr auto kOwnerLost = Hide("a new copy of it could not keep its owner and group");
 constexpr auto kBusy = Hide("another run is replacing it");
+constexpr auto kHeldByOtherProgram = Hide("another program has it open");
 constexpr auto kPlaceTaken = Hide("its new copy's place is taken by another file");
 
 void PutNumber(TextSink* out, unsigned n) {
@@ -278,6 +279,9 @@ void PutImageFailureReason(TextSink* out, uint16_t dosResult) {
         break;
     case ImageFailure::kPlaceTaken:
         PutHidden(out, kPlaceTaken);
+        break;
+    case ImageFailure::kHeldByOtherProgram:
+        PutHidden(out, kHeldByOtherProgram);
         break;
     case ImageFailure::kSizeLimit:
         PutHidden(out, kSizeLimit);

@@ -22,6 +22,8 @@ constexpr uint32_t kBesideMarkLength = sizeof kBesideMark / sizeof kBesideMark[0
 constexpr uint32_t kTagLength = 8;
 // A live run holds this byte of its image and its copy locked, far beyond any byte of data.
 constexpr uint64_t kAliveByte = 1ull << 62;
+// A run holds this byte of the image locked while it holds the image's place.
+constexpr uint64_t kPlaceByte = kAliveByte + 1;
 // How long a run waits for another that holds the image's place while it
 // checks and moves: a few renames.
 constexpr int kPlaceAttempts = 100;
@@ -286,21 +288,48 @@ bool Refused(const char* step, uint16_t* result) {
 // with no one who asks for that right too (no FILE_SHARE_DELETE): while one run
 // holds it, no other run can move it, nor hold it, and so none can check it and
 // replace it at the same time. Another run holding it is waited for briefly.
+// Whether the image's path still names this run's image.
+bool PlaceHoldsImage() {
+    HANDLE there = OpenForInfo(Image.path);
+    HostFileInfo placed;
+    bool holds = there != INVALID_HANDLE_VALUE && HostDescribeFile(FileOf(there), &placed) == 0 &&
+                 HostIsOwnImage(placed.id);
+    if (there != INVALID_HANDLE_VALUE)
+        CloseHandle(there);
+    return holds;
+}
+
 uint16_t HoldPlace(HANDLE* held) {
+    OVERLAPPED place = {};
+    place.Offset = static_cast<DWORD>(kPlaceByte);
+    place.OffsetHigh = static_cast<DWORD>(kPlaceByte >> 32);
     for (int attempt = 0;; attempt++) {
         *held = CreateFileW(Image.path, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, 0, nullptr);
-        if (*held != INVALID_HANDLE_VALUE)
+        if (*held != INVALID_HANDLE_VALUE) {
+            LockFileEx(*held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place);
             return 0;
+        }
         DWORD error = GetLastError();
         // Nothing there: another run is just moving its copy in.
         if (error == ERROR_FILE_NOT_FOUND)
             return Fail(ImageFailure::kReplaced, kDosAccessDenied);
         if (error != ERROR_SHARING_VIOLATION)
             return FailOnError(error);
-        if (attempt + 1 == kPlaceAttempts)
+        if (attempt + 1 < kPlaceAttempts) {
+            Sleep(kPlaceWaitMilliseconds);
+            continue;
+        }
+        // Kept off so long: by a run that holds the place (its place byte is
+        // locked), or by another program that opened the file without letting
+        // it be moved (a viewer, a backup agent, a shell's type).
+        if (!PlaceHoldsImage())
+            return Fail(ImageFailure::kReplaced, kDosAccessDenied);
+        if (!LockFileEx(Image.file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                        &place))
             return Fail(ImageFailure::kBusy, kDosAccessDenied);
-        Sleep(kPlaceWaitMilliseconds);
+        UnlockFileEx(Image.file, 0, 1, 0, &place);
+        return Fail(ImageFailure::kHeldByOtherProgram, kDosSharingViolation);
     }
 }
 
@@ -649,13 +678,7 @@ uint16_t HostCheckImageWritable() {
     if (info.readOnly)
         return Fail(ImageFailure::kReadOnly, kDosAccessDenied);
     // The place must still hold the image: another run may have put its copy there.
-    HANDLE there = OpenForInfo(Image.path);
-    HostFileInfo placed;
-    bool holds = there != INVALID_HANDLE_VALUE && HostDescribeFile(FileOf(there), &placed) == 0 &&
-                 HostIsOwnImage(placed.id);
-    if (there != INVALID_HANDLE_VALUE)
-        CloseHandle(there);
-    return holds ? 0 : Fail(ImageFailure::kReplaced, kDosAccessDenied);
+    return PlaceHoldsImage() ? 0 : Fail(ImageFailure::kReplaced, kDosAccessDenied);
 }
 
 uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t* done) {

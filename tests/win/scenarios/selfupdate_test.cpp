@@ -374,6 +374,28 @@ TEST(WindowsSelfUpdate, OnlyWhatEarlierRunsLeftIsRemoved) {
     }
 }
 
+// Another program holding the program open without letting it be moved (a
+// viewer, a backup agent) keeps the run from replacing it: the line is written,
+// the program stays as it was, and the run says who holds it, not another run.
+TEST(WindowsSelfUpdate, AnotherProgramHoldingTheProgramIsToldAsSuch) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    const std::string before = s.ExeBytes();
+    WinRun hold;
+    hold.args = {WindowsPath(s.Exe()), "unshared", "0", "0"};
+    WindowsHelper viewer(ROTLINE_WIN64_TOOLS "/lock_holder.exe", hold);
+    ASSERT_EQ(viewer.firstLine(), "open");
+    RunResult r = RunOnWindows(s, s.Exe());
+    EXPECT_EQ(viewer.Stop(), 0);
+    EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
+    EXPECT_NE(r.out.find("another program has it open"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("another run"), std::string::npos) << r.out;
+    EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));
+    EXPECT_TRUE(s.ExeBytes() == before);
+    EXPECT_TRUE(MovedAside(s.dir.path()).empty());
+}
+
 // The line of exit code 3 names the program in UTF-8, as the system names it,
 // also where the console's code page has no byte for a character.
 TEST(WindowsSelfUpdate, TheExit3LineNamesTheProgramInUtf8) {
