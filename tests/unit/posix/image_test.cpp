@@ -357,6 +357,123 @@ TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
     }
 }
 
+// Each call of the replacement failing with each error a disk or the system
+// gives: the program stays whole and as it was, nothing is left beside it, and
+// the reason is the real one: no room (a full disk, a quota, a size limit) as
+// such, a read-only file system as a folder that cannot be written, anything
+// else as the call and the system's own error. (A failing fchown where the
+// copy's owner is the image's already is no failure: the copy goes in.)
+TEST_F(ImageReplacementTest, EachCallFailingWithEachErrorLeavesTheProgramAsItWas) {
+    static int sError;
+    static SysFn sRealOpenat;
+    auto fail1 = +[](int) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failMode = +[](int, mode_t) -> int {
+        errno = sError;
+        return -1;
+    };
+    // Only the copy's own openat: the leftover's is a read.
+    auto failCreate = +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
+        if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+            errno = sError;
+            return -1;
+        }
+        return reinterpret_cast<int (*)(int, const char*, int, mode_t)>(sRealOpenat)(dirfd, path,
+                                                                                     flags, mode);
+    };
+    auto failOpen = +[](const char*, int, mode_t) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failWrite = +[](int, const void*, size_t) -> ssize_t {
+        errno = sError;
+        return -1;
+    };
+    auto failCopy = +[](int, off_t*, int, off_t*, size_t) -> ssize_t {
+        errno = sError;
+        return -1;
+    };
+    auto failLink = +[](int, const char*, int, const char*, int) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failSwap = +[](int, const char*, int, const char*, unsigned) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failList = +[](int, char*, size_t) -> ssize_t {
+        errno = sError;
+        return -1;
+    };
+    const struct {
+        const char* call;
+        SysFn stand;
+        bool transfer; // moves the copy's bytes: no room there is a short write
+        // What a failure of a trait's call costs, told with the call and its
+        // error whatever the error; kNone for the calls told by their error.
+        ImageFailure lost;
+    } calls[] = {
+        {"openat", reinterpret_cast<SysFn>(+failCreate), false, ImageFailure::kNone},
+        {"copy_file_range", reinterpret_cast<SysFn>(+failCopy), true, ImageFailure::kNone},
+        {"write", reinterpret_cast<SysFn>(+failWrite), true, ImageFailure::kNone},
+        {"flistxattr", reinterpret_cast<SysFn>(+failList), false, ImageFailure::kAttributesLost},
+        {"fchmod", reinterpret_cast<SysFn>(+failMode), false, ImageFailure::kCallFailed},
+        {"fsync", reinterpret_cast<SysFn>(+fail1), false, ImageFailure::kNone},
+        {"open", reinterpret_cast<SysFn>(+failOpen), false, ImageFailure::kNone},
+        {"linkat", reinterpret_cast<SysFn>(+failLink), false, ImageFailure::kNone},
+        {"renameat2", reinterpret_cast<SysFn>(+failSwap), false, ImageFailure::kNone},
+    };
+    const struct {
+        int error;
+        ImageFailure noRoom; // where the call moves bytes, or makes the copy
+    } errors[] = {
+        {ENOSPC, ImageFailure::kDiskFull}, {EDQUOT, ImageFailure::kQuotaFull},
+        {EFBIG, ImageFailure::kSizeLimit}, {EAGAIN, ImageFailure::kNone},
+        {ETXTBSY, ImageFailure::kNone},    {EROFS, ImageFailure::kNone},
+    };
+    for (const auto& call : calls) {
+        for (const auto& e : errors) {
+            SCOPED_TRACE(std::string(call.call) + " " + strerror(e.error));
+            Start();
+            sError = e.error;
+            SysFn real = TestOverrideSyscall(call.call, call.stand);
+            if (strcmp(call.call, "openat") == 0)
+                sRealOpenat = real;
+            uint16_t h = 0, done = 9;
+            ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 0);
+            ASSERT_EQ(DosSeek(h, 1000), 0);
+            uint16_t result = DosWrite(h, "ef", 2, &done);
+            DosClose(h);
+            TestRestoreSyscalls();
+            EXPECT_TRUE(result != 0 || done == 0);
+            EXPECT_TRUE(ReadWholeFile(image) == original);
+            EXPECT_EQ(Mode(image), 0751u);
+            EXPECT_TRUE(OnlyTheImage());
+            ImageFailure reason = HostImageFailureReason();
+            if (call.lost != ImageFailure::kNone) {
+                EXPECT_EQ(reason, call.lost);
+                EXPECT_STREQ(HostImageFailureCall(), call.call);
+                EXPECT_EQ(HostImageFailureError(), static_cast<uint32_t>(e.error));
+            } else if (call.transfer && e.noRoom != ImageFailure::kNone) {
+                // A short write, as DOS reports one.
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(done, 0);
+                EXPECT_EQ(reason, e.noRoom);
+            } else if (e.noRoom != ImageFailure::kNone) {
+                EXPECT_EQ(reason, e.noRoom);
+            } else if (e.error == EROFS) {
+                EXPECT_EQ(reason, ImageFailure::kFolderReadOnly);
+            } else {
+                EXPECT_NE(reason, ImageFailure::kNone);
+                EXPECT_STREQ(HostImageFailureCall(), call.call);
+                EXPECT_EQ(HostImageFailureError(), static_cast<uint32_t>(e.error));
+            }
+        }
+    }
+}
+
 // What a killed run left under the copy's name (a file of a copy's mode and
 // owner, empty or this program but for the bytes a run patches, whole or cut
 // short; or the program itself) is removed; a live run's copy (held) is waited
