@@ -2,6 +2,7 @@
 #include "platform/hosted/imagesteps.h"
 #include "platform/pc/imagefailure.h"
 #include "platform/testing/hooks.h"
+#include "platform/win32/syscalls.h"
 #include "platform/win32/winhost.h"
 
 // ntdll's, on every Windows since NT: 0 (STATUS_SUCCESS) where both views map one file.
@@ -67,8 +68,8 @@ uint16_t FailOnError(DWORD error) {
 // The final path of an open file: links resolved, without the \\?\ prefix the
 // system puts in front (\\?\UNC\server\share becomes \\server\share).
 bool FinalPath(HANDLE handle, wchar_t* path) {
-    DWORD length = GetFinalPathNameByHandleW(handle, path, kWideMax - 1,
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    DWORD length = WinGetFinalPathNameByHandle(handle, path, kWideMax - 1,
+                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0 || length >= kWideMax - 1)
         return false;
     uint32_t skip = 0;
@@ -128,7 +129,7 @@ uint16_t ReadAt(HANDLE file, uint64_t position, void* buffer, uint32_t count, ui
     at.OffsetHigh = static_cast<DWORD>(position >> 32);
     DWORD got = 0;
     *done = 0;
-    if (!ReadFile(file, buffer, count, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
+    if (!WinReadFile(file, buffer, count, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
         return DosResultFromWindows(GetLastError());
     *done = got;
     return 0;
@@ -191,8 +192,8 @@ bool Rename(HANDLE file, const wchar_t* to) {
     rename->FileNameLength = length * sizeof(wchar_t);
     for (uint32_t i = 0; i <= length; i++)
         rename->FileName[i] = to[i];
-    return SetFileInformationByHandle(file, FileRenameInfo, rename,
-                                      sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t)) != 0;
+    return WinSetFileInformationByHandle(file, FileRenameInfo, rename,
+                                         sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t)) != 0;
 }
 
 // Removed where the system lets the file go: at once with POSIX semantics
@@ -204,16 +205,16 @@ bool MarkForDeletion(HANDLE file) {
     } posix = {0x1 | 0x2}; // FILE_DISPOSITION_INFO_EX: delete, POSIX semantics
     constexpr FILE_INFO_BY_HANDLE_CLASS kDispositionInfoEx =
         static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
-    if (SetFileInformationByHandle(file, kDispositionInfoEx, &posix, sizeof posix))
+    if (WinSetFileInformationByHandle(file, kDispositionInfoEx, &posix, sizeof posix))
         return true;
     FILE_DISPOSITION_INFO classic = {TRUE};
-    return SetFileInformationByHandle(file, FileDispositionInfo, &classic, sizeof classic) != 0;
+    return WinSetFileInformationByHandle(file, FileDispositionInfo, &classic, sizeof classic) != 0;
 }
 
 bool HoldAlive(HANDLE file) {
     OVERLAPPED alive = {};
     alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
-    return LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &alive);
+    return WinLockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &alive);
 }
 
 // A name kBesideMark, eight lower-case hexadecimal digits, ".tmp" or ".old":
@@ -249,19 +250,19 @@ bool OpenedAt(HANDLE file, const wchar_t* path) {
 // A read-only file cannot be marked for deletion: the attribute goes first.
 void MarkLeftoverForDeletion(HANDLE file) {
     FILE_BASIC_INFO basic;
-    if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+    if (WinGetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
         (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
         basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
         if (basic.FileAttributes == 0)
             basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+        WinSetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
     }
     MarkForDeletion(file);
 }
 
 uint16_t GiveTraits(HANDLE copy) {
     BY_HANDLE_FILE_INFORMATION about;
-    if (!GetFileInformationByHandle(Image.file, &about))
+    if (!WinGetFileInformationByHandle(Image.file, &about))
         return Fail(ImageFailure::kRefused, DosResultFromWindows(GetLastError()));
     FILE_BASIC_INFO basic = {};
     // Those a program's file can be given (a read-only image is never
@@ -270,7 +271,7 @@ uint16_t GiveTraits(HANDLE copy) {
                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     DWORD given = about.dwFileAttributes & kGiven;
     basic.FileAttributes = given != 0 ? given : FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic))
+    if (!WinSetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic))
         return Fail(ImageFailure::kRefused, DosResultFromWindows(GetLastError()));
     return 0;
 }
@@ -304,10 +305,11 @@ uint16_t HoldPlace(HANDLE* held) {
     place.Offset = static_cast<DWORD>(kPlaceByte);
     place.OffsetHigh = static_cast<DWORD>(kPlaceByte >> 32);
     for (int attempt = 0;; attempt++) {
-        *held = CreateFileW(Image.path, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
+        *held = WinCreateFile(Image.path, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
         if (*held != INVALID_HANDLE_VALUE) {
-            LockFileEx(*held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place);
+            WinLockFileEx(*held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                          &place);
             return 0;
         }
         DWORD error = GetLastError();
@@ -325,10 +327,10 @@ uint16_t HoldPlace(HANDLE* held) {
         // it be moved (a viewer, a backup agent, a shell's type).
         if (!PlaceHoldsImage())
             return Fail(ImageFailure::kReplaced, kDosAccessDenied);
-        if (!LockFileEx(Image.file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                        &place))
+        if (!WinLockFileEx(Image.file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                           &place))
             return Fail(ImageFailure::kBusy, kDosAccessDenied);
-        UnlockFileEx(Image.file, 0, 1, 0, &place);
+        WinUnlockFileEx(Image.file, 0, 1, 0, &place);
         return Fail(ImageFailure::kHeldByOtherProgram, kDosSharingViolation);
     }
 }
@@ -361,7 +363,7 @@ uint16_t PutInPlace() {
         return FailOnError(error);
     }
     bool refused = Refused("image-rename", &result);
-    if (refused || !MoveFileExW(CopyPath, Image.path, MOVEFILE_WRITE_THROUGH)) {
+    if (refused || !WinMoveFileEx(CopyPath, Image.path, MOVEFILE_WRITE_THROUGH)) {
         DWORD error = refused ? ERROR_SUCCESS : GetLastError();
         Rename(held, Image.path);
         CloseHandle(held);
@@ -371,9 +373,9 @@ uint16_t PutInPlace() {
             return Fail(ImageFailure::kReplaced, kDosAccessDenied);
         return FailOnError(error);
     }
-    DWORD attributes = GetFileAttributesW(Aside);
+    DWORD attributes = WinGetFileAttributes(Aside);
     if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesW(Aside, attributes | FILE_ATTRIBUTE_HIDDEN);
+        WinSetFileAttributes(Aside, attributes | FILE_ATTRIBUTE_HIDDEN);
     MarkForDeletion(held);
     CloseHandle(held);
     return 0;
@@ -406,10 +408,10 @@ bool OpenNextLeftover(bool first) {
         if (!BesideName(Image.path, L"*", Scratch))
             return false;
         SearchNameAt = DirectoryLength(Scratch) + 1;
-        Search = FindFirstFileW(Scratch, &found);
+        Search = WinFindFirstFile(Scratch, &found);
         if (Search == INVALID_HANDLE_VALUE)
             return false;
-    } else if (!FindNextFileW(Search, &found)) {
+    } else if (!WinFindNextFile(Search, &found)) {
         FindClose(Search);
         Search = INVALID_HANDLE_VALUE;
         return false;
@@ -422,16 +424,16 @@ bool OpenNextLeftover(bool first) {
             for (; found.cFileName[i] != 0 && SearchNameAt + i + 1 < kWideMax; i++)
                 Scratch[SearchNameAt + i] = found.cFileName[i];
             Scratch[SearchNameAt + i] = 0;
-            Leftover = CreateFileW(Scratch, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            Leftover = WinCreateFile(Scratch, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
             if (Leftover != INVALID_HANDLE_VALUE && OpenedAt(Leftover, Scratch))
                 return true;
             if (Leftover != INVALID_HANDLE_VALUE)
                 CloseHandle(Leftover);
             Leftover = INVALID_HANDLE_VALUE;
         }
-        if (!FindNextFileW(Search, &found)) {
+        if (!WinFindNextFile(Search, &found)) {
             FindClose(Search);
             Search = INVALID_HANDLE_VALUE;
             return false;
@@ -466,8 +468,8 @@ bool ImageStepNextLeftover(bool first, LeftoverFile* file) {
     if (!OpenNextLeftover(first))
         return false;
     OVERLAPPED alive = AliveByte();
-    LeftoverLocked = LockFileEx(Leftover, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
-                                0, &alive) != 0;
+    LeftoverLocked = WinLockFileEx(Leftover, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                                   1, 0, &alive) != 0;
     HostFileInfo info;
     file->held = !LeftoverLocked;
     file->regular =
@@ -493,7 +495,7 @@ void ImageStepRemoveLeftover() {
 void ImageStepCloseLeftover() {
     if (LeftoverLocked) {
         OVERLAPPED alive = AliveByte();
-        UnlockFileEx(Leftover, 0, 1, 0, &alive);
+        WinUnlockFileEx(Leftover, 0, 1, 0, &alive);
     }
     LeftoverLocked = false;
     CloseHandle(Leftover);
@@ -511,8 +513,8 @@ uint16_t ImageStepCreateCopy(int) {
             return Fail(ImageFailure::kRefused, kDosPathNotFound);
         // Not shared with any deleter: another run's clean-up cannot take
         // it even before its byte is locked, while it is still empty.
-        Writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        Writing = WinCreateFile(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (Writing != INVALID_HANDLE_VALUE) {
             HoldAlive(Writing);
             return 0;
@@ -564,11 +566,11 @@ uint16_t ImageStepSyncCopy() {
     uint16_t result;
     if (Refused("image-sync", &result))
         return result;
-    if (!FlushFileBuffers(Writing))
+    if (!WinFlushFileBuffers(Writing))
         return FailOnError(GetLastError());
-    Reading =
-        CreateFileW(CopyPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    Reading = WinCreateFile(CopyPath, GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
     if (Reading == INVALID_HANDLE_VALUE)
         return FailOnError(GetLastError());
     HoldAlive(Reading);
@@ -593,8 +595,8 @@ void ImageStepDiscardCopy() {
         CloseHandle(Writing);
     }
     if (Reading != INVALID_HANDLE_VALUE) {
-        HANDLE deleting =
-            ReOpenFile(Reading, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+        HANDLE deleting = WinReOpenFile(Reading, DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
         if (deleting != INVALID_HANDLE_VALUE) {
             MarkForDeletion(deleting);
             CloseHandle(deleting);
@@ -633,8 +635,8 @@ bool HostFindOwnImage() {
     if (length == 0 || length >= kWideMax)
         return false;
     HANDLE file =
-        CreateFileW(Scratch, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+        WinCreateFile(Scratch, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     HostFileInfo info;
