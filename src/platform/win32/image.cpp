@@ -588,21 +588,26 @@ uint16_t ImageStepSwap() {
     return PutInPlace();
 }
 
-// A copy that did not take the image's place leaves nothing behind.
+// A copy that did not take the image's place leaves nothing behind: where it
+// could not be marked for deletion, it goes by its name once closed (no one
+// else opens a copy under a run's own name).
 void ImageStepDiscardCopy() {
+    bool marked = false;
     if (Writing != INVALID_HANDLE_VALUE) {
-        MarkForDeletion(Writing);
+        marked = MarkForDeletion(Writing);
         CloseHandle(Writing);
     }
     if (Reading != INVALID_HANDLE_VALUE) {
         HANDLE deleting = WinReOpenFile(Reading, DELETE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
         if (deleting != INVALID_HANDLE_VALUE) {
-            MarkForDeletion(deleting);
+            marked = MarkForDeletion(deleting);
             CloseHandle(deleting);
         }
         CloseHandle(Reading);
     }
+    if ((Writing != INVALID_HANDLE_VALUE || Reading != INVALID_HANDLE_VALUE) && !marked)
+        WinDeleteFile(CopyPath);
     Writing = Reading = INVALID_HANDLE_VALUE;
 }
 
@@ -690,13 +695,21 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
     return ReadAt(Image.file, position, buffer, count, done);
 }
 
+static bool Replacing = false;
+
+bool ReplacingImage() {
+    return Replacing;
+}
+
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
     *done = 0;
     if (!Image.known)
         return Fail(ImageFailure::kNotIdentified, kDosAccessDenied);
     FailureReason = ImageFailure::kNone;
     HoldBreaks();
+    Replacing = true;
     uint16_t result = ReplaceImageByPlan(position, bytes, count, done);
+    Replacing = false;
     ReleaseBreaks();
     return result;
 }

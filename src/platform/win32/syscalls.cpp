@@ -19,5 +19,6 @@ WinCallEntry WinCalls[kWinCallCount] = {
     {"ReOpenFile", nullptr},
     {"GetFileAttributesW", nullptr},
     {"SetFileAttributesW", nullptr},
+    {"DeleteFileW", nullptr},
 };
 static_assert(sizeof WinCalls / sizeof WinCalls[0] == kWinCallCount);

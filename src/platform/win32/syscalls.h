@@ -26,6 +26,7 @@ enum WinCallId : int {
     kWinReOpenFile,
     kWinGetFileAttributes,
     kWinSetFileAttributes,
+    kWinDeleteFile,
     kWinCallCount
 };
 
@@ -139,4 +140,9 @@ inline BOOL WinSetFileAttributes(LPCWSTR path, DWORD attributes) {
     if (WinCalls[kWinSetFileAttributes].standIn != nullptr)
         return WinStandIn<BOOL(WINAPI*)(LPCWSTR, DWORD)>(kWinSetFileAttributes)(path, attributes);
     return SetFileAttributesW(path, attributes);
+}
+inline BOOL WinDeleteFile(LPCWSTR path) {
+    if (WinCalls[kWinDeleteFile].standIn != nullptr)
+        return WinStandIn<BOOL(WINAPI*)(LPCWSTR)>(kWinDeleteFile)(path);
+    return DeleteFileW(path);
 }

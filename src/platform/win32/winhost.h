@@ -38,6 +38,8 @@ inline HostFile FileOf(HANDLE handle) {
 // While held, a break waits (the replacement of the image holds it).
 void HoldBreaks();
 void ReleaseBreaks();
+// Whether the running image is being replaced just now.
+bool ReplacingImage();
 
 // The part of a path up to its last separator, without it; 0 for none.
 uint32_t DirectoryLength(const wchar_t* path);

@@ -374,6 +374,40 @@ TEST(WindowsSelfUpdate, OnlyWhatEarlierRunsLeftIsRemoved) {
     }
 }
 
+// Each call of the replacement failing with each error Windows gives a disk
+// or a file (ROTLINE_HOST_FAULT of the test build): the line is written, the
+// program stays as it was with nothing left beside it, and the run ends with
+// 3, never taking the failure for another run's.
+TEST(WindowsSelfUpdate, EachCallOfTheReplacementFailingLeavesTheProgramAsItWas) {
+    const char* const kCalls[] = {"CreateFileW",
+                                  "ReadFile",
+                                  "WriteFile",
+                                  "SetFileInformationByHandle",
+                                  "GetFileInformationByHandle",
+                                  "FlushFileBuffers",
+                                  "MoveFileExW"};
+    // A full disk, a quota, a size limit, a lock, a sharing violation, a
+    // write-protected disk.
+    const int kErrors[] = {112, 1295, 223, 33, 32, 19};
+    for (const char* call : kCalls) {
+        for (int error : kErrors) {
+            SCOPED_TRACE(std::string(call) + " failing with " + std::to_string(error));
+            Scenario s;
+            s.WriteList(NumberedList(5));
+            s.WriteTarget(MakeTargetRecord());
+            s.env["ROTLINE_HOST_FAULT"] = std::string(call) + ":" + std::to_string(error);
+            const std::string before = s.ExeBytes();
+            RunResult r = RunOnWindows(s, s.Exe());
+            EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
+            EXPECT_NE(r.out.find("rotline: the line was written"), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("another run"), std::string::npos) << r.out;
+            EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));
+            EXPECT_TRUE(s.ExeBytes() == before);
+            EXPECT_TRUE(MovedAside(s.dir.path()).empty());
+        }
+    }
+}
+
 // Another program holding the program open without letting it be moved (a
 // viewer, a backup agent) keeps the run from replacing it: the line is written,
 // the program stays as it was, and the run says who holds it, not another run.

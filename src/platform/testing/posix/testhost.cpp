@@ -38,3 +38,9 @@ void HostKillRun() {
 void HostPauseRun() {
     kill(getpid(), SIGSTOP);
 }
+
+// The POSIX host's calls are failed in the test program itself, through its
+// table (testing/posix/testhooks.h).
+bool HostSetTestFault(const char*) {
+    return false;
+}
