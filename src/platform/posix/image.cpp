@@ -1,24 +1,20 @@
-// Rewriting the running image: a whole patched copy is written beside it as a
-// file without a name, given a name of its own once it is complete, and then
-// put in the image's place.
+// The POSIX host's steps of replacing the running image (the plan is
+// hosted/imagereplacement.cpp): the copy is made as a file without a name
+// where the file system allows, given its name once it is complete, and swapped
+// with the image's.
 //
-// That name is fixed for each program file, so that a later run finds what a
-// run killed in between left there. A run holds a shared whole-file lock
-// (flock) on its copy from the moment it has one, and on its image from just
-// before the swap, until it is done with them: no run ever needs a file open
-// for writing to tell whether it is in use, so that no run's test keeps a copy
-// swapped in meanwhile from being started. A file under the name that no live
-// run holds, that is the program itself (a link to it) or this run's kind of
-// leftover (its owner, a mode a run gives its copy, and empty or this very
-// program but for the patched bytes), is a dead run's and is removed. Any other
-// file there is the user's and is left alone.
+// That name is fixed for each program file, ".~NAME.new", so that a later run
+// finds what a run killed in between left there. A run holds a shared
+// whole-file lock (flock) on its copy from the moment it has one, and on its
+// image from just before the swap, until it is done with them: flock needs no
+// descriptor open for writing, so no run's test of another keeps a copy
+// swapped in meanwhile from being started ("Text file busy").
 #include "platform/posix/image.h"
 
 #include <errno.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/file.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/hosted/imagereplacement.h"
