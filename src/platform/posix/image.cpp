@@ -19,7 +19,7 @@
 
 #include "platform/hosted/imagereplacement.h"
 #include "platform/hosted/imagesteps.h"
-#include "platform/hosted/numbers.h"
+#include "platform/hosted/leftovernames.h"
 #include "platform/pc/host.h"
 #include "platform/posix/descriptorpath.h"
 #include "platform/posix/dosresult.h"
@@ -41,7 +41,7 @@ struct Replacement {
     bool named;
     bool unnamedCopy;       // made without a name (O_TMPFILE); else created under it
     bool kernelCopyLacking; // the file systems cannot copy inside the kernel
-    char name[NAME_MAX + 1];
+    char name[kLeftoverNameMax + 1];
 };
 
 // The directory's path and the copy's, kept for a report, one right after the
@@ -49,32 +49,6 @@ struct Replacement {
 char PathStore[2 * PATH_MAX];
 char* const DirectoryPath = PathStore;
 char* TemporaryPath = PathStore + PATH_MAX;
-
-// ".~NAME.new"; a long NAME is cut short and ends in a hash of the whole.
-void MakeTemporaryName(const char* image, char* name) {
-    constexpr char kHead[] = ".~";
-    constexpr char kTail[] = ".new";
-    size_t length = strlen(image);
-    size_t room = NAME_MAX - (sizeof kHead - 1) - (sizeof kTail - 1);
-    size_t at = 0;
-    auto put = [&](const char* text, size_t count) {
-        memcpy(name + at, text, count);
-        at += count;
-    };
-    put(kHead, sizeof kHead - 1);
-    if (length <= room) {
-        put(image, length);
-    } else {
-        uint32_t hash = 2166136261u;
-        for (size_t i = 0; i < length; i++)
-            hash = (hash ^ static_cast<uint8_t>(image[i])) * 16777619u;
-        put(image, room - 9);
-        put("~", 1);
-        at += FormatNumber(name + at, hash, 16, 8);
-    }
-    put(kTail, sizeof kTail - 1);
-    name[at] = 0;
-}
 
 void NamePaths(const Replacement& r) {
     size_t length = Image.nameAt > 1 ? Image.nameAt - 1 : 1;
@@ -266,7 +240,7 @@ uint16_t ImageStepBegin(uint64_t* size) {
         return Fail(ImageFailure::kRefused, Image.path, kDosAccessDenied);
     *size = static_cast<uint64_t>(ImageStatus.st_size);
     Copy = Replacement{-1, -1, false, false, false, {}};
-    MakeTemporaryName(ImageName(), Copy.name);
+    MakeCopyName(ImageName(), strlen(ImageName()), Copy.name);
     NamePaths(Copy);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/hosted/imagereplacement.h"
 #include "platform/hosted/imagesteps.h"
+#include "platform/hosted/leftovernames.h"
 #include "platform/pc/imagefailure.h"
 #include "platform/testing/hooks.h"
 #include "platform/win32/syscalls.h"
@@ -9,18 +10,14 @@
 extern "C" LONG NTAPI NtAreMappedFilesTheSame(PVOID mappedAsImage, PVOID mappedAsFile);
 
 // A running image cannot be written, nor deleted, but it can be renamed. The
-// replacement is written beside it under a hidden name, the running image is
-// renamed aside and the copy takes the name. Both hidden names are kBesideMark,
-// eight hexadecimal digits and a suffix, so that a later run finds what an
-// earlier one left. Every live run holds a shared lock on a byte far beyond any
-// data of its image and of its copy: a file of those names that no one holds so,
-// and whose bytes are this program's, is a leftover of a run that is gone.
+// replacement is written beside it under the copy's name (hosted/leftovernames.h),
+// the running image is renamed aside under a name of its own and the copy
+// takes the image's name. Every live run holds a shared lock on a byte far
+// beyond any data of its image and of its copy: a file of those names that no
+// one holds so is a leftover of a run that is gone, where the plan finds it one.
 
 namespace {
 
-constexpr wchar_t kBesideMark[] = L".~rotline-";
-constexpr uint32_t kBesideMarkLength = sizeof kBesideMark / sizeof kBesideMark[0] - 1;
-constexpr uint32_t kTagLength = 8;
 // A live run holds this byte of its image and its copy locked, far beyond any byte of data.
 constexpr uint64_t kAliveByte = 1ull << 62;
 // A run holds this byte of the image locked while it holds the image's place.
@@ -85,42 +82,43 @@ bool FinalPath(HANDLE handle, wchar_t* path) {
     return true;
 }
 
-// The image's directory, a separator, the mark and tail, into name; false
-// when it would not fit.
-bool BesideName(const wchar_t* image, const wchar_t* tail, wchar_t* name) {
-    uint32_t at = DirectoryLength(image);
-    uint32_t tailLength = 0;
-    while (tail[tailLength] != 0)
-        tailLength++;
-    if (at + 1 + kBesideMarkLength + tailLength + 1 > kWideMax)
+// The image's directory, a separator and name (zero-terminated) into path;
+// false when it would not fit.
+bool PathBeside(const wchar_t* name, wchar_t* path) {
+    uint32_t at = DirectoryLength(Image.path);
+    uint32_t length = 0;
+    while (name[length] != 0)
+        length++;
+    if (at + 1 + length + 1 > kWideMax)
         return false;
     for (uint32_t i = 0; i < at; i++)
-        name[i] = image[i];
-    name[at++] = L'\\';
-    for (uint32_t i = 0; i < kBesideMarkLength; i++)
-        name[at++] = kBesideMark[i];
-    for (uint32_t i = 0; i <= tailLength; i++)
-        name[at++] = tail[i];
+        path[i] = Image.path[i];
+    path[at++] = L'\\';
+    for (uint32_t i = 0; i <= length; i++)
+        path[at++] = name[i];
     return true;
 }
 
-// A name of its own for every call in every process, as far as names tell:
-// eight hexadecimal digits and the suffix.
-bool TaggedBesideName(const wchar_t* image, const wchar_t* suffix, wchar_t* name) {
+// The image's own name, and its length.
+const wchar_t* ImageName(size_t* length) {
+    const wchar_t* name = Image.path + DirectoryLength(Image.path) + 1;
+    *length = 0;
+    while (name[*length] != 0)
+        (*length)++;
+    return name;
+}
+
+// An aside name of its own for every call in every process, as far as names tell.
+bool MakeAsidePath(wchar_t* path) {
     static uint32_t calls = 0;
     calls++;
     uint32_t tag = GetCurrentProcessId() * 2654435761u ^ static_cast<uint32_t>(GetTickCount64()) ^
                    calls * 40503u;
-    wchar_t tail[16];
-    for (int i = 7; i >= 0; i--) {
-        tail[i] = L"0123456789abcdef"[tag & 0xF];
-        tag >>= 4;
-    }
-    int i = 0;
-    for (; suffix[i] != 0 && i < 7; i++)
-        tail[8 + i] = suffix[i];
-    tail[8 + i] = 0;
-    return BesideName(image, tail, name);
+    size_t length = 0;
+    const wchar_t* image = ImageName(&length);
+    wchar_t name[kLeftoverNameMax + 1];
+    MakeAsideName(image, length, tag, name);
+    return PathBeside(name, path);
 }
 
 uint16_t ReadAt(HANDLE file, uint64_t position, void* buffer, uint32_t count, uint32_t* done) {
@@ -215,28 +213,6 @@ bool HoldAlive(HANDLE file) {
     OVERLAPPED alive = {};
     alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
     return WinLockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &alive);
-}
-
-// A name kBesideMark, eight lower-case hexadecimal digits, ".tmp" or ".old":
-// the only names a run gives what it puts beside the image.
-bool IsBesideName(const wchar_t* name) {
-    for (uint32_t i = 0; i < kBesideMarkLength; i++)
-        if (name[i] != kBesideMark[i])
-            return false;
-    const wchar_t* tag = name + kBesideMarkLength;
-    for (uint32_t i = 0; i < kTagLength; i++)
-        if (!((tag[i] >= L'0' && tag[i] <= L'9') || (tag[i] >= L'a' && tag[i] <= L'f')))
-            return false;
-    const wchar_t* suffix = tag + kTagLength;
-    auto is = [suffix](const wchar_t* wanted) {
-        for (uint32_t i = 0;; i++) {
-            if (suffix[i] != wanted[i])
-                return false;
-            if (wanted[i] == 0)
-                return true;
-        }
-    };
-    return is(L".tmp") || is(L".old");
 }
 
 // Whether the open file is the directory entry at path itself, not a file a
@@ -342,7 +318,7 @@ uint16_t HoldPlace(HANDLE* held) {
 // image goes back where it was.
 uint16_t PutInPlace() {
     uint16_t result;
-    if (!TaggedBesideName(Image.path, L".old", Aside))
+    if (!MakeAsidePath(Aside))
         return Fail(ImageFailure::kRefused, kDosPathNotFound);
     if (Refused("image-aside", &result))
         return result;
@@ -389,6 +365,14 @@ HANDLE Leftover = INVALID_HANDLE_VALUE;
 bool LeftoverLocked = false;
 HANDLE Search = INVALID_HANDLE_VALUE;
 uint32_t SearchNameAt = 0;
+// Where the tidying is: at the copy's name, then at the images moved aside.
+bool AtCopysName = false;
+
+HANDLE OpenLeftover(const wchar_t* path) {
+    return WinCreateFile(path, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
 
 OVERLAPPED AliveByte() {
     OVERLAPPED alive = {};
@@ -401,11 +385,20 @@ bool ReadExactly(HANDLE file, uint64_t offset, void* buffer, uint32_t size) {
     return ReadAt(file, offset, buffer, size, &got) == 0 && got == size;
 }
 
-// The next file of a name runs give, as the folder's own entry.
-bool OpenNextLeftover(bool first) {
+// The next image moved aside, as the folder's own entry.
+bool OpenNextAside(bool first) {
     WIN32_FIND_DATAW found;
+    size_t length = 0;
+    const wchar_t* image = ImageName(&length);
     if (first) {
-        if (!BesideName(Image.path, L"*", Scratch))
+        // ".~NAME.*.old": the aside names with any tag.
+        wchar_t pattern[kLeftoverNameMax + 1];
+        size_t total = MakeAsideName(image, length, 0, pattern);
+        size_t tagAt = total - 4 - kLeftoverTagLength;
+        pattern[tagAt] = L'*';
+        for (size_t i = tagAt + kLeftoverTagLength; i <= total; i++)
+            pattern[i - kLeftoverTagLength + 1] = pattern[i];
+        if (!PathBeside(pattern, Scratch))
             return false;
         SearchNameAt = DirectoryLength(Scratch) + 1;
         Search = WinFindFirstFile(Scratch, &found);
@@ -419,14 +412,12 @@ bool OpenNextLeftover(bool first) {
     for (;;) {
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
                 0 &&
-            IsBesideName(found.cFileName)) {
+            IsAsideName(image, length, found.cFileName)) {
             uint32_t i = 0;
             for (; found.cFileName[i] != 0 && SearchNameAt + i + 1 < kWideMax; i++)
                 Scratch[SearchNameAt + i] = found.cFileName[i];
             Scratch[SearchNameAt + i] = 0;
-            Leftover = WinCreateFile(Scratch, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            Leftover = OpenLeftover(Scratch);
             if (Leftover != INVALID_HANDLE_VALUE && OpenedAt(Leftover, Scratch))
                 return true;
             if (Leftover != INVALID_HANDLE_VALUE)
@@ -457,16 +448,41 @@ uint16_t ImageStepBegin(uint64_t* size) {
         return Fail(ImageFailure::kRefused, result);
     *size = info.size;
     Writing = Reading = INVALID_HANDLE_VALUE;
-    return 0;
+    size_t length = 0;
+    const wchar_t* image = ImageName(&length);
+    wchar_t name[kLeftoverNameMax + 1];
+    MakeCopyName(image, length, name);
+    return PathBeside(name, CopyPath) ? 0 : Fail(ImageFailure::kRefused, kDosPathNotFound);
 }
 
-// Every name runs give, each copy and each image moved aside a name of its
-// own, none of them the next copy's: a live run's file is one the tidying
-// cannot lock at its alive byte.
+// The copy's one name first, then each image moved aside: a live run's file
+// is one the tidying cannot lock at its alive byte, or cannot open at all (a
+// copy being written is shared with no one who would delete it).
 bool ImageStepNextLeftover(bool first, LeftoverFile* file) {
     *file = LeftoverFile{};
-    if (!OpenNextLeftover(first))
-        return false;
+    Leftover = INVALID_HANDLE_VALUE;
+    if (first) {
+        AtCopysName = true;
+        Leftover = OpenLeftover(CopyPath);
+        DWORD error = Leftover == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (Leftover != INVALID_HANDLE_VALUE && !OpenedAt(Leftover, CopyPath)) {
+            CloseHandle(Leftover);
+            Leftover = INVALID_HANDLE_VALUE;
+        }
+        if (Leftover == INVALID_HANDLE_VALUE && error != ERROR_FILE_NOT_FOUND) {
+            file->copysName = true;
+            file->held = error == ERROR_SHARING_VIOLATION;
+            file->regular = file->held;
+            return true;
+        }
+    }
+    if (Leftover == INVALID_HANDLE_VALUE) {
+        bool firstAside = AtCopysName;
+        AtCopysName = false;
+        if (!OpenNextAside(firstAside))
+            return false;
+    }
+    file->copysName = AtCopysName;
     OVERLAPPED alive = AliveByte();
     LeftoverLocked = WinLockFileEx(Leftover, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
                                    1, 0, &alive) != 0;
@@ -493,6 +509,8 @@ void ImageStepRemoveLeftover() {
 }
 
 void ImageStepCloseLeftover() {
+    if (Leftover == INVALID_HANDLE_VALUE)
+        return;
     if (LeftoverLocked) {
         OVERLAPPED alive = AliveByte();
         WinUnlockFileEx(Leftover, 0, 1, 0, &alive);
@@ -502,27 +520,24 @@ void ImageStepCloseLeftover() {
     Leftover = INVALID_HANDLE_VALUE;
 }
 
-// The copy, hidden under a name of its own that no other file has, locked
-// alive to every other run.
-uint16_t ImageStepCreateCopy(int) {
+// The copy, hidden, locked alive to every other run, under the copy's name
+// where no other file has it.
+uint16_t ImageStepCreateCopy(int attempt) {
     uint16_t result;
-    if (Refused("image-create", &result))
+    if (attempt == 0 && Refused("image-create", &result))
         return result;
-    for (int attempt = 0; attempt < 16; attempt++) {
-        if (!TaggedBesideName(Image.path, L".tmp", CopyPath))
-            return Fail(ImageFailure::kRefused, kDosPathNotFound);
-        // Not shared with any deleter: another run's clean-up cannot take
-        // it even before its byte is locked, while it is still empty.
-        Writing = WinCreateFile(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-        if (Writing != INVALID_HANDLE_VALUE) {
-            HoldAlive(Writing);
-            return 0;
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS)
-            return FailOnError(GetLastError());
+    // Not shared with any deleter: another run's clean-up cannot take it even
+    // before its byte is locked, while it is still empty.
+    Writing = WinCreateFile(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (Writing != INVALID_HANDLE_VALUE) {
+        HoldAlive(Writing);
+        return 0;
     }
-    return Fail(ImageFailure::kBusy, kDosAccessDenied);
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+        return kImageNameTaken;
+    return FailOnError(error);
 }
 
 uint16_t ImageStepBeginWriting() {

@@ -56,7 +56,7 @@ testing::AssertionResult IndexStored(const std::string& before, const std::strin
 std::vector<std::string> MovedAside(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().rfind(".~rotline-", 0) == 0)
+        if (entry.path().filename().string().rfind(".~rotline.exe.", 0) == 0)
             names.push_back(entry.path().filename().string());
     return names;
 }
@@ -124,9 +124,9 @@ TEST(WindowsSelfUpdate, WhatAKilledRunLeftIsRemovedByTheNextRun) {
     Scenario s(ROTLINE_SHIPPED_BIN);
     s.WriteList(NumberedList(5));
     s.WriteTarget(MakeTargetRecord());
-    CopyFile(s.Exe(), s.dir.file(".~rotline-0badc0de.tmp"));
-    CopyFile(s.Exe(), s.dir.file(".~rotline-00c0ffee.old"));
-    const std::string live = ".~rotline-a11ce000.tmp";
+    CopyFile(s.Exe(), s.dir.file(".~rotline.exe.new"));
+    CopyFile(s.Exe(), s.dir.file(".~rotline.exe.00c0ffee.old"));
+    const std::string live = ".~rotline.exe.a11ce000.old";
     CopyFile(s.Exe(), s.dir.file(live));
     WinRun hold;
     hold.args = {WindowsPath(s.dir.file(live)), "exclusive", std::to_string(1ull << 62), "1"};
@@ -141,10 +141,32 @@ TEST(WindowsSelfUpdate, WhatAKilledRunLeftIsRemovedByTheNextRun) {
     std::vector<std::string> left = MovedAside(s.dir.path());
     ASSERT_LE(left.size(), 1u);
     if (!left.empty()) {
-        EXPECT_NE(left[0], ".~rotline-0badc0de.tmp");
-        EXPECT_NE(left[0], ".~rotline-00c0ffee.old");
+        EXPECT_NE(left[0], ".~rotline.exe.new");
+        EXPECT_NE(left[0], ".~rotline.exe.00c0ffee.old");
         EXPECT_TRUE(ReadWholeFile(s.dir.file(left[0])) == before) << left[0];
     }
+}
+
+// A live run's copy under the copy's name (held at its alive byte) is waited
+// for, then left alone: the run writes its line and ends with 3, saying that
+// another run is replacing the program.
+TEST(WindowsSelfUpdate, ALiveRunsCopyIsWaitedForAndLeftAlone) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    const std::string copy = s.dir.file(".~rotline.exe.new");
+    CopyFile(s.Exe(), copy);
+    WinRun hold;
+    hold.args = {WindowsPath(copy), "exclusive", std::to_string(1ull << 62), "1"};
+    WindowsHelper otherRun(ROTLINE_WIN64_TOOLS "/lock_holder.exe", hold);
+    ASSERT_EQ(otherRun.firstLine(), "locked");
+    const std::string before = s.ExeBytes();
+    RunResult r = RunOnWindows(s, s.Exe());
+    EXPECT_EQ(otherRun.Stop(), 0);
+    EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
+    EXPECT_NE(r.out.find("another run is replacing it"), std::string::npos) << r.out;
+    EXPECT_TRUE(ReadWholeFile(copy) == before);
+    EXPECT_TRUE(s.ExeBytes() == before);
 }
 
 TEST(WindowsSelfUpdate, EveryCopyKeepsItsOwnIndex) {
@@ -329,17 +351,17 @@ TEST(WindowsSelfUpdate, OnlyWhatEarlierRunsLeftIsRemoved) {
         bool removed;
     };
     const Case kCases[] = {
-        {".~rotline-notes.txt", "the user's own notes\r\n", false},
-        {".~rotline-0badc0de.tmp", "a run's name, someone else's bytes\r\n", false},
-        {".~rotline-0badf00d.old", otherProgram, false},
-        {".~rotline-00c0ffee.old", movedAside, true},
-        {".~rotline-1234abcd.tmp", image.substr(0, image.size() / 3), true},
-        {".~rotline-0e0e0e0e.tmp", "", true},
-        {".~rotline-0b0b0b0b.tmp", image.substr(0, 100), false},
+        {".~rotline.exe.notes.old", "the user's own notes\r\n", false},
+        {".~rotline.exe.0badc0de.old", "a run's name, someone else's bytes\r\n", false},
+        {".~rotline.exe.0badf00d.old", otherProgram, false},
+        {".~rotline.exe.00c0ffee.old", movedAside, true},
+        {".~rotline.exe.new", image.substr(0, image.size() / 3), true},
+        {".~rotline.exe.0e0e0e0e.old", "", true},
+        {".~rotline.exe.0b0b0b0b.old", image.substr(0, 100), false},
     };
     for (const Case& c : kCases)
         WriteWholeFile(s.dir.file(c.name), c.bytes);
-    const std::string readOnly = s.dir.file(".~rotline-0dd0dd00.old");
+    const std::string readOnly = s.dir.file(".~rotline.exe.0dd0dd00.old");
     WriteWholeFile(readOnly, movedAside);
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
     // Links of the runs' names to files of another folder: one the program's
@@ -349,8 +371,8 @@ TEST(WindowsSelfUpdate, OnlyWhatEarlierRunsLeftIsRemoved) {
         const char* name;
         std::string target, bytes;
     } kLinks[] = {
-        {".~rotline-11111111.old", s.dir.file("elsewhere/kept.exe"), movedAside},
-        {".~rotline-22222222.tmp", s.dir.file("elsewhere/empty.txt"), ""},
+        {".~rotline.exe.11111111.old", s.dir.file("elsewhere/kept.exe"), movedAside},
+        {".~rotline.exe.22222222.old", s.dir.file("elsewhere/empty.txt"), ""},
     };
     for (const auto& l : kLinks) {
         WriteWholeFile(l.target, l.bytes);
