@@ -12,8 +12,8 @@
  * a write lock on record 0, reads it, checks its version, writes the text
  * field back and unlocks. Then it copies IMAGE (a file of the size of the
  * program it stands for) with two bytes patched to a temporary file beside
- * it and renames that over IMAGE; with --durable the copy is synced before
- * the rename and the directory after it. The copy goes through a buffer of
+ * it and renames that over IMAGE; with --durable the record is synced before
+ * its close, the copy before the rename and the directory after it. The copy goes through a buffer of
  * its own with read and write, as rotline's does; with --copy-range the
  * kernel copies the file (copy_file_range) and the two bytes are written
  * after it. It writes a short screen to standard
@@ -34,6 +34,7 @@ enum {
     kPwrite = 18,
     kFcntl = 72,
     kFsync = 74,
+    kFdatasync = 75,
     kRename = 82,
     kFchmod = 91,
     kExitGroup = 231,
@@ -214,7 +215,7 @@ static const char* Variable(char** envp, const char* name) {
     return 0;
 }
 
-static void UpdateRecord(const char* dir, const char* line, int length) {
+static void UpdateRecord(const char* dir, const char* line, int length, int durable) {
     char path[4096];
     size_t n = Length(dir);
     if (n + 11 >= sizeof path)
@@ -238,6 +239,8 @@ static void UpdateRecord(const char* dir, const char* line, int length) {
     if (Syscall4(kPwrite, fd, (long)Record, kRecordSize, 0) != kRecordSize)
         Fail();
     LockRecord(fd, kUnlock);
+    if (durable && Syscall3(kFdatasync, fd, 0, 0) != 0)
+        Fail();
     Syscall3(kClose, fd, 0, 0);
 }
 
@@ -336,7 +339,7 @@ __attribute__((used)) void Main(long* stack) {
     const char* dir = Variable(envp, "RL");
     if (dir == 0)
         Fail();
-    UpdateRecord(dir, line, length);
+    UpdateRecord(dir, line, length, durable);
     ReplaceImage(argv[2], index == 32766 ? 1 : index + 1, durable, copyRange);
     Syscall3(kWrite, 1, (long)kScreen, sizeof kScreen - 1);
     Exit(0);

@@ -599,8 +599,8 @@ int main(int argc, char** argv) {
                     Spread(scripted, false), "rotline at least 6x faster", true, r >= 6});
     r = disk.b.median() / disk.a.median();
     rows.push_back(
-        {"the same run on disk, its image replaced durably (" + Ms(disk.b.median()) + ")",
-         "the raw reference with the same two fsyncs, on the same disk (" + Ms(disk.a.median()) +
+        {"the same run on disk, its line and its image made durable (" + Ms(disk.b.median()) + ")",
+         "the raw reference with the same three syncs, on the same disk (" + Ms(disk.a.median()) +
              ")",
          Times(r), Spread(disk, false), "at most 1.3x", true, r <= 1.3});
 

@@ -19,7 +19,7 @@ set(ROTLINE_PORTABLE_CORE_SOURCES
 # Windows host alike; the program's line on standard error (hosted/endwords.cpp)
 # goes with each program's entry.
 set(ROTLINE_PC_SOURCES
-  src/platform/hosted/cp437.cpp src/platform/hosted/finishrun.cpp src/platform/hosted/imagefailure.cpp
+  src/platform/hosted/cp437.cpp src/platform/hosted/finishrun.cpp src/platform/hosted/imagefailure.cpp src/platform/hosted/imagereplacement.cpp
   src/platform/pc/keptend.cpp
   src/platform/hosted/showscreen.cpp src/platform/pc/environment.cpp src/platform/pc/files.cpp
   src/platform/pc/locks.cpp src/platform/pc/memory.cpp src/platform/hosted/numbers.cpp

@@ -15,6 +15,8 @@ done
 # The shipped Linux program is linked statically against musl: its headers,
 # start files and libc.a.
 dpkg -s musl-dev >/dev/null 2>&1 || need+=(musl-dev)
+# A FUSE mount (bindfs) for the crash tests on a file system without O_TMPFILE.
+dpkg -s bindfs >/dev/null 2>&1 || need+=(bindfs)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO=sudo

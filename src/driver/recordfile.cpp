@@ -32,10 +32,6 @@ void WriteRecordBytes(RecordFile* file, const void* bytes, uint16_t count, uint1
         IoResult = kShortWrite;
 }
 
-void SeekRecord(RecordFile* file, uint16_t n) {
-    SeekRecordByte(file, n, 0);
-}
-
 void SeekRecordByte(RecordFile* file, uint16_t n, uint16_t at) {
     if (!file->isOpen) {
         IoResult = kFileNotOpen;

@@ -18,8 +18,6 @@ struct RecordFile {
 void OpenRecordFile(RecordFile* file, const ShortStr* path, uint16_t recordSize);
 // One whole record at the current position; fewer bytes than a record is 100 or 101.
 void ReadRecord(RecordFile* file, void* record);
-// The current position := the start of record n.
-void SeekRecord(RecordFile* file, uint16_t n);
 // The current position := byte `at` of record n.
 void SeekRecordByte(RecordFile* file, uint16_t n, uint16_t at);
 // count bytes of a record at the current position; *done is how many went out

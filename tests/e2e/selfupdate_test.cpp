@@ -640,6 +640,28 @@ TEST(SelfUpdateLimits, ACallASandboxRefusesTakesTheNextWay) {
     }
 }
 
+// The line is on the disk before the position moves on: the target's sync
+// comes before the program's new copy is even made, so after a power cut the
+// stored index never runs ahead of the field.
+TEST(SelfUpdateLimits, TheTargetIsOnTheDiskBeforeTheIndexIsStored) {
+    if (!FileExists("/usr/bin/strace"))
+        GTEST_SKIP() << "strace is not installed";
+    ShippedPlace place("bin");
+    const std::string log = place.Aside("strace.log");
+    RunResult run = place.RunCopy(
+        "/usr/bin/strace",
+        {"-qq", "-o", log, "-e", "trace=fdatasync,fsync,openat,renameat2,renameat", place.Exe()},
+        {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const std::string calls = ReadWholeFile(log);
+    const size_t synced = calls.find("fdatasync(");
+    const size_t copied = calls.find("O_TMPFILE");
+    const size_t swapped = calls.find("renameat");
+    ASSERT_NE(synced, std::string::npos) << calls;
+    EXPECT_LT(synced, copied) << calls;
+    EXPECT_LT(synced, swapped) << calls;
+}
+
 // Many runs of one copy at once: they replace it one at a time, and only a run
 // whose own image was still in place when it swapped stores its index. So the
 // index moves on by exactly as many as the runs that ended with 0.

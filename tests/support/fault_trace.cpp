@@ -24,9 +24,9 @@ std::vector<TracedOperation> ReadFaultTrace(const std::string& path) {
 }
 
 size_t NumberOfFirst(const std::vector<TracedOperation>& ops, const std::string& kind) {
-    for (size_t i = 0; i < ops.size(); i++)
-        if (ops[i].kind == kind)
-            return i + 1;
+    for (const TracedOperation& op : ops)
+        if (op.kind == kind)
+            return static_cast<size_t>(op.number);
     return 0;
 }
 

@@ -14,6 +14,7 @@ struct TracedOperation {
 std::vector<TracedOperation> ParseFaultTrace(const std::string& text);
 // The trace in a file; none when there is no such file.
 std::vector<TracedOperation> ReadFaultTrace(const std::string& path);
-// The 1-based number of the first operation of kind; 0 when there is none.
+// The number the run gave the first operation of kind (counted from 1), as
+// the fault hook counts it; 0 when there is none.
 size_t NumberOfFirst(const std::vector<TracedOperation>& ops, const std::string& kind);
 size_t CountOf(const std::vector<TracedOperation>& ops, const std::string& kind);

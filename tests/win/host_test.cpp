@@ -108,7 +108,7 @@ TEST_F(WindowsHost, ReplacesTheRunningImageLeavingAtMostOneMovedAside) {
         std::vector<std::string> left = LeftBeside();
         ASSERT_LE(left.size(), 1u);
         if (!left.empty()) {
-            EXPECT_EQ(left[0].rfind(".~rotline-", 0), 0u) << left[0];
+            EXPECT_EQ(left[0].rfind(".~host_probe.exe.", 0), 0u) << left[0];
         }
     }
     // The replaced program still runs.

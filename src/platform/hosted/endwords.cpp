@@ -18,7 +18,7 @@ namespace {
 // The words of the system the program runs on: Windows says "folder".
 template <unsigned N, unsigned W>
 void PutHostWords(TextSink* out, const StoredText<N>& posix, const StoredText<W>& windows) {
-    if (HostIsWindows())
+    if (HostWordsDialect() == HostDialect::kWindows)
         PutStored(out, windows);
     else
         PutStored(out, posix);
@@ -206,6 +206,7 @@ constexpr Words kImageWords[] = {
     Say(ImageFailure::kCapabilitiesLost, kCapabilitiesLost),
     Say(ImageFailure::kBusy, kBusy),
     Say(ImageFailure::kPlaceTaken, kPlaceTaken),
+    Say(ImageFailure::kHeldByOtherProgram, kHeldByOtherProgram),
     Say(ImageFailure::kSizeLimit, kSizeLimit),
 };
 

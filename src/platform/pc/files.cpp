@@ -307,9 +307,17 @@ static uint16_t CloseOpenHandle(uint16_t handle) {
     if (f == nullptr)
         return kDosInvalidHandle;
     result = 0;
+    // What was written is on the disk once the file is closed, as DOS writes
+    // a file's buffers out at its close: what a run does after (store its
+    // position) never runs ahead of it, whatever becomes of the machine.
+    if (f->kind == HandleKind::kFile && f->written)
+        result = NoteFailure(EndStep::kClose, handle, HostSync(f->file));
     // The standard streams stay open underneath: the screen is shown on them at the end.
-    if (f->kind == HandleKind::kFile)
-        result = NoteFailure(EndStep::kClose, handle, HostClose(f->file));
+    if (f->kind == HandleKind::kFile) {
+        uint16_t closed = HostClose(f->file);
+        if (result == 0)
+            result = NoteFailure(EndStep::kClose, handle, closed);
+    }
     ForgetPath(handle);
     *f = OpenFile{};
     return result;
@@ -382,8 +390,10 @@ static uint16_t WriteHandle(uint16_t handle, const void* buffer, uint16_t count,
     // A full disk is a short write to DOS, not an error.
     result = HostWrite(f->file, bytes, count, &n);
     *done = static_cast<uint16_t>(n);
-    if (f->kind == HandleKind::kFile)
+    if (f->kind == HandleKind::kFile) {
         f->position += n;
+        f->written = f->written || n > 0 || result != 0;
+    }
     // DOS knows no pipes: a reader that has gone is a device that failed. The
     // host is told apart, so that the end can take it for what it is.
     if (result != kDosBrokenPipe)

@@ -17,6 +17,8 @@ struct OpenFile {
     bool open;
     HostAccess access;
     HandleKind kind;
+    // kFile: a byte went out through this handle, and so goes to the disk at its close.
+    bool written;
     HostFile file;     // kStream and kFile
     uint64_t position; // kFile: where the host's position is; kImage: the PC's own
     // kFile: the last region lock that another holder refused this handle.

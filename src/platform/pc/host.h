@@ -74,8 +74,10 @@ void HostErrorText(uint32_t error, char* text, uint32_t capacity);
 // not wait for room.
 enum class HostErrorGloss : uint8_t { kNone, kSizeLimit, kWouldBlock };
 HostErrorGloss HostGlossOfError(uint32_t error);
-// Whether the system is Windows, whose words differ ("folder" for "directory").
-bool HostIsWindows();
+// Whose words the line on standard error speaks: Windows' users say "folder"
+// for "directory" and copy a program otherwise. Each host answers its own.
+enum class HostDialect : uint8_t { kPosix, kWindows };
+HostDialect HostWordsDialect();
 
 // ---- Files ------------------------------------------------------------------
 
@@ -151,8 +153,8 @@ uint16_t HostRead(HostFile file, void* buffer, uint32_t count, uint32_t* done);
 uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* done);
 // To offset from the start, or from the current position; *position is the new one.
 uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* position);
-// Everything written so far is on the disk.
-uint16_t HostFlush(HostFile file);
+// Everything written to the file so far is on the disk: 0, or the failure.
+uint16_t HostSync(HostFile file);
 
 // Region locks, never waited for: kDosLockViolation when another holder has a
 // byte of the range. Other shared locks may overlap a shared one.
@@ -169,15 +171,12 @@ uint16_t HostUnlockRange(HostFile file, uint64_t offset, uint64_t length);
 bool HostFindLockByOther(HostFile file, uint64_t offset, uint64_t length, uint64_t* first);
 
 // ---- The running program's own file -----------------------------------------
-// Which file the process was started from, and how a copy takes the place of a
-// running program, is what differs most between systems: the image is the
-// host's to find and to rewrite. The PC gives the core one DOS path for it (the
-// path it records behind the environment) and routes the DOS calls on it here.
+// The image is the host's to find and to rewrite. The PC gives the core one DOS
+// path for it (the path it records behind the environment) and routes the DOS
+// calls on it here.
 
 // Finds the file this process was started from, proven by identity, never by a
-// path alone (POSIX: the device and inode the kernel started; Windows: the
-// file at the module's name, its headers those the loader mapped and the system
-// proving it the very file mapped), and keeps it open for reading. False where it cannot be proven:
+// path alone, and keeps it open for reading. False where it cannot be proven:
 // then there is no image, and nothing is ever written as if into it.
 bool HostFindOwnImage();
 // Whether a file is the running image, by identity.
@@ -188,19 +187,14 @@ uint16_t HostCheckImageWritable();
 // count bytes of the image from position; *done fewer at its end.
 uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t* done);
 // Replaces the image by a whole copy with the count bytes at position taken
-// from bytes (it never grows): written beside it, with the image's traits
-// (owner, group and mode; attributes), flushed, then put in its place, so that
-// the file at the path is always a whole program, old or new; the copy is the
-// image from then on. POSIX swaps the names; Windows, holding the image's name
-// so that no other run can replace it meanwhile, moves the running image aside
-// under a hidden name, moves the copy in (moving the image back where that
-// fails) and removes the image moved aside where the system allows (Wine and
-// older Windows refuse while it runs: a later run removes it). Of the runs of
-// one image at most one replaces it. Nothing a run leaves beside the image,
-// even a killed one, outlasts a later completed run, no live run's copy is
-// touched, and nothing else beside it either. A full disk is a short write: 0 with
-// *done short. In the test build each step is counted as a file operation
-// (CountFileOperation of testing/hooks.h), so that a test can make it fail.
+// from bytes (it never grows), with the image's whole access and attributes or
+// not at all; the file at the path is always a whole program, old or new, and
+// the copy is the image from then on. Of the runs of one image at most one
+// replaces it. Nothing a run leaves beside the image, even a killed one,
+// outlasts a later completed run; no live run's file, and nothing else beside
+// it, is touched. No room for the copy is a short write: 0 with *done short. A
+// break waits until the image is whole again. The steps, and how a test fails
+// each, are those of hosted/imagereplacement.h.
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done);
 // Why the last of these failed (pc/imagefailure.h), the host's own error where
 // it had one and the call it failed in (or ""), and the host path it concerned

@@ -7,7 +7,7 @@
 #include "platform/pc/video.h"
 #include "platform/testing/hooks.h"
 
-void StartMachine() {
+void StartEmulatedPc() {
     HostStart();
     // The emulated memory needs no clearing: it is static storage, zero at start.
     StartFiles();

@@ -5,4 +5,4 @@
 // like the terminal, the handle table, the running image, the PSP with the
 // command tail and the environment, and the break handler (HostStart). In the
 // test build, the test environment variables are read last.
-void StartMachine();
+void StartEmulatedPc();

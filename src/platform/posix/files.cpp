@@ -151,8 +151,9 @@ uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* pos
     return 0;
 }
 
-uint16_t HostFlush(HostFile file) {
-    return SysFsync(Fd(file)) == 0 ? 0 : DosResultFromErrno(errno, Transfer::kWrite);
+// fdatasync: the bytes and what finds them again; the times need not wait for the disk.
+uint16_t HostSync(HostFile file) {
+    return SysFdatasync(Fd(file)) == 0 ? 0 : DosResultFromErrno(errno, Transfer::kWrite);
 }
 
 // Open-file-description locks: a classic record lock is dropped when the

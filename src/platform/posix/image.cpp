@@ -1,21 +1,25 @@
-// Rewriting the running image: a whole patched copy is written beside it as a
-// file without a name, given a name of its own once it is complete, and then
-// put in the image's place.
+// The POSIX host's steps of replacing the running image (the plan is
+// hosted/imagereplacement.cpp): the copy is made as a file without a name
+// where the file system allows, given its name once it is complete, and swapped
+// with the image's.
 //
-// That name is fixed for each program file, so that a later run finds what a
-// run killed in between left there. A run holds a lock on its copy from before
-// the copy has the name until it is gone from it; a file under the name that
-// no one holds locked nor runs, and that holds this very program (a copy, or
-// the old image swapped out), is a dead run's and is removed. Any other file
-// there is the user's and is left alone.
+// That name is fixed for each program file, ".~NAME.new", so that a later run
+// finds what a run killed in between left there. A run holds a shared
+// whole-file lock (flock) on its copy from the moment it has one, and on its
+// image from just before the swap, until it is done with them: flock needs no
+// descriptor open for writing, so no run's test of another keeps a copy
+// swapped in meanwhile from being started ("Text file busy").
 #include "platform/posix/image.h"
 
 #include <errno.h>
 #include <signal.h>
 #include <string.h>
-#include <time.h>
+#include <sys/file.h>
+#include <unistd.h>
 
-#include "platform/hosted/numbers.h"
+#include "platform/hosted/imagereplacement.h"
+#include "platform/hosted/imagesteps.h"
+#include "platform/hosted/leftovernames.h"
 #include "platform/pc/host.h"
 #include "platform/posix/descriptorpath.h"
 #include "platform/posix/dosresult.h"
@@ -29,27 +33,15 @@ namespace {
 // renameat2's flag that swaps two names; the C library may not name it.
 constexpr unsigned kRenameExchange = 2;
 
-// A copy under the fixed name that is alive (locked or run) is waited for this
-// long, a millisecond at a time: a run holds the name for a few system calls.
-constexpr int kBusyWaits = 1000;
-
-// Where the kernel cannot copy the image, it is copied through this block.
-constexpr size_t kCopyBlockSize = 65536;
-uint8_t CopyBlock[kCopyBlockSize];
-uint8_t LeftoverBlock[kCopyBlockSize];
-
 // One replacement: the copy, open for writing until it is complete, then for
 // reading only; and where it has a name, that name.
 struct Replacement {
-    uint32_t position; // the bytes that differ from the image
-    uint32_t count;
-    off_t imageSize;
     int fd;
     int readFd;
     bool named;
     bool unnamedCopy;       // made without a name (O_TMPFILE); else created under it
     bool kernelCopyLacking; // the file systems cannot copy inside the kernel
-    char name[NAME_MAX + 1];
+    char name[kLeftoverNameMax + 1];
 };
 
 // The directory's path and the copy's, kept for a report, one right after the
@@ -57,32 +49,6 @@ struct Replacement {
 char PathStore[2 * PATH_MAX];
 char* const DirectoryPath = PathStore;
 char* TemporaryPath = PathStore + PATH_MAX;
-
-// ".~NAME.new"; a long NAME is cut short and ends in a hash of the whole.
-void MakeTemporaryName(const char* image, char* name) {
-    constexpr char kHead[] = ".~";
-    constexpr char kTail[] = ".new";
-    size_t length = strlen(image);
-    size_t room = NAME_MAX - (sizeof kHead - 1) - (sizeof kTail - 1);
-    size_t at = 0;
-    auto put = [&](const char* text, size_t count) {
-        memcpy(name + at, text, count);
-        at += count;
-    };
-    put(kHead, sizeof kHead - 1);
-    if (length <= room) {
-        put(image, length);
-    } else {
-        uint32_t hash = 2166136261u;
-        for (size_t i = 0; i < length; i++)
-            hash = (hash ^ static_cast<uint8_t>(image[i])) * 16777619u;
-        put(image, room - 9);
-        put("~", 1);
-        at += FormatNumber(name + at, hash, 16, 8);
-    }
-    put(kTail, sizeof kTail - 1);
-    name[at] = 0;
-}
 
 void NamePaths(const Replacement& r) {
     size_t length = Image.nameAt > 1 ? Image.nameAt - 1 : 1;
@@ -115,20 +81,33 @@ bool NameHoldsImage(const char* name) {
            named.st_dev == Image.device && named.st_ino == Image.inode;
 }
 
-// A whole-file lock of the given type; where the file system keeps no locks,
-// there is nothing to hold.
-bool LockWhole(int fd, short type) {
-    struct flock lock = {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    if (SysFcntlLock(fd, F_OFD_SETLK, &lock) == 0)
-        return true;
-    return errno != EAGAIN && errno != EACCES;
+// The mode a copy is made with, before it is given the image's.
+constexpr mode_t kCopyMode = 0600;
+
+// Says to every other run that this run holds the file. Where the file system
+// keeps no locks there is nothing to hold; false only where another run holds
+// the file exclusively (it is tidying it away).
+bool HoldShared(int fd) {
+    return SysFlock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
-void WaitAMillisecond() {
-    struct timespec pause = {0, 1000000};
-    nanosleep(&pause, nullptr);
+enum class Claim : uint8_t { kClaimed, kHeld, kUnclaimed };
+
+// Whether a live run holds the file: an exclusive lock is had only where none
+// does, and while it is held no other run that tidies takes the same file.
+// Where whole-file locks are record locks underneath (NFS), a reader cannot
+// lock exclusively: there it is asked whether anyone holds one.
+Claim ClaimFile(int fd) {
+    if (SysFlock(fd, LOCK_EX | LOCK_NB) == 0)
+        return Claim::kClaimed;
+    if (errno == EWOULDBLOCK)
+        return Claim::kHeld;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (SysFcntlLock(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
+        return Claim::kHeld;
+    return Claim::kUnclaimed;
 }
 
 uint16_t Fail(ImageFailure reason, const char* path, uint16_t result) {
@@ -138,8 +117,8 @@ uint16_t Fail(ImageFailure reason, const char* path, uint16_t result) {
 
 ImageFailure WriteFailure(int error) {
     if (error == EDQUOT)
-        return kImageQuotaFull;
-    return error == EFBIG ? kImageSizeLimit : kImageDiskFull;
+        return ImageFailure::kQuotaFull;
+    return error == EFBIG ? ImageFailure::kSizeLimit : ImageFailure::kDiskFull;
 }
 
 // A refusal is the folder's only where this process may not write it: a
@@ -158,8 +137,8 @@ uint16_t FailOnCall(const char* call, int error, Transfer direction = Transfer::
     if (error == ENOSPC || error == EDQUOT || error == EFBIG)
         return Fail(WriteFailure(error), Image.path, result);
     if (FolderNotWritable(error))
-        return Fail(kImageFolderReadOnly, Image.path, result);
-    SetImageCallFailure(kImageCallFailed, call, error, Image.path);
+        return Fail(ImageFailure::kFolderReadOnly, Image.path, result);
+    SetImageCallFailure(ImageFailure::kCallFailed, call, error, Image.path);
     return result;
 }
 
@@ -186,69 +165,6 @@ bool ReadExactly(int fd, uint8_t* block, size_t size, off_t offset) {
     return true;
 }
 
-// Whether fd holds this program: the image's bytes but for those the run
-// patches, from the start on, the whole image or a copy its run was killed in
-// the middle of writing, but at least the image's headers. Anything else under
-// the name is another's, however it came there.
-bool HoldsThisProgram(int fd, const Replacement& r) {
-    struct stat st;
-    off_t least = r.imageSize < static_cast<off_t>(kImageHeadSize)
-                      ? r.imageSize
-                      : static_cast<off_t>(kImageHeadSize);
-    if (SysFstat(fd, &st) != 0 || st.st_size < least || st.st_size > r.imageSize || st.st_size == 0)
-        return false;
-    for (off_t at = 0; at < st.st_size;) {
-        size_t block = st.st_size - at < static_cast<off_t>(kCopyBlockSize)
-                           ? static_cast<size_t>(st.st_size - at)
-                           : kCopyBlockSize;
-        if (!ReadExactly(Image.fd, CopyBlock, block, at) ||
-            !ReadExactly(fd, LeftoverBlock, block, at))
-            return false;
-        for (uint32_t i = 0; i < r.count; i++) {
-            off_t patched = static_cast<off_t>(r.position) + i;
-            if (patched >= at && patched < at + static_cast<off_t>(block))
-                LeftoverBlock[patched - at] = CopyBlock[patched - at];
-        }
-        if (memcmp(CopyBlock, LeftoverBlock, block) != 0)
-            return false;
-        at += static_cast<off_t>(block);
-    }
-    return true;
-}
-
-enum class Found : uint8_t { kNothing, kRemoved, kAlive, kForeign };
-
-// What is under the fixed name: a dead run's copy is removed. Only the holder
-// of the one write lock on such a file removes its name, and only while the
-// name still holds that file: no run's live copy is ever touched.
-Found RemoveDeadCopy(const Replacement& r) {
-    const char* name = r.name;
-    struct stat named, open;
-    if (SysFstatat(Image.directory, name, &named, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? Found::kNothing : Found::kForeign;
-    if (!S_ISREG(named.st_mode))
-        return Found::kForeign;
-    int fd = SysOpenat(Image.directory, name,
-                       O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return Found::kNothing;
-        // An image swapped out of its place runs still.
-        return errno == ETXTBSY ? Found::kAlive : Found::kForeign;
-    }
-    Found found = Found::kNothing;
-    if (SysFstat(fd, &open) != 0 || !S_ISREG(open.st_mode))
-        found = Found::kForeign;
-    else if (!LockWhole(fd, F_WRLCK))
-        found = Found::kAlive;
-    else if (!HoldsThisProgram(fd, r))
-        found = Found::kForeign;
-    else if (NameHolds(name, fd) && SysUnlinkat(Image.directory, name, 0) == 0)
-        found = Found::kRemoved;
-    SysClose(fd);
-    return found;
-}
-
 // A name for the unnamed copy: by its descriptor, which the kernel allows
 // the process that opened it (since Linux 6.10; before, only with
 // CAP_DAC_READ_SEARCH), else through /proc, which resolves a path more. The
@@ -264,178 +180,227 @@ int LinkUnnamedCopy(const Replacement& r) {
     return SysLinkat(AT_FDCWD, link, Image.directory, r.name, AT_SYMLINK_FOLLOW);
 }
 
-// Gives the copy its name: the name must be free, or hold a dead run's copy.
-uint16_t NameCopy(Replacement* r) {
-    for (int attempt = 0; attempt <= kBusyWaits; attempt++) {
-        int made;
-        if (r->unnamedCopy) {
-            made = LinkUnnamedCopy(*r);
-        } else {
-            made = SysOpenat(Image.directory, r->name,
-                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (made >= 0) {
-                r->fd = made;
-                made = 0;
-            }
-        }
-        if (made == 0) {
-            r->named = true;
-            return 0;
-        }
-        if (errno != EEXIST)
-            return FailOnCall(r->unnamedCopy ? "linkat" : "openat", errno);
-        Found found = RemoveDeadCopy(*r);
-        if (found == Found::kForeign)
-            return Fail(kImagePlaceTaken, TemporaryPath, kDosAccessDenied);
-        if (found == Found::kAlive)
-            WaitAMillisecond();
-    }
-    return Fail(kImageBusy, Image.path, kDosAccessDenied);
-}
-
-// The copy is made without a name, so that a run killed while it writes
-// leaves nothing at all. Where the file system makes no file without a name
-// (kernels before 3.11, NFS, CIFS, most FUSE ones, vfat), or a sandbox refuses
-// O_TMPFILE, the copy is made under its name at once, locked at once, and
-// holds the name while it is written. (A run killed in the instant between the
-// create and the lock leaves an empty file, which later runs cannot tell for
-// a copy and leave alone.)
-uint16_t CreateCopy(Replacement* r) {
-    uint16_t result;
-    if (CountFileOperation("image-create", DirectoryPath, &result))
-        return Fail(kImageRefused, Image.path, result);
-    r->fd = SysOpenat(Image.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (r->fd >= 0) {
-        r->unnamedCopy = true;
-        return 0;
-    }
-    // Any other error the named copy meets as well, and reports.
-    result = NameCopy(r);
-    if (result != 0)
-        return result;
-    if (!LockWhole(r->fd, F_WRLCK) || !NameHolds(r->name, r->fd))
-        return Fail(kImageBusy, Image.path, kDosAccessDenied);
-    return 0;
-}
-
 // One block of the image from offset, at most size bytes; the image changed
 // size under us where it ends early: nothing consistent to patch.
-uint16_t ReadImageBlock(off_t offset, size_t size) {
+uint16_t ReadImageBlock(off_t offset, uint8_t* block, size_t size) {
     size_t total = 0;
     while (total < size) {
         ssize_t n =
-            SysPread(Image.fd, CopyBlock + total, size - total, offset + static_cast<off_t>(total));
+            SysPread(Image.fd, block + total, size - total, offset + static_cast<off_t>(total));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return FailOnCall("pread", errno, Transfer::kRead);
         if (n == 0)
-            return Fail(kImageReplaced, Image.path, kDosReadFault);
+            return Fail(ImageFailure::kReplaced, Image.path, kDosReadFault);
         total += static_cast<size_t>(n);
     }
     return 0;
 }
 
-// A full disk gives *shortWrite and result 0: to DOS, a write that moved fewer bytes.
-uint16_t WriteBlock(Replacement* r, const uint8_t* bytes, size_t size, bool* shortWrite) {
-    uint32_t done = 0;
-    if (HostWrite(HostFile{r->fd}, bytes, static_cast<uint32_t>(size), &done) != 0)
-        return FailOnCall("write", errno, Transfer::kWrite);
-    if (done < size) {
-        SetImageFailure(WriteFailure(errno), Image.path);
-        *shortWrite = true;
-    }
-    return 0;
-}
-
-// The image's bytes from offset up to end, onto the copy at its position: by
-// the kernel, which touches none of this process's memory. The block copy is
-// for where the kernel cannot: kernels before 4.5 have no copy_file_range,
-// file systems such as NFS before 4.2, CIFS and some FUSE ones refuse it or
-// copy nothing (reading then tells whether the image has really ended), and
-// seccomp profiles older than the call refuse it with EPERM.
-uint16_t CopyImageRange(Replacement* r, off_t offset, off_t end, bool* shortWrite) {
-    while (offset < end && !*shortWrite) {
-        if (!r->kernelCopyLacking) {
-            ssize_t n = SysCopyFileRange(Image.fd, &offset, r->fd, nullptr,
-                                         static_cast<size_t>(end - offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if ((n < 0 && NotHere(errno)) || n == 0) {
-                r->kernelCopyLacking = true;
-                continue;
-            }
-            if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-                SetImageFailure(WriteFailure(errno), Image.path);
-                *shortWrite = true;
-                return 0;
-            }
-            if (n < 0)
-                return FailOnCall("copy_file_range", errno, Transfer::kWrite);
-            continue;
-        }
-        size_t block = end - offset < static_cast<off_t>(kCopyBlockSize)
-                           ? static_cast<size_t>(end - offset)
-                           : kCopyBlockSize;
-        uint16_t result = ReadImageBlock(offset, block);
-        if (result == 0)
-            result = WriteBlock(r, CopyBlock, block, shortWrite);
-        if (result != 0)
-            return result;
-        offset += static_cast<off_t>(block);
-    }
-    return 0;
-}
-
-// The image's size bytes into the copy, count bytes at position taken from bytes
-// instead (those past its end left out: the image never grows).
-uint16_t CopyPatched(off_t size, Replacement* r, uint32_t position, const uint8_t* bytes,
-                     uint32_t count, bool* shortWrite) {
-    uint16_t result;
-    if (CountFileOperation("image-write", Image.path, &result))
-        return Fail(kImageRefused, Image.path, result);
-    off_t first = static_cast<off_t>(position) < size ? static_cast<off_t>(position) : size;
-    off_t end = static_cast<off_t>(static_cast<uint64_t>(position) + count);
-    off_t last = end < size ? end : size;
-    result = CopyImageRange(r, 0, first, shortWrite);
-    if (result == 0 && last > first && !*shortWrite)
-        result = WriteBlock(r, bytes, static_cast<size_t>(last - first), shortWrite);
-    if (result == 0)
-        result = CopyImageRange(r, last, size, shortWrite);
-    return result;
-}
-
-uint16_t SyncCopy(Replacement* r) {
-    uint16_t result;
-    if (CountFileOperation("image-sync", Image.path, &result))
-        return Fail(kImageRefused, Image.path, result);
-    if (SysFsync(r->fd) != 0)
-        return FailOnCall("fsync", errno, Transfer::kWrite);
-    return 0;
+uint16_t NoRoom(int error) {
+    SetImageFailure(WriteFailure(error), Image.path);
+    return kShortWrite;
 }
 
 // No one can start a file that is open for writing: from here the copy is
-// held open for reading only, still locked against every other run.
+// held open for reading only, still held against every other run.
 uint16_t KeepReadOnly(Replacement* r) {
     char link[32];
     FormatDescriptorPath(link, r->fd);
     r->readFd = SysOpen(link, O_RDONLY | O_CLOEXEC, 0);
     if (r->readFd < 0)
         return FailOnCall("open", errno);
-    // Locks of one file's two descriptions exclude each other: the write lock
-    // becomes a read lock first, and the read-only one takes another.
-    LockWhole(r->fd, F_RDLCK);
-    LockWhole(r->readFd, F_RDLCK);
+    // Both descriptions hold it shared, so the copy is held throughout.
+    HoldShared(r->readFd);
     SysClose(r->fd);
     r->fd = -1;
     return 0;
 }
 
-uint16_t NameCompleteCopy(Replacement* r) {
+// One replacement at a time: its copy, and what the image's status was.
+Replacement Copy;
+struct stat ImageStatus;
+// The leftover the tidying looks at, open for reading only.
+int LeftoverFd = -1;
+
+} // namespace
+
+uint16_t ImageStepFail(ImageFailure reason, bool atCopysName, uint16_t result) {
+    return Fail(reason, atCopysName ? TemporaryPath : Image.path, result);
+}
+
+uint16_t ImageStepBegin(uint64_t* size) {
     uint16_t result;
-    if (CountFileOperation("image-link", TemporaryPath, &result))
-        return Fail(kImageRefused, Image.path, result);
-    return r->named ? 0 : NameCopy(r);
+    if (CountFileOperation("image-read", Image.path, &result))
+        return Fail(ImageFailure::kRefused, Image.path, result);
+    if (SysFstat(Image.fd, &ImageStatus) != 0)
+        return FailOnCall("fstat", errno);
+    if (ImageStatus.st_size < 0)
+        return Fail(ImageFailure::kRefused, Image.path, kDosAccessDenied);
+    *size = static_cast<uint64_t>(ImageStatus.st_size);
+    Copy = Replacement{-1, -1, false, false, false, {}};
+    MakeCopyName(ImageName(), strlen(ImageName()), Copy.name);
+    NamePaths(Copy);
+    return 0;
+}
+
+// The one name a run gives its copy, and so the old image it swaps out. The
+// file is opened for reading only and never through a link.
+bool ImageStepNextLeftover(bool first, LeftoverFile* file) {
+    *file = LeftoverFile{};
+    file->copysName = true;
+    if (!first)
+        return false;
+    struct stat named, open;
+    if (SysFstatat(Image.directory, Copy.name, &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno != ENOENT;
+    if (!S_ISREG(named.st_mode))
+        return true;
+    LeftoverFd = SysOpenat(Image.directory, Copy.name,
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (LeftoverFd < 0)
+        return errno != ENOENT;
+    // Where the name changed hands meanwhile, it is looked at again.
+    if (SysFstat(LeftoverFd, &open) != 0 || !S_ISREG(open.st_mode) || !SameFile(named, open))
+        return true;
+    file->regular = true;
+    file->held = ClaimFile(LeftoverFd) == Claim::kHeld;
+    file->isImage = open.st_dev == Image.device && open.st_ino == Image.inode;
+    mode_t mode = open.st_mode & 07777;
+    file->runsKind = (open.st_uid == ImageStatus.st_uid || open.st_uid == geteuid()) &&
+                     (mode == kCopyMode || mode == (ImageStatus.st_mode & 07777));
+    file->size = static_cast<uint64_t>(open.st_size);
+    return true;
+}
+
+bool ImageStepReadLeftover(uint64_t offset, void* buffer, uint32_t size) {
+    return LeftoverFd >= 0 &&
+           ReadExactly(LeftoverFd, static_cast<uint8_t*>(buffer), size, static_cast<off_t>(offset));
+}
+
+bool ImageStepReadImage(uint64_t offset, void* buffer, uint32_t size) {
+    return ReadExactly(Image.fd, static_cast<uint8_t*>(buffer), size, static_cast<off_t>(offset));
+}
+
+// Only this run holds the file now (ClaimFile), so only it removes the name,
+// and only while the name still holds that file.
+void ImageStepRemoveLeftover() {
+    if (LeftoverFd >= 0 && NameHolds(Copy.name, LeftoverFd))
+        SysUnlinkat(Image.directory, Copy.name, 0);
+}
+
+void ImageStepCloseLeftover() {
+    if (LeftoverFd >= 0)
+        SysClose(LeftoverFd);
+    LeftoverFd = -1;
+}
+
+// The copy is made without a name, so that a run killed while it writes
+// leaves nothing at all. Where the file system makes no file without a name
+// (kernels before 3.11, NFS, CIFS, most FUSE ones, vfat), or a sandbox refuses
+// O_TMPFILE, the copy is made under its name at once, held at once, and holds
+// the name while it is written. (A run killed in the instant between the
+// create and the hold leaves an empty file of a copy's mode, which a later run
+// removes.) Any other error of the unnamed copy the named one meets as well,
+// and reports.
+uint16_t ImageStepCreateCopy(int attempt) {
+    uint16_t result;
+    if (attempt == 0) {
+        if (CountFileOperation("image-create", DirectoryPath, &result))
+            return Fail(ImageFailure::kRefused, Image.path, result);
+        Copy.fd = SysOpenat(Image.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, kCopyMode);
+        if (Copy.fd >= 0) {
+            Copy.unnamedCopy = true;
+            HoldShared(Copy.fd);
+            return 0;
+        }
+    }
+    int fd = SysOpenat(Image.directory, Copy.name,
+                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kCopyMode);
+    if (fd < 0)
+        return errno == EEXIST ? kImageNameTaken : FailOnCall("openat", errno);
+    // A run that tidied it away in the instant before it was held (it was
+    // empty and no one's) leaves the name free again.
+    if (!HoldShared(fd) || !NameHolds(Copy.name, fd)) {
+        SysClose(fd);
+        return kImageNameTaken;
+    }
+    Copy.fd = fd;
+    Copy.named = true;
+    return 0;
+}
+
+uint16_t ImageStepBeginWriting() {
+    uint16_t result;
+    if (CountFileOperation("image-write", Image.path, &result))
+        return Fail(ImageFailure::kRefused, Image.path, result);
+    return 0;
+}
+
+// By the kernel, which touches none of this process's memory. The plan copies
+// through memory where the kernel cannot: kernels before 4.5 have no
+// copy_file_range, file systems such as NFS before 4.2, CIFS and some FUSE
+// ones refuse it or copy nothing (reading then tells whether the image has
+// really ended), and seccomp profiles older than the call refuse it with EPERM.
+uint16_t ImageStepCopyInSystem(uint64_t offset, uint64_t end, uint64_t* moved) {
+    *moved = 0;
+    if (Copy.kernelCopyLacking)
+        return 0;
+    off_t from = static_cast<off_t>(offset);
+    for (;;) {
+        ssize_t n =
+            SysCopyFileRange(Image.fd, &from, Copy.fd, nullptr, static_cast<size_t>(end - offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n > 0) {
+            *moved = static_cast<uint64_t>(n);
+            return 0;
+        }
+        if (n == 0 || NotHere(errno)) {
+            Copy.kernelCopyLacking = true;
+            return 0;
+        }
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+            return NoRoom(errno);
+        return FailOnCall("copy_file_range", errno, Transfer::kWrite);
+    }
+}
+
+uint16_t ImageStepReadForCopy(uint64_t offset, void* buffer, uint32_t size) {
+    return ReadImageBlock(static_cast<off_t>(offset), static_cast<uint8_t*>(buffer), size);
+}
+
+uint16_t ImageStepWriteCopy(const void* bytes, uint32_t count) {
+    uint32_t done = 0;
+    if (HostWrite(HostFile{Copy.fd}, bytes, count, &done) != 0)
+        return FailOnCall("write", errno, Transfer::kWrite);
+    return done < count ? NoRoom(errno) : 0;
+}
+
+uint16_t ImageStepCopyTraits() {
+    return CopyImageAccess(Image.fd, Copy.fd, ImageStatus);
+}
+
+uint16_t ImageStepSyncCopy() {
+    uint16_t result;
+    if (CountFileOperation("image-sync", Image.path, &result))
+        return Fail(ImageFailure::kRefused, Image.path, result);
+    if (SysFsync(Copy.fd) != 0)
+        return FailOnCall("fsync", errno, Transfer::kWrite);
+    return KeepReadOnly(&Copy);
+}
+
+uint16_t ImageStepNameCopy(int attempt) {
+    uint16_t result;
+    if (attempt == 0 && CountFileOperation("image-link", TemporaryPath, &result))
+        return Fail(ImageFailure::kRefused, Image.path, result);
+    if (Copy.named)
+        return 0;
+    if (LinkUnnamedCopy(Copy) != 0)
+        return errno == EEXIST ? kImageNameTaken : FailOnCall("linkat", errno);
+    Copy.named = true;
+    return 0;
 }
 
 // The copy takes the image's place only where that place still holds the
@@ -444,12 +409,16 @@ uint16_t NameCompleteCopy(Replacement* r) {
 // cannot swap names (kernels before 3.15, NFS, CIFS, most FUSE ones) or a
 // seccomp profile older than renameat2 refuses it is the copy renamed over the
 // image, right after the check: the one way those have.
-uint16_t PutInPlace(Replacement* r) {
+uint16_t ImageStepSwap() {
+    Replacement* r = &Copy;
     uint16_t result;
     if (CountFileOperation("image-rename", Image.path, &result))
-        return Fail(kImageRefused, Image.path, result);
+        return Fail(ImageFailure::kRefused, Image.path, result);
     if (!NameHoldsImage(ImageName()))
-        return Fail(kImageReplaced, Image.path, kDosAccessDenied);
+        return Fail(ImageFailure::kReplaced, Image.path, kDosAccessDenied);
+    // Once swapped out of its place the old image is still this run's: its
+    // hold tells every other run so, also where no one runs it.
+    HoldShared(Image.fd);
     if (SysRenameat2(Image.directory, r->name, Image.directory, ImageName(), kRenameExchange) !=
         0) {
         if (!NotHere(errno))
@@ -461,30 +430,16 @@ uint16_t PutInPlace(Replacement* r) {
     }
     if (!NameHoldsImage(r->name)) {
         SysRenameat2(Image.directory, r->name, Image.directory, ImageName(), kRenameExchange);
-        return Fail(kImageReplaced, Image.path, kDosAccessDenied);
+        return Fail(ImageFailure::kReplaced, Image.path, kDosAccessDenied);
     }
-    // The old image, which this run still holds locked, or runs.
+    // The old image, which this run still holds, or runs.
     SysUnlinkat(Image.directory, r->name, 0);
     r->named = false;
     return 0;
 }
 
-// The new image is in its place: what fails here leaves it there, and says so.
-uint16_t SyncDirectory() {
-    uint16_t result;
-    if (CountFileOperation("image-syncdir", DirectoryPath, &result))
-        return Fail(kImageStoredNotDurable, Image.path, result);
-    // A directory opened only as a place, or one that cannot be synced, has
-    // nothing more to make durable.
-    if (SysFsync(Image.directory) == 0 || errno == EINVAL || errno == EBADF)
-        return 0;
-    int error = errno;
-    SetImageCallFailure(kImageStoredNotDurable, "fsync", error, Image.path);
-    return DosResultFromErrno(error, Transfer::kWrite);
-}
-
-// A copy that did not take the image's place leaves nothing behind.
-void Discard(Replacement* r) {
+void ImageStepDiscardCopy() {
+    Replacement* r = &Copy;
     int fd = r->readFd >= 0 ? r->readFd : r->fd;
     if (r->named && fd >= 0 && NameHolds(r->name, fd))
         SysUnlinkat(Image.directory, r->name, 0);
@@ -492,66 +447,46 @@ void Discard(Replacement* r) {
         SysClose(r->fd);
     if (r->readFd >= 0)
         SysClose(r->readFd);
+    r->fd = r->readFd = -1;
 }
 
 // From here the copy is the running image, and the handle reads it.
-void TakeCopyAsImage(Replacement* r, uint32_t position, const uint8_t* bytes, uint32_t count) {
+void ImageStepTakeCopy(uint32_t position, const uint8_t* bytes, uint32_t count) {
     struct stat now;
-    if (SysFstat(r->readFd, &now) == 0) {
+    if (SysFstat(Copy.readFd, &now) == 0) {
         Image.device = now.st_dev;
         Image.inode = now.st_ino;
     }
     SysClose(Image.fd);
-    Image.fd = r->readFd;
-    r->readFd = -1;
+    Image.fd = Copy.readFd;
+    Copy.readFd = -1;
     for (uint32_t i = 0; i < count; i++)
         if (position + i < Image.headLength)
             Image.head[position + i] = bytes[i];
 }
 
+// The new image is in its place: what fails here leaves it there, and says so.
+uint16_t ImageStepSyncFolder() {
+    uint16_t result;
+    if (CountFileOperation("image-syncdir", DirectoryPath, &result))
+        return Fail(ImageFailure::kStoredNotDurable, Image.path, result);
+    // A directory opened only as a place, or one that cannot be synced, has
+    // nothing more to make durable.
+    if (SysFsync(Image.directory) == 0 || errno == EINVAL || errno == EBADF)
+        return 0;
+    int error = errno;
+    SetImageCallFailure(ImageFailure::kStoredNotDurable, "fsync", error, Image.path);
+    return DosResultFromErrno(error, Transfer::kWrite);
+}
+
+namespace {
+
 uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
     *done = 0;
     if (!Image.known)
-        return Fail(kImageNotIdentified, Image.path, kDosAccessDenied);
+        return Fail(ImageFailure::kNotIdentified, Image.path, kDosAccessDenied);
     ClearImageFailure();
-    uint16_t result;
-    if (CountFileOperation("image-read", Image.path, &result))
-        return Fail(kImageRefused, Image.path, result);
-    struct stat st;
-    if (SysFstat(Image.fd, &st) != 0)
-        return FailOnCall("fstat", errno);
-    // Only bytes of the image are rewritten; it never grows.
-    uint64_t end = static_cast<uint64_t>(position) + count;
-    if (st.st_size < 0 || end > static_cast<uint64_t>(st.st_size))
-        return Fail(kImageRefused, Image.path, kDosAccessDenied);
-    // Once swapped out of its place the old image is still this run's: its
-    // lock tells every other run so, also where no one runs it.
-    LockWhole(Image.fd, F_RDLCK);
-
-    Replacement r = {position, count, st.st_size, -1, -1, false, false, false, {}};
-    MakeTemporaryName(ImageName(), r.name);
-    NamePaths(r);
-    bool shortWrite = false;
-    result = CreateCopy(&r);
-    if (result == 0)
-        result = CopyPatched(st.st_size, &r, position, bytes, count, &shortWrite);
-    if (result == 0 && !shortWrite)
-        result = CopyImageAccess(Image.fd, r.fd, st);
-    if (result == 0 && !shortWrite)
-        result = SyncCopy(&r);
-    if (result == 0 && !shortWrite)
-        result = KeepReadOnly(&r);
-    if (result == 0 && !shortWrite)
-        result = NameCompleteCopy(&r);
-    if (result == 0 && !shortWrite)
-        result = PutInPlace(&r);
-    if (result != 0 || shortWrite) {
-        Discard(&r);
-        return result;
-    }
-    TakeCopyAsImage(&r, position, bytes, count);
-    *done = count;
-    return SyncDirectory();
+    return ReplaceImageByPlan(position, bytes, count, done);
 }
 
 } // namespace

@@ -38,8 +38,9 @@ bool StartsWith(const char* text, const char* lead) {
 
 ImageFailure LostFor(const char* name) {
     if (strcmp(name, kCapabilities) == 0)
-        return kImageCapabilitiesLost;
-    return StartsWith(name, kAclPrefix) ? kImageAccessListLost : kImageAttributesLost;
+        return ImageFailure::kCapabilitiesLost;
+    return StartsWith(name, kAclPrefix) ? ImageFailure::kAccessListLost
+                                        : ImageFailure::kAttributesLost;
 }
 
 // The names of fd's attributes, each ending in a zero byte; a file system
@@ -76,7 +77,7 @@ uint16_t CopyAttribute(int image, int copy, const char* name) {
 uint16_t CopyAttributes(int image, int copy, const char* names, ssize_t length) {
     ssize_t copyLength = ListAttributes(copy, CopyNames);
     if (copyLength < 0)
-        return FailOnCall(kImageAttributesLost, "flistxattr", errno);
+        return FailOnCall(ImageFailure::kAttributesLost, "flistxattr", errno);
     for (const char* p = CopyNames; p < CopyNames + copyLength; p += strlen(p) + 1)
         if (!Listed(names, length, p) && SysFremovexattr(copy, p) != 0 && errno != ENODATA)
             return FailOnCall(LostFor(p), "fremovexattr", errno);
@@ -94,7 +95,7 @@ uint16_t CopyAttributes(int image, int copy, const char* names, ssize_t length) 
 uint16_t CopyOwner(int copy, const struct stat& st) {
     uint16_t result;
     if (CountFileOperation("image-chown", Image.path, &result)) {
-        SetImageFailure(kImageOwnerLost, Image.path);
+        SetImageFailure(ImageFailure::kOwnerLost, Image.path);
         return result;
     }
     if (SysFchown(copy, st.st_uid, st.st_gid) == 0)
@@ -103,19 +104,19 @@ uint16_t CopyOwner(int copy, const struct stat& st) {
     struct stat now;
     if (SysFstat(copy, &now) == 0 && now.st_uid == st.st_uid && now.st_gid == st.st_gid)
         return 0;
-    SetImageFailure(kImageOwnerLost, Image.path);
+    SetImageFailure(ImageFailure::kOwnerLost, Image.path);
     return DosResultFromErrno(error);
 }
 
 uint16_t CopyMode(int copy, const struct stat& st) {
     uint16_t result;
     if (CountFileOperation("image-chmod", Image.path, &result)) {
-        SetImageFailure(kImageRefused, Image.path);
+        SetImageFailure(ImageFailure::kRefused, Image.path);
         return result;
     }
     if (SysFchmod(copy, st.st_mode & 07777) == 0)
         return 0;
-    return FailOnCall(kImageCallFailed, "fchmod", errno);
+    return FailOnCall(ImageFailure::kCallFailed, "fchmod", errno);
 }
 
 } // namespace
@@ -126,7 +127,7 @@ uint16_t CopyImageAccess(int image, int copy, const struct stat& st) {
         return result;
     ssize_t length = ListAttributes(image, ImageNames);
     if (length < 0)
-        return FailOnCall(kImageAttributesLost, "flistxattr", errno);
+        return FailOnCall(ImageFailure::kAttributesLost, "flistxattr", errno);
     result = CopyAttributes(image, copy, ImageNames, length);
     if (result == 0)
         result = CopyMode(copy, st);

@@ -6,7 +6,7 @@
 #include "runtime/textstream.h"
 
 int main(int argc, char** argv) {
-    StartMachine(argc, argv);
+    StartPosixProgram(argc, argv);
     SetEndReporter(ReportEndOnStandardError);
     SetImageBreakReporter(ReportBreakAfterLine);
     BindStdOutputToDos();

@@ -154,7 +154,7 @@ void IdentifyRunningImage() {
         CloseIfOpen(&fd);
     }
     if (!Image.known)
-        SetImageFailure(kImageNotIdentified, Image.path);
+        SetImageFailure(ImageFailure::kNotIdentified, Image.path);
 }
 
 bool IdentifyImageFile(const char* path) {
@@ -169,7 +169,7 @@ bool IdentifyImageFile(const char* path) {
     else
         CloseIfOpen(&fd);
     if (!Image.known)
-        SetImageFailure(kImageNotIdentified, Image.path);
+        SetImageFailure(ImageFailure::kNotIdentified, Image.path);
     return Image.known;
 }
 
@@ -188,7 +188,7 @@ bool HostIsOwnImage(const HostFileId& id) {
 
 uint16_t HostCheckImageWritable() {
     if (!Image.known) {
-        SetImageFailure(kImageNotIdentified, Image.path);
+        SetImageFailure(ImageFailure::kNotIdentified, Image.path);
         return kDosAccessDenied;
     }
     ClearImageFailure();
@@ -197,7 +197,7 @@ uint16_t HostCheckImageWritable() {
     struct stat st;
     if (SysFstatat(Image.directory, ImageName(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !SameFile(st, Image.device, Image.inode)) {
-        SetImageFailure(kImageReplaced, Image.path);
+        SetImageFailure(ImageFailure::kReplaced, Image.path);
         return kDosAccessDenied;
     }
     // The image is never opened for writing (a running executable cannot be);
@@ -208,7 +208,7 @@ uint16_t HostCheckImageWritable() {
     else if (SysFaccessat(Image.directory, ImageName(), W_OK, AT_EACCESS) != 0)
         result = DosResultFromErrno(errno);
     if (result != 0)
-        SetImageFailure(kImageReadOnly, Image.path);
+        SetImageFailure(ImageFailure::kReadOnly, Image.path);
     return result;
 }
 

@@ -8,9 +8,9 @@
 
 extern char** environ;
 
-void StartMachine(int argc, char** argv) {
+void StartPosixProgram(int argc, char** argv) {
     UseProgramArguments(argc, argv);
     UseProgramEnvironment(environ);
-    StartMachine();
+    StartEmulatedPc();
     SetFullPathFinder(FindFullHostPath);
 }

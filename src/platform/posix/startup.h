@@ -2,5 +2,5 @@
 #pragma once
 
 // Keeps the arguments and the environment for the PC, then builds it
-// (StartMachine() of pc/startup.h).
-void StartMachine(int argc, char** argv);
+// (StartEmulatedPc of pc/startup.h).
+void StartPosixProgram(int argc, char** argv);

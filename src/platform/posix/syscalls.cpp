@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 
@@ -166,5 +167,6 @@ SyscallEntry Syscalls[kSyscallCount] = {
     ROTLINE_SYSCALL("capget", PosixCapget),
     ROTLINE_SYSCALL("capset", PosixCapset),
     ROTLINE_SYSCALL("getcwd", PosixGetcwd),
+    ROTLINE_SYSCALL("flock", flock),
 };
 static_assert(sizeof Syscalls / sizeof Syscalls[0] == kSyscallCount);

@@ -54,6 +54,7 @@ enum SyscallId : int {
     kSysCapget,
     kSysCapset,
     kSysGetcwd,
+    kSysFlock,
     kSyscallCount
 };
 
@@ -210,4 +211,9 @@ inline int SysCapset(SysCapHeader* header, const SysCapData* data) {
 }
 inline char* SysGetcwd(char* buffer, size_t size) {
     return SyscallOf<char* (*)(char*, size_t)>(kSysGetcwd)(buffer, size);
+}
+// flock(2): a whole-file lock of the open file description, which, unlike a
+// record lock, a descriptor open for reading alone can hold exclusively.
+inline int SysFlock(int fd, int operation) {
+    return SyscallOf<int (*)(int, int)>(kSysFlock)(fd, operation);
 }

@@ -79,6 +79,6 @@ HostErrorGloss HostGlossOfError(uint32_t error) {
     return HostErrorGloss::kNone;
 }
 
-bool HostIsWindows() {
-    return false;
+HostDialect HostWordsDialect() {
+    return HostDialect::kPosix;
 }

@@ -59,4 +59,9 @@ void HostWriteTestFile(const char* path, const void* bytes, uint32_t count, bool
 // The run halts where it is until the test lets it go on (POSIX: SIGSTOP,
 // then SIGCONT).
 void HostPauseRun();
+// One system call of the host's table failing while the running image is
+// replaced (ROTLINE_HOST_FAULT): "name:error", the call as the table names it
+// and the error it gives then (GetLastError's on Windows). False where the
+// host has no such call to fail this way.
+bool HostSetTestFault(const char* setting);
 #endif

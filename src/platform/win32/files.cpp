@@ -1,3 +1,4 @@
+#include "platform/win32/syscalls.h"
 #include "platform/win32/winhost.h"
 
 namespace {
@@ -6,12 +7,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 uint16_t LastResult() {
     return DosResultFromWindows(GetLastError());
-}
-
-// A handle for asking about a file or directory only, links followed.
-HANDLE OpenForInfo(const wchar_t* path) {
-    return CreateFileW(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                       nullptr);
 }
 
 OVERLAPPED At(uint64_t offset) {
@@ -89,6 +84,11 @@ bool HostStandardFileClosed(uint8_t) {
     return false;
 }
 
+HANDLE OpenForInfo(const wchar_t* path) {
+    return WinCreateFile(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+}
+
 HostFile HostStandardFile(uint8_t which) {
     static const DWORD kStandard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
     return FileOf(GetStdHandle(kStandard[which > 2 ? 2 : which]));
@@ -129,7 +129,7 @@ uint16_t HostDescribeFile(HostFile file, HostFileInfo* info) {
         return 0;
     }
     BY_HANDLE_FILE_INFORMATION about;
-    if (!GetFileInformationByHandle(HandleOf(file), &about))
+    if (!WinGetFileInformationByHandle(HandleOf(file), &about))
         return LastResult();
     info->kind = (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? HostKind::kDirectory
                                                                           : HostKind::kRegular;
@@ -171,8 +171,8 @@ uint16_t HostOpen(const HostPath& path, HostAccess access, HostFile* file) {
         return kDosPathNotFound;
     static const DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
     // Not inherited (no security attributes), and a directory is refused (no backup semantics).
-    HANDLE handle = CreateFileW(wide, kAccess[static_cast<uint8_t>(access)], kShareAll, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = WinCreateFile(wide, kAccess[static_cast<uint8_t>(access)], kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return LastResult();
     *file = FileOf(handle);
@@ -186,7 +186,7 @@ uint16_t HostClose(HostFile file) {
 uint16_t HostRead(HostFile file, void* buffer, uint32_t count, uint32_t* done) {
     DWORD got = 0;
     *done = 0;
-    if (!ReadFile(HandleOf(file), buffer, count, &got, nullptr)) {
+    if (!WinReadFile(HandleOf(file), buffer, count, &got, nullptr)) {
         DWORD error = GetLastError();
         // The writer of a pipe has gone: its end, as on a file.
         if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
@@ -204,7 +204,7 @@ uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* 
     uint32_t total = 0;
     while (total < count) {
         DWORD put = 0;
-        if (!WriteFile(HandleOf(file), bytes + total, count - total, &put, nullptr)) {
+        if (!WinWriteFile(HandleOf(file), bytes + total, count - total, &put, nullptr)) {
             DWORD error = GetLastError();
             *done = total;
             // A full disk is a short write to DOS, not an error; its reason is
@@ -231,23 +231,23 @@ uint16_t HostSeek(HostFile file, int64_t offset, bool fromCurrent, uint64_t* pos
     return 0;
 }
 
-uint16_t HostFlush(HostFile file) {
-    return FlushFileBuffers(HandleOf(file)) ? 0 : LastResult();
+uint16_t HostSync(HostFile file) {
+    return WinFlushFileBuffers(HandleOf(file)) ? 0 : LastResult();
 }
 
 uint16_t HostLockRange(HostFile file, uint64_t offset, uint64_t length, bool shared) {
     OVERLAPPED at = At(offset);
     DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
-    if (LockFileEx(HandleOf(file), flags, 0, static_cast<DWORD>(length),
-                   static_cast<DWORD>(length >> 32), &at))
+    if (WinLockFileEx(HandleOf(file), flags, 0, static_cast<DWORD>(length),
+                      static_cast<DWORD>(length >> 32), &at))
         return 0;
     return LastResult();
 }
 
 uint16_t HostUnlockRange(HostFile file, uint64_t offset, uint64_t length) {
     OVERLAPPED at = At(offset);
-    if (UnlockFileEx(HandleOf(file), 0, static_cast<DWORD>(length),
-                     static_cast<DWORD>(length >> 32), &at))
+    if (WinUnlockFileEx(HandleOf(file), 0, static_cast<DWORD>(length),
+                        static_cast<DWORD>(length >> 32), &at))
         return 0;
     return LastResult();
 }

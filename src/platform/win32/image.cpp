@@ -1,25 +1,27 @@
+#include "platform/hosted/imagereplacement.h"
+#include "platform/hosted/imagesteps.h"
+#include "platform/hosted/leftovernames.h"
 #include "platform/hosted/imagefailure.h"
 #include "platform/testing/hooks.h"
+#include "platform/win32/syscalls.h"
 #include "platform/win32/winhost.h"
 
 // ntdll's, on every Windows since NT: 0 (STATUS_SUCCESS) where both views map one file.
 extern "C" LONG NTAPI NtAreMappedFilesTheSame(PVOID mappedAsImage, PVOID mappedAsFile);
 
 // A running image cannot be written, nor deleted, but it can be renamed. The
-// replacement is written beside it under a hidden name, the running image is
-// renamed aside and the copy takes the name. Both hidden names are kBesideMark,
-// eight hexadecimal digits and a suffix, so that a later run finds what an
-// earlier one left. Every live run holds a shared lock on a byte far beyond any
-// data of its image and of its copy: a file of those names that no one holds so,
-// and whose bytes are this program's, is a leftover of a run that is gone.
+// replacement is written beside it under the copy's name (hosted/leftovernames.h),
+// the running image is renamed aside under a name of its own and the copy
+// takes the image's name. Every live run holds a shared lock on a byte far
+// beyond any data of its image and of its copy: a file of those names that no
+// one holds so is a leftover of a run that is gone, where the plan finds it one.
 
 namespace {
 
-constexpr wchar_t kBesideMark[] = L".~rotline-";
-constexpr uint32_t kBesideMarkLength = sizeof kBesideMark / sizeof kBesideMark[0] - 1;
-constexpr uint32_t kTagLength = 8;
 // A live run holds this byte of its image and its copy locked, far beyond any byte of data.
 constexpr uint64_t kAliveByte = 1ull << 62;
+// A run holds this byte of the image locked while it holds the image's place.
+constexpr uint64_t kPlaceByte = kAliveByte + 1;
 // How long a run waits for another that holds the image's place while it
 // checks and moves: a few renames.
 constexpr int kPlaceAttempts = 100;
@@ -41,26 +43,28 @@ OwnImage Image;
 wchar_t Scratch[kWideMax];
 wchar_t Aside[kWideMax];
 wchar_t CopyPath[kWideMax];
+wchar_t Opened[kWideMax];
+// The loaded headers are compared with the file's through this block.
 uint8_t Block[65536];
-uint8_t OtherBlock[65536];
 
-// In UTF-8, whatever the console's code page: the line goes to a log or a pipe
-// as often as to a console, and the path needs no form in the OEM code page.
 uint16_t Fail(ImageFailure reason, uint16_t result) {
+    // In UTF-8, whatever the console's code page: the line goes to a log or a
+    // pipe as often as to a console, and the path needs no form in the OEM one.
     SetImageFailure(reason, Image.reportPath);
     return result;
 }
 
 uint16_t FailOnError(DWORD error) {
     uint16_t result = DosResultFromWindows(error);
-    return Fail(result == kDosAccessDenied ? kImageFolderReadOnly : kImageRefused, result);
+    return Fail(result == kDosAccessDenied ? ImageFailure::kFolderReadOnly : ImageFailure::kRefused,
+                result);
 }
 
 // The final path of an open file: links resolved, without the \\?\ prefix the
 // system puts in front (\\?\UNC\server\share becomes \\server\share).
 bool FinalPath(HANDLE handle, wchar_t* path) {
-    DWORD length = GetFinalPathNameByHandleW(handle, path, kWideMax - 1,
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    DWORD length = WinGetFinalPathNameByHandle(handle, path, kWideMax - 1,
+                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0 || length >= kWideMax - 1)
         return false;
     uint32_t skip = 0;
@@ -76,47 +80,43 @@ bool FinalPath(HANDLE handle, wchar_t* path) {
     return true;
 }
 
-// The image's directory, a separator, the mark and tail, into name; false
-// when it would not fit.
-bool BesideName(const wchar_t* image, const wchar_t* tail, wchar_t* name) {
-    uint32_t at = DirectoryLength(image);
-    uint32_t tailLength = 0;
-    while (tail[tailLength] != 0)
-        tailLength++;
-    if (at + 1 + kBesideMarkLength + tailLength + 1 > kWideMax)
+// The image's directory, a separator and name (zero-terminated) into path;
+// false when it would not fit.
+bool PathBeside(const wchar_t* name, wchar_t* path) {
+    uint32_t at = DirectoryLength(Image.path);
+    uint32_t length = 0;
+    while (name[length] != 0)
+        length++;
+    if (at + 1 + length + 1 > kWideMax)
         return false;
     for (uint32_t i = 0; i < at; i++)
-        name[i] = image[i];
-    name[at++] = L'\\';
-    for (uint32_t i = 0; i < kBesideMarkLength; i++)
-        name[at++] = kBesideMark[i];
-    for (uint32_t i = 0; i <= tailLength; i++)
-        name[at++] = tail[i];
+        path[i] = Image.path[i];
+    path[at++] = L'\\';
+    for (uint32_t i = 0; i <= length; i++)
+        path[at++] = name[i];
     return true;
 }
 
-// A name of its own for every call in every process, as far as names tell:
-// eight hexadecimal digits and the suffix.
-bool TaggedBesideName(const wchar_t* image, const wchar_t* suffix, wchar_t* name) {
+// The image's own name, and its length.
+const wchar_t* ImageName(size_t* length) {
+    const wchar_t* name = Image.path + DirectoryLength(Image.path) + 1;
+    *length = 0;
+    while (name[*length] != 0)
+        (*length)++;
+    return name;
+}
+
+// An aside name of its own for every call in every process, as far as names tell.
+bool MakeAsidePath(wchar_t* path) {
     static uint32_t calls = 0;
     calls++;
     uint32_t tag = GetCurrentProcessId() * 2654435761u ^ static_cast<uint32_t>(GetTickCount64()) ^
                    calls * 40503u;
-    wchar_t tail[16];
-    for (int i = 7; i >= 0; i--) {
-        tail[i] = L"0123456789abcdef"[tag & 0xF];
-        tag >>= 4;
-    }
-    int i = 0;
-    for (; suffix[i] != 0 && i < 7; i++)
-        tail[8 + i] = suffix[i];
-    tail[8 + i] = 0;
-    return BesideName(image, tail, name);
-}
-
-HANDLE OpenForInfo(const wchar_t* path) {
-    return CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    size_t length = 0;
+    const wchar_t* image = ImageName(&length);
+    wchar_t name[kLeftoverNameMax + 1];
+    MakeAsideName(image, length, tag, name);
+    return PathBeside(name, path);
 }
 
 uint16_t ReadAt(HANDLE file, uint64_t position, void* buffer, uint32_t count, uint32_t* done) {
@@ -125,7 +125,7 @@ uint16_t ReadAt(HANDLE file, uint64_t position, void* buffer, uint32_t count, ui
     at.OffsetHigh = static_cast<DWORD>(position >> 32);
     DWORD got = 0;
     *done = 0;
-    if (!ReadFile(file, buffer, count, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
+    if (!WinReadFile(file, buffer, count, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
         return DosResultFromWindows(GetLastError());
     *done = got;
     return 0;
@@ -188,8 +188,8 @@ bool Rename(HANDLE file, const wchar_t* to) {
     rename->FileNameLength = length * sizeof(wchar_t);
     for (uint32_t i = 0; i <= length; i++)
         rename->FileName[i] = to[i];
-    return SetFileInformationByHandle(file, FileRenameInfo, rename,
-                                      sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t)) != 0;
+    return WinSetFileInformationByHandle(file, FileRenameInfo, rename,
+                                         sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t)) != 0;
 }
 
 // Removed where the system lets the file go: at once with POSIX semantics
@@ -201,138 +201,43 @@ bool MarkForDeletion(HANDLE file) {
     } posix = {0x1 | 0x2}; // FILE_DISPOSITION_INFO_EX: delete, POSIX semantics
     constexpr FILE_INFO_BY_HANDLE_CLASS kDispositionInfoEx =
         static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
-    if (SetFileInformationByHandle(file, kDispositionInfoEx, &posix, sizeof posix))
+    if (WinSetFileInformationByHandle(file, kDispositionInfoEx, &posix, sizeof posix))
         return true;
     FILE_DISPOSITION_INFO classic = {TRUE};
-    return SetFileInformationByHandle(file, FileDispositionInfo, &classic, sizeof classic) != 0;
+    return WinSetFileInformationByHandle(file, FileDispositionInfo, &classic, sizeof classic) != 0;
 }
 
 bool HoldAlive(HANDLE file) {
     OVERLAPPED alive = {};
     alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
-    return LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &alive);
+    return WinLockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &alive);
 }
 
-// A name kBesideMark, eight lower-case hexadecimal digits, ".tmp" or ".old":
-// the only names a run gives what it puts beside the image.
-bool IsBesideName(const wchar_t* name) {
-    for (uint32_t i = 0; i < kBesideMarkLength; i++)
-        if (name[i] != kBesideMark[i])
-            return false;
-    const wchar_t* tag = name + kBesideMarkLength;
-    for (uint32_t i = 0; i < kTagLength; i++)
-        if (!((tag[i] >= L'0' && tag[i] <= L'9') || (tag[i] >= L'a' && tag[i] <= L'f')))
-            return false;
-    const wchar_t* suffix = tag + kTagLength;
-    auto is = [suffix](const wchar_t* wanted) {
-        for (uint32_t i = 0;; i++) {
-            if (suffix[i] != wanted[i])
-                return false;
-            if (wanted[i] == 0)
-                return true;
-        }
-    };
-    return is(L".tmp") || is(L".old");
+// Whether the open file is the directory entry at path itself, not a file a
+// link there leads to: Wine follows a POSIX symbolic link as if it were the
+// file, and reports no reparse point for it.
+bool OpenedAt(HANDLE file, const wchar_t* path) {
+    return FinalPath(file, Opened) &&
+           CompareStringOrdinal(Opened, -1, path, -1, TRUE) == CSTR_EQUAL;
 }
 
-// Whether a file holds this program's bytes, but for the count bytes at
-// position (where each copy keeps what it stores), up to its own end: a whole
-// image of it, or the start of one a run was writing when it was killed.
-bool HoldsOwnBytes(HANDLE file, uint32_t position, uint32_t count) {
-    HostFileInfo info, own;
-    if (HostDescribeFile(FileOf(file), &info) != 0 || info.kind != HostKind::kRegular ||
-        HostDescribeFile(FileOf(Image.file), &own) != 0 || info.size > own.size)
-        return false;
-    uint64_t end = static_cast<uint64_t>(position) + count;
-    for (uint64_t offset = 0; offset < info.size;) {
-        uint32_t block = info.size - offset < sizeof Block
-                             ? static_cast<uint32_t>(info.size - offset)
-                             : static_cast<uint32_t>(sizeof Block);
-        uint32_t got = 0, otherGot = 0;
-        if (ReadAt(Image.file, offset, Block, block, &got) != 0 || got != block ||
-            ReadAt(file, offset, OtherBlock, block, &otherGot) != 0 || otherGot != block)
-            return false;
-        for (uint32_t i = 0; i < block; i++)
-            if (Block[i] != OtherBlock[i] && (offset + i < position || offset + i >= end))
-                return false;
-        offset += block;
+// A read-only file cannot be marked for deletion: the attribute goes first.
+void MarkLeftoverForDeletion(HANDLE file) {
+    FILE_BASIC_INFO basic;
+    if (WinGetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        if (basic.FileAttributes == 0)
+            basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        WinSetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
     }
-    return true;
-}
-
-// What earlier runs left, and only that: a file of the names runs give, that
-// no live run holds (see kAliveByte), holding this program's bytes. Anything
-// else beside the image is someone else's and stays.
-void TidyBesideImage(uint32_t position, uint32_t count) {
-    if (!BesideName(Image.path, L"*", Scratch))
-        return;
-    uint32_t nameAt = DirectoryLength(Scratch) + 1;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(Scratch, &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
-                0 ||
-            !IsBesideName(found.cFileName))
-            continue;
-        uint32_t i = 0;
-        for (; found.cFileName[i] != 0 && nameAt + i + 1 < kWideMax; i++)
-            Scratch[nameAt + i] = found.cFileName[i];
-        Scratch[nameAt + i] = 0;
-        HANDLE file = CreateFileW(Scratch, GENERIC_READ | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            continue;
-        OVERLAPPED alive = {};
-        alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
-        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                       &alive)) {
-            if (HoldsOwnBytes(file, position, count))
-                MarkForDeletion(file);
-            UnlockFileEx(file, 0, 1, 0, &alive);
-        }
-        CloseHandle(file);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
-// The image's bytes into the copy, count bytes at position taken from bytes.
-uint16_t CopyPatched(HANDLE copy, uint64_t size, uint32_t position, const uint8_t* bytes,
-                     uint32_t count, bool* diskFull) {
-    uint64_t end = static_cast<uint64_t>(position) + count;
-    for (uint64_t offset = 0; offset < size;) {
-        uint32_t block = size - offset < sizeof Block ? static_cast<uint32_t>(size - offset)
-                                                      : static_cast<uint32_t>(sizeof Block);
-        uint32_t got = 0;
-        uint16_t result = ReadAt(Image.file, offset, Block, block, &got);
-        if (result != 0)
-            return Fail(kImageRefused, result);
-        // The image changed size under us: nothing consistent to patch.
-        if (got != block)
-            return Fail(kImageRefused, kDosReadFault);
-        for (uint64_t at = position > offset ? position : offset; at < end && at < offset + block;
-             at++)
-            Block[at - offset] = bytes[at - position];
-        uint32_t put = 0;
-        result = HostWrite(FileOf(copy), Block, block, &put);
-        if (result != 0)
-            return Fail(kImageRefused, result);
-        if (put != block) {
-            *diskFull = true;
-            SetImageFailure(kImageDiskFull, Image.reportPath);
-            return 0;
-        }
-        offset += block;
-    }
-    return 0;
+    MarkForDeletion(file);
 }
 
 uint16_t GiveTraits(HANDLE copy) {
     BY_HANDLE_FILE_INFORMATION about;
-    if (!GetFileInformationByHandle(Image.file, &about))
-        return Fail(kImageRefused, DosResultFromWindows(GetLastError()));
+    if (!WinGetFileInformationByHandle(Image.file, &about))
+        return Fail(ImageFailure::kRefused, DosResultFromWindows(GetLastError()));
     FILE_BASIC_INFO basic = {};
     // Those a program's file can be given (a read-only image is never
     // replaced); zero would leave the copy's as they are: hidden.
@@ -340,8 +245,8 @@ uint16_t GiveTraits(HANDLE copy) {
                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     DWORD given = about.dwFileAttributes & kGiven;
     basic.FileAttributes = given != 0 ? given : FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic))
-        return Fail(kImageRefused, DosResultFromWindows(GetLastError()));
+    if (!WinSetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic))
+        return Fail(ImageFailure::kRefused, DosResultFromWindows(GetLastError()));
     return 0;
 }
 
@@ -350,7 +255,7 @@ uint16_t GiveTraits(HANDLE copy) {
 bool Refused(const char* step, uint16_t* result) {
     if (!CountFileOperation(step, Image.narrowPath.text, result))
         return false;
-    Fail(kImageRefused, *result);
+    Fail(ImageFailure::kRefused, *result);
     return true;
 }
 
@@ -358,21 +263,49 @@ bool Refused(const char* step, uint16_t* result) {
 // with no one who asks for that right too (no FILE_SHARE_DELETE): while one run
 // holds it, no other run can move it, nor hold it, and so none can check it and
 // replace it at the same time. Another run holding it is waited for briefly.
+// Whether the image's path still names this run's image.
+bool PlaceHoldsImage() {
+    HANDLE there = OpenForInfo(Image.path);
+    HostFileInfo placed;
+    bool holds = there != INVALID_HANDLE_VALUE && HostDescribeFile(FileOf(there), &placed) == 0 &&
+                 HostIsOwnImage(placed.id);
+    if (there != INVALID_HANDLE_VALUE)
+        CloseHandle(there);
+    return holds;
+}
+
 uint16_t HoldPlace(HANDLE* held) {
+    OVERLAPPED place = {};
+    place.Offset = static_cast<DWORD>(kPlaceByte);
+    place.OffsetHigh = static_cast<DWORD>(kPlaceByte >> 32);
     for (int attempt = 0;; attempt++) {
-        *held = CreateFileW(Image.path, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-        if (*held != INVALID_HANDLE_VALUE)
+        *held = WinCreateFile(Image.path, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+        if (*held != INVALID_HANDLE_VALUE) {
+            WinLockFileEx(*held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                          &place);
             return 0;
+        }
         DWORD error = GetLastError();
         // Nothing there: another run is just moving its copy in.
         if (error == ERROR_FILE_NOT_FOUND)
-            return Fail(kImageReplaced, kDosAccessDenied);
+            return Fail(ImageFailure::kReplaced, kDosAccessDenied);
         if (error != ERROR_SHARING_VIOLATION)
             return FailOnError(error);
-        if (attempt + 1 == kPlaceAttempts)
-            return Fail(kImageBusy, kDosAccessDenied);
-        Sleep(kPlaceWaitMilliseconds);
+        if (attempt + 1 < kPlaceAttempts) {
+            Sleep(kPlaceWaitMilliseconds);
+            continue;
+        }
+        // Kept off so long: by a run that holds the place (its place byte is
+        // locked), or by another program that opened the file without letting
+        // it be moved (a viewer, a backup agent, a shell's type).
+        if (!PlaceHoldsImage())
+            return Fail(ImageFailure::kReplaced, kDosAccessDenied);
+        if (!WinLockFileEx(Image.file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                           &place))
+            return Fail(ImageFailure::kBusy, kDosAccessDenied);
+        WinUnlockFileEx(Image.file, 0, 1, 0, &place);
+        return Fail(ImageFailure::kHeldByOtherProgram, kDosSharingViolation);
     }
 }
 
@@ -381,10 +314,10 @@ uint16_t HoldPlace(HANDLE* held) {
 // holds this run's image until the copy is in, so that of the runs of one image
 // exactly one replaces it and each other one finds it replaced. On failure the
 // image goes back where it was.
-uint16_t PutInPlace(HANDLE reading) {
+uint16_t PutInPlace() {
     uint16_t result;
-    if (!TaggedBesideName(Image.path, L".old", Aside))
-        return Fail(kImageRefused, kDosPathNotFound);
+    if (!MakeAsidePath(Aside))
+        return Fail(ImageFailure::kRefused, kDosPathNotFound);
     if (Refused("image-aside", &result))
         return result;
     HANDLE held = INVALID_HANDLE_VALUE;
@@ -395,7 +328,8 @@ uint16_t PutInPlace(HANDLE reading) {
     result = HostDescribeFile(FileOf(held), &placed);
     if (result != 0 || !HostIsOwnImage(placed.id)) {
         CloseHandle(held);
-        return result != 0 ? Fail(kImageRefused, result) : Fail(kImageReplaced, kDosAccessDenied);
+        return result != 0 ? Fail(ImageFailure::kRefused, result)
+                           : Fail(ImageFailure::kReplaced, kDosAccessDenied);
     }
     if (!Rename(held, Aside)) {
         DWORD error = GetLastError();
@@ -403,128 +337,308 @@ uint16_t PutInPlace(HANDLE reading) {
         return FailOnError(error);
     }
     bool refused = Refused("image-rename", &result);
-    if (refused || !MoveFileExW(CopyPath, Image.path, MOVEFILE_WRITE_THROUGH)) {
+    if (refused || !WinMoveFileEx(CopyPath, Image.path, MOVEFILE_WRITE_THROUGH)) {
         DWORD error = refused ? ERROR_SUCCESS : GetLastError();
         Rename(held, Image.path);
         CloseHandle(held);
         if (refused)
             return result;
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-            return Fail(kImageReplaced, kDosAccessDenied);
+            return Fail(ImageFailure::kReplaced, kDosAccessDenied);
         return FailOnError(error);
     }
-    DWORD attributes = GetFileAttributesW(Aside);
+    DWORD attributes = WinGetFileAttributes(Aside);
     if (attributes != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesW(Aside, attributes | FILE_ATTRIBUTE_HIDDEN);
+        WinSetFileAttributes(Aside, attributes | FILE_ATTRIBUTE_HIDDEN);
     MarkForDeletion(held);
     CloseHandle(held);
-    CloseHandle(Image.file);
-    Image.file = reading;
-    HostFileInfo info;
-    if (HostDescribeFile(FileOf(reading), &info) == 0)
-        Image.id = info.id;
     return 0;
 }
 
-// The copy, hidden under a name of its own that no other file has, locked
-// alive to every other run.
-uint16_t CreateCopy(HANDLE* writing) {
-    uint16_t result;
-    if (Refused("image-create", &result))
-        return result;
-    for (int attempt = 0; attempt < 16; attempt++) {
-        if (!TaggedBesideName(Image.path, L".tmp", CopyPath))
-            return Fail(kImageRefused, kDosPathNotFound);
-        // Not shared with any deleter: another run's clean-up cannot take
-        // it even before its byte is locked, while it is still empty.
-        *writing = CreateFileW(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-        if (*writing != INVALID_HANDLE_VALUE) {
-            HoldAlive(*writing);
-            return 0;
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS)
-            return FailOnError(GetLastError());
+// One replacement at a time: its copy, open for writing until it is on the
+// disk, then for reading only; and the leftover the tidying looks at.
+HANDLE Writing = INVALID_HANDLE_VALUE;
+HANDLE Reading = INVALID_HANDLE_VALUE;
+HANDLE Leftover = INVALID_HANDLE_VALUE;
+bool LeftoverLocked = false;
+HANDLE Search = INVALID_HANDLE_VALUE;
+uint32_t SearchNameAt = 0;
+// Where the tidying is: at the copy's name, then at the images moved aside.
+bool AtCopysName = false;
+
+HANDLE OpenLeftover(const wchar_t* path) {
+    return WinCreateFile(path, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+OVERLAPPED AliveByte() {
+    OVERLAPPED alive = {};
+    alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
+    return alive;
+}
+
+bool ReadExactly(HANDLE file, uint64_t offset, void* buffer, uint32_t size) {
+    uint32_t got = 0;
+    return ReadAt(file, offset, buffer, size, &got) == 0 && got == size;
+}
+
+// The next image moved aside, as the folder's own entry.
+bool OpenNextAside(bool first) {
+    WIN32_FIND_DATAW found;
+    size_t length = 0;
+    const wchar_t* image = ImageName(&length);
+    if (first) {
+        // ".~NAME.*.old": the aside names with any tag.
+        wchar_t pattern[kLeftoverNameMax + 1];
+        size_t total = MakeAsideName(image, length, 0, pattern);
+        size_t tagAt = total - 4 - kLeftoverTagLength;
+        pattern[tagAt] = L'*';
+        for (size_t i = tagAt + kLeftoverTagLength; i <= total; i++)
+            pattern[i - kLeftoverTagLength + 1] = pattern[i];
+        if (!PathBeside(pattern, Scratch))
+            return false;
+        SearchNameAt = DirectoryLength(Scratch) + 1;
+        Search = WinFindFirstFile(Scratch, &found);
+        if (Search == INVALID_HANDLE_VALUE)
+            return false;
+    } else if (!WinFindNextFile(Search, &found)) {
+        FindClose(Search);
+        Search = INVALID_HANDLE_VALUE;
+        return false;
     }
-    return Fail(kImageBusy, kDosAccessDenied);
+    for (;;) {
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+                0 &&
+            IsAsideName(image, length, found.cFileName)) {
+            uint32_t i = 0;
+            for (; found.cFileName[i] != 0 && SearchNameAt + i + 1 < kWideMax; i++)
+                Scratch[SearchNameAt + i] = found.cFileName[i];
+            Scratch[SearchNameAt + i] = 0;
+            Leftover = OpenLeftover(Scratch);
+            if (Leftover != INVALID_HANDLE_VALUE && OpenedAt(Leftover, Scratch))
+                return true;
+            if (Leftover != INVALID_HANDLE_VALUE)
+                CloseHandle(Leftover);
+            Leftover = INVALID_HANDLE_VALUE;
+        }
+        if (!WinFindNextFile(Search, &found)) {
+            FindClose(Search);
+            Search = INVALID_HANDLE_VALUE;
+            return false;
+        }
+    }
 }
 
-// The patched copy whole, with the image's attributes, and on the disk.
-uint16_t WriteCopy(HANDLE writing, uint64_t size, uint32_t position, const uint8_t* bytes,
-                   uint32_t count, bool* diskFull) {
-    uint16_t result;
-    if (Refused("image-write", &result))
-        return result;
-    result = CopyPatched(writing, size, position, bytes, count, diskFull);
-    if (result != 0 || *diskFull)
-        return result;
-    if (Refused("image-attributes", &result))
-        return result;
-    result = GiveTraits(writing);
-    if (result != 0)
-        return result;
-    if (Refused("image-sync", &result))
-        return result;
-    return FlushFileBuffers(writing) ? 0 : FailOnError(GetLastError());
+} // namespace
+
+uint16_t ImageStepFail(ImageFailure reason, bool, uint16_t result) {
+    return Fail(reason, result);
 }
 
-uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
+uint16_t ImageStepBegin(uint64_t* size) {
     uint16_t result;
     if (Refused("image-read", &result))
         return result;
     HostFileInfo info;
     result = HostDescribeFile(FileOf(Image.file), &info);
     if (result != 0)
-        return Fail(kImageRefused, result);
-    // Only bytes of the image are rewritten; it never grows.
-    if (static_cast<uint64_t>(position) + count > info.size)
-        return Fail(kImageRefused, kDosAccessDenied);
-    TidyBesideImage(position, count);
+        return Fail(ImageFailure::kRefused, result);
+    *size = info.size;
+    Writing = Reading = INVALID_HANDLE_VALUE;
+    size_t length = 0;
+    const wchar_t* image = ImageName(&length);
+    wchar_t name[kLeftoverNameMax + 1];
+    MakeCopyName(image, length, name);
+    return PathBeside(name, CopyPath) ? 0 : Fail(ImageFailure::kRefused, kDosPathNotFound);
+}
 
-    HANDLE writing = INVALID_HANDLE_VALUE;
-    result = CreateCopy(&writing);
-    if (result != 0)
-        return result;
-    bool diskFull = false;
-    result = WriteCopy(writing, info.size, position, bytes, count, &diskFull);
-    // No one could start a program held open for writing: from here the copy
-    // is held for reading only, still alive to other runs.
-    HANDLE reading = INVALID_HANDLE_VALUE;
-    if (result == 0 && !diskFull) {
-        reading = CreateFileW(CopyPath, GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-        if (reading == INVALID_HANDLE_VALUE)
-            result = FailOnError(GetLastError());
-    }
-    if (reading != INVALID_HANDLE_VALUE) {
-        HoldAlive(reading);
-        CloseHandle(writing);
-        writing = INVALID_HANDLE_VALUE;
-        result = PutInPlace(reading);
-    }
-    if (result != 0 || diskFull) {
-        // A copy that did not take the image's place leaves nothing behind.
-        if (writing != INVALID_HANDLE_VALUE) {
-            MarkForDeletion(writing);
-            CloseHandle(writing);
+// The copy's one name first, then each image moved aside: a live run's file
+// is one the tidying cannot lock at its alive byte, or cannot open at all (a
+// copy being written is shared with no one who would delete it).
+bool ImageStepNextLeftover(bool first, LeftoverFile* file) {
+    *file = LeftoverFile{};
+    Leftover = INVALID_HANDLE_VALUE;
+    if (first) {
+        AtCopysName = true;
+        Leftover = OpenLeftover(CopyPath);
+        DWORD error = Leftover == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (Leftover != INVALID_HANDLE_VALUE && !OpenedAt(Leftover, CopyPath)) {
+            CloseHandle(Leftover);
+            Leftover = INVALID_HANDLE_VALUE;
         }
-        if (reading != INVALID_HANDLE_VALUE) {
-            HANDLE deleting = ReOpenFile(reading, DELETE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-            if (deleting != INVALID_HANDLE_VALUE) {
-                MarkForDeletion(deleting);
-                CloseHandle(deleting);
-            }
-            CloseHandle(reading);
+        if (Leftover == INVALID_HANDLE_VALUE && error != ERROR_FILE_NOT_FOUND) {
+            file->copysName = true;
+            file->held = error == ERROR_SHARING_VIOLATION;
+            file->regular = file->held;
+            return true;
         }
-        return result;
     }
-    *done = count;
+    if (Leftover == INVALID_HANDLE_VALUE) {
+        bool firstAside = AtCopysName;
+        AtCopysName = false;
+        if (!OpenNextAside(firstAside))
+            return false;
+    }
+    file->copysName = AtCopysName;
+    OVERLAPPED alive = AliveByte();
+    LeftoverLocked = WinLockFileEx(Leftover, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                                   1, 0, &alive) != 0;
+    HostFileInfo info;
+    file->held = !LeftoverLocked;
+    file->regular =
+        HostDescribeFile(FileOf(Leftover), &info) == 0 && info.kind == HostKind::kRegular;
+    file->isImage = file->regular && HostIsOwnImage(info.id);
+    file->runsKind = true;
+    file->size = info.size;
+    return true;
+}
+
+bool ImageStepReadLeftover(uint64_t offset, void* buffer, uint32_t size) {
+    return ReadExactly(Leftover, offset, buffer, size);
+}
+
+bool ImageStepReadImage(uint64_t offset, void* buffer, uint32_t size) {
+    return ReadExactly(Image.file, offset, buffer, size);
+}
+
+void ImageStepRemoveLeftover() {
+    MarkLeftoverForDeletion(Leftover);
+}
+
+void ImageStepCloseLeftover() {
+    if (Leftover == INVALID_HANDLE_VALUE)
+        return;
+    if (LeftoverLocked) {
+        OVERLAPPED alive = AliveByte();
+        WinUnlockFileEx(Leftover, 0, 1, 0, &alive);
+    }
+    LeftoverLocked = false;
+    CloseHandle(Leftover);
+    Leftover = INVALID_HANDLE_VALUE;
+}
+
+// The copy, hidden, locked alive to every other run, under the copy's name
+// where no other file has it.
+uint16_t ImageStepCreateCopy(int attempt) {
+    uint16_t result;
+    if (attempt == 0 && Refused("image-create", &result))
+        return result;
+    // Not shared with any deleter: another run's clean-up cannot take it even
+    // before its byte is locked, while it is still empty.
+    Writing = WinCreateFile(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (Writing != INVALID_HANDLE_VALUE) {
+        HoldAlive(Writing);
+        return 0;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+        return kImageNameTaken;
+    return FailOnError(error);
+}
+
+uint16_t ImageStepBeginWriting() {
+    uint16_t result;
+    return Refused("image-write", &result) ? result : 0;
+}
+
+// Windows has no copy between two files in the kernel that keeps to a range.
+uint16_t ImageStepCopyInSystem(uint64_t, uint64_t, uint64_t* moved) {
+    *moved = 0;
     return 0;
 }
 
-} // namespace
+uint16_t ImageStepReadForCopy(uint64_t offset, void* buffer, uint32_t size) {
+    uint32_t got = 0;
+    uint16_t result = ReadAt(Image.file, offset, buffer, size, &got);
+    if (result != 0)
+        return Fail(ImageFailure::kRefused, result);
+    // The image changed size under us: nothing consistent to patch.
+    return got == size ? 0 : Fail(ImageFailure::kRefused, kDosReadFault);
+}
+
+uint16_t ImageStepWriteCopy(const void* bytes, uint32_t count) {
+    uint32_t put = 0;
+    uint16_t result = HostWrite(FileOf(Writing), bytes, count, &put);
+    if (result != 0)
+        return Fail(ImageFailure::kRefused, result);
+    return put == count ? 0 : Fail(ImageFailure::kDiskFull, kShortWrite);
+}
+
+uint16_t ImageStepCopyTraits() {
+    uint16_t result;
+    if (Refused("image-attributes", &result))
+        return result;
+    return GiveTraits(Writing);
+}
+
+// No one could start a program held open for writing: from here the copy is
+// held for reading only, still alive to other runs.
+uint16_t ImageStepSyncCopy() {
+    uint16_t result;
+    if (Refused("image-sync", &result))
+        return result;
+    if (!WinFlushFileBuffers(Writing))
+        return FailOnError(GetLastError());
+    Reading = WinCreateFile(CopyPath, GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+    if (Reading == INVALID_HANDLE_VALUE)
+        return FailOnError(GetLastError());
+    HoldAlive(Reading);
+    CloseHandle(Writing);
+    Writing = INVALID_HANDLE_VALUE;
+    return 0;
+}
+
+// The copy has its own name from the start.
+uint16_t ImageStepNameCopy(int) {
+    return 0;
+}
+
+uint16_t ImageStepSwap() {
+    return PutInPlace();
+}
+
+// A copy that did not take the image's place leaves nothing behind: where it
+// could not be marked for deletion, it goes by its name once closed (no one
+// else opens a copy under a run's own name).
+void ImageStepDiscardCopy() {
+    bool marked = false;
+    if (Writing != INVALID_HANDLE_VALUE) {
+        marked = MarkForDeletion(Writing);
+        CloseHandle(Writing);
+    }
+    if (Reading != INVALID_HANDLE_VALUE) {
+        HANDLE deleting = WinReOpenFile(Reading, DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+        if (deleting != INVALID_HANDLE_VALUE) {
+            marked = MarkForDeletion(deleting);
+            CloseHandle(deleting);
+        }
+        CloseHandle(Reading);
+    }
+    if ((Writing != INVALID_HANDLE_VALUE || Reading != INVALID_HANDLE_VALUE) && !marked)
+        WinDeleteFile(CopyPath);
+    Writing = Reading = INVALID_HANDLE_VALUE;
+}
+
+void ImageStepTakeCopy(uint32_t, const uint8_t*, uint32_t) {
+    CloseHandle(Image.file);
+    Image.file = Reading;
+    Reading = INVALID_HANDLE_VALUE;
+    HostFileInfo info;
+    if (HostDescribeFile(FileOf(Image.file), &info) == 0)
+        Image.id = info.id;
+}
+
+// A move with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
+uint16_t ImageStepSyncFolder() {
+    return 0;
+}
+
+namespace {} // namespace
 
 bool HostFindOwnImage() {
     if (Image.known)
@@ -534,13 +648,13 @@ bool HostFindOwnImage() {
     Image.narrowPath.text[0] = 0;
     Image.narrowPath.length = 0;
     Image.reportPath[0] = 0;
-    SetImageFailure(kImageNotIdentified, Image.reportPath);
+    SetImageFailure(ImageFailure::kNotIdentified, Image.reportPath);
     DWORD length = GetModuleFileNameW(nullptr, Scratch, kWideMax);
     if (length == 0 || length >= kWideMax)
         return false;
     HANDLE file =
-        CreateFileW(Scratch, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+        WinCreateFile(Scratch, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     HostFileInfo info;
@@ -554,7 +668,7 @@ bool HostFindOwnImage() {
     // (a process created suspended): headers alike, but not this process's file.
     if (!LoadedFrom(file)) {
         CloseHandle(file);
-        SetImageFailure(kImageReplaced, Image.reportPath);
+        SetImageFailure(ImageFailure::kReplaced, Image.reportPath);
         return false;
     }
     uint32_t narrowLength = 0;
@@ -575,22 +689,16 @@ bool HostIsOwnImage(const HostFileId& id) {
 
 uint16_t HostCheckImageWritable() {
     if (!Image.known)
-        return Fail(kImageNotIdentified, kDosAccessDenied);
+        return Fail(ImageFailure::kNotIdentified, kDosAccessDenied);
     ClearImageFailure();
     HostFileInfo info;
     uint16_t result = HostDescribeFile(FileOf(Image.file), &info);
     if (result != 0)
-        return Fail(kImageRefused, result);
+        return Fail(ImageFailure::kRefused, result);
     if (info.readOnly)
-        return Fail(kImageReadOnly, kDosAccessDenied);
+        return Fail(ImageFailure::kReadOnly, kDosAccessDenied);
     // The place must still hold the image: another run may have put its copy there.
-    HANDLE there = OpenForInfo(Image.path);
-    HostFileInfo placed;
-    bool holds = there != INVALID_HANDLE_VALUE && HostDescribeFile(FileOf(there), &placed) == 0 &&
-                 HostIsOwnImage(placed.id);
-    if (there != INVALID_HANDLE_VALUE)
-        CloseHandle(there);
-    return holds ? 0 : Fail(kImageReplaced, kDosAccessDenied);
+    return PlaceHoldsImage() ? 0 : Fail(ImageFailure::kReplaced, kDosAccessDenied);
 }
 
 uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t* done) {
@@ -600,13 +708,21 @@ uint16_t HostReadImage(uint32_t position, void* buffer, uint32_t count, uint32_t
     return ReadAt(Image.file, position, buffer, count, done);
 }
 
+static bool Replacing = false;
+
+bool ReplacingImage() {
+    return Replacing;
+}
+
 uint16_t HostReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, uint32_t* done) {
     *done = 0;
     if (!Image.known)
-        return Fail(kImageNotIdentified, kDosAccessDenied);
+        return Fail(ImageFailure::kNotIdentified, kDosAccessDenied);
     ClearImageFailure();
     HoldBreaks();
-    uint16_t result = ReplaceImage(position, bytes, count, done);
+    Replacing = true;
+    uint16_t result = ReplaceImageByPlan(position, bytes, count, done);
+    Replacing = false;
     ReleaseBreaks();
     return result;
 }

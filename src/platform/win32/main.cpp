@@ -7,7 +7,7 @@
 #include "runtime/textstream.h"
 
 extern "C" [[noreturn]] void StartWindowsProgram() {
-    StartMachine();
+    StartEmulatedPc();
     SetEndReporter(ReportEndOnStandardError);
     BindStdOutputToDos();
     RotlineMain();

@@ -19,6 +19,10 @@ bool WidenPath(const HostPath& path, wchar_t* wide);
 // bytes would not fit.
 bool NarrowText(const wchar_t* wide, int count, char* bytes, uint32_t capacity, uint32_t* length);
 
+// A handle for asking about a file or directory only, links followed, shared
+// with every other opener.
+HANDLE OpenForInfo(const wchar_t* path);
+
 // The DOS result for a Windows error, which is kept as the host's last
 // (HostTakeError).
 uint16_t DosResultFromWindows(DWORD error);
@@ -34,6 +38,8 @@ inline HostFile FileOf(HANDLE handle) {
 // While held, a break waits (the replacement of the image holds it).
 void HoldBreaks();
 void ReleaseBreaks();
+// Whether the running image is being replaced just now.
+bool ReplacingImage();
 
 // The part of a path up to its last separator, without it; 0 for none.
 uint32_t DirectoryLength(const wchar_t* path);

@@ -57,6 +57,6 @@ void HostSpellPath(const char* dosPath, HostPath* path) {
     path->length = static_cast<uint16_t>(n - 1);
 }
 
-bool HostIsWindows() {
-    return true;
+HostDialect HostWordsDialect() {
+    return HostDialect::kWindows;
 }

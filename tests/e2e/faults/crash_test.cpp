@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 
 #include "e2e/faults/fault_place.h"
@@ -98,6 +99,67 @@ TEST(Crash, KilledBeforeEachOperation) {
         RunResult next = place.Run();
         EXPECT_EQ(next.exitCode, 0) << next.out;
         EXPECT_EQ(SlotText(place.Target()), stored ? "gamma" : "beta");
+        EXPECT_EQ(WordAt(place.ExeBytes(), TestBuildIndex().offset), stored ? 4 : 3);
+        EXPECT_EQ(Leftovers(place).size(), 0u) << "the next run left a file behind";
+    }
+}
+
+// A FUSE mount of a scratch directory (bindfs), for a file system that makes
+// no file without a name, as NFS and CIFS make none: there the copy has its
+// name from the moment it is made. Unmounted at the end.
+class BindMount {
+  public:
+    BindMount() {
+        if (access("/usr/bin/bindfs", X_OK) != 0 || access("/dev/fuse", R_OK | W_OK) != 0) {
+            why = "no bindfs or no /dev/fuse here";
+            return;
+        }
+        path = mountPoint_.path();
+        mounted = RunCommand("/usr/bin/bindfs " + source_.path() + " " + path) == 0;
+        if (!mounted)
+            why = "bindfs could not mount here";
+    }
+    ~BindMount() {
+        if (mounted)
+            RunCommand("fusermount -u " + path);
+    }
+    bool mounted = false;
+    std::string path, why;
+
+  private:
+    static int RunCommand(const std::string& command) {
+        return std::system((command + " >/dev/null 2>&1").c_str());
+    }
+    ScratchDir source_, mountPoint_;
+};
+
+// Where copies are made under their name (no O_TMPFILE), a run killed before
+// any of its operations, even right after the copy was made and before a byte
+// of it was written, leaves at most that copy, which the next run removes: it
+// then ends as always.
+TEST(Crash, KilledBeforeEachOperationWhereCopiesAreNamedFromTheStart) {
+    ASSERT_TRUE(TestBuildIndex().found);
+    BindMount mount;
+    if (!mount.mounted)
+        GTEST_SKIP() << mount.why;
+    std::vector<TracedOperation> ops = TraceOfAWholeRun(kCrashList, mount.path + "/reference");
+    ASSERT_FALSE(HasFailure());
+    const size_t create = NumberOfFirst(ops, "image-create");
+    const size_t rename = NumberOfFirst(ops, "image-rename");
+    ASSERT_TRUE(create > 0 && rename > create);
+    for (size_t k = create; k <= rename + 1; k++) {
+        SCOPED_TRACE("killed before operation " + std::to_string(k) + " " + ops[k - 1].kind);
+        FaultPlace place(kCrashList, ROTLINE_BIN, mount.path + "/run" + std::to_string(k));
+        RunResult run = place.RunWith({{"ROTLINE_FAULT", std::to_string(k) + ":kill"}});
+        EXPECT_EQ(run.exitCode, 128 + SIGKILL) << run.out;
+        bool stored = k > rename;
+        std::string program = place.ExeBytes();
+        EXPECT_TRUE(program == (stored ? WithIndex(place.OriginalExe(), 3) : place.OriginalExe()))
+            << "index " << WordAt(program, TestBuildIndex().offset);
+        EXPECT_TRUE(OnlyTheNewCopy(Leftovers(place))) << Leftovers(place).size() << " files left";
+
+        RunResult next = place.Run();
+        EXPECT_EQ(next.exitCode, 0) << next.out;
         EXPECT_EQ(WordAt(place.ExeBytes(), TestBuildIndex().offset), stored ? 4 : 3);
         EXPECT_EQ(Leftovers(place).size(), 0u) << "the next run left a file behind";
     }

@@ -36,8 +36,10 @@ inline std::string FaultTarget() {
 
 class FaultPlace : public RunPlace {
   public:
-    explicit FaultPlace(const std::string& list, const std::string& program = ROTLINE_BIN)
-        : RunPlace(program, kSideBySide), target_(FaultTarget()) {
+    // at: as RunPlace takes it, a directory not there yet ("" for a scratch one).
+    explicit FaultPlace(const std::string& list, const std::string& program = ROTLINE_BIN,
+                        const std::string& at = "")
+        : RunPlace(program, kSideBySide, at), target_(FaultTarget()) {
         WriteList(list);
         WriteTarget(target_);
     }
@@ -57,8 +59,9 @@ inline const IndexPlace& TestBuildIndex() {
 
 // The file operations of one whole run over list, in a place of its own: the
 // numbers a test then makes fail, kills or stops the run at.
-inline std::vector<TracedOperation> TraceOfAWholeRun(const std::string& list) {
-    FaultPlace reference(list);
+inline std::vector<TracedOperation> TraceOfAWholeRun(const std::string& list,
+                                                     const std::string& at = "") {
+    FaultPlace reference(list, ROTLINE_BIN, at);
     RunResult run = reference.RunWith({{"ROTLINE_FAULT_TRACE", reference.TracePath()}});
     EXPECT_EQ(run.exitCode, 0) << run.out;
     return reference.Trace();

@@ -120,7 +120,7 @@ uint16_t Persist(unsigned next) {
 } // namespace
 
 int main(int argc, char** argv) {
-    StartMachine(argc, argv);
+    StartPosixProgram(argc, argv);
     Screen s = TheScreen();
     std::string what = FirstWord();
     if (what == "persist") {

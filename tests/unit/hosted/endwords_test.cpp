@@ -70,8 +70,8 @@ HostErrorGloss HostGlossOfError(uint32_t error) {
                              : HostErrorGloss::kNone;
 }
 
-bool HostIsWindows() {
-    return Host.windows;
+HostDialect HostWordsDialect() {
+    return Host.windows ? HostDialect::kWindows : HostDialect::kPosix;
 }
 
 // A DOS path spelled as the host would: under /run on POSIX, under R:\ on Windows.

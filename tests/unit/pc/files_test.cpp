@@ -241,3 +241,48 @@ TEST_F(DosFilesTest, EachFailureKeepsTheSystemsReasonForIt) {
         EXPECT_EQ(StandardOutputError(), static_cast<uint32_t>(c.error));
     }
 }
+
+// What a handle wrote is on the disk once it is closed, before the run goes on
+// (to store its position); a file only read costs no sync, and a failed sync
+// is the close's failure.
+TEST_F(DosFilesTest, AFileWrittenIsSyncedAtItsClose) {
+    static int sSyncs, sError;
+    sSyncs = 0;
+    sError = 0;
+    TestOverrideSyscall(
+        "fdatasync", +[](int fd) -> int {
+            sSyncs++;
+            if (sError == 0)
+                return fdatasync(fd);
+            errno = sError;
+            return -1;
+        });
+    const struct {
+        const char* what;
+        bool write;
+        int error;
+        uint16_t closed;
+        int syncs;
+    } cases[] = {
+        {"read only", false, 0, 0, 0},
+        {"written", true, 0, 0, 1},
+        {"written, the disk failing", true, EIO, 29, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sSyncs = 0;
+        sError = c.error;
+        uint16_t h = 0, done = 0;
+        char byte;
+        ASSERT_EQ(DosOpen(Dos("list.txt").c_str(), kOpenReadWriteDenyNone, &h), 0);
+        if (c.write) {
+            EXPECT_EQ(DosWrite(h, "w", 1, &done), 0);
+        } else {
+            EXPECT_EQ(DosRead(h, &byte, 1, &done), 0);
+        }
+        EXPECT_EQ(sSyncs, 0);
+        EXPECT_EQ(DosClose(h), c.closed);
+        EXPECT_EQ(sSyncs, c.syncs);
+    }
+    TestRestoreSyscalls();
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,7 +102,7 @@ TEST_F(ImageReplacementTest, AWriteReplacesTheImageWithOneThatDiffersInThoseByte
     EXPECT_NE(StatOf(image).st_ino, before);
     EXPECT_EQ(Mode(image), 0751u);
     EXPECT_TRUE(OnlyTheImage());
-    EXPECT_EQ(HostImageFailureReason(), kImageNoFailure);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kNone);
     // The handle goes on at the new image, after the bytes written.
     char buffer[4];
     uint16_t done = 0;
@@ -127,7 +128,7 @@ TEST_F(ImageReplacementTest, AnImageWithoutWriteBitsCannotBeOpenedForWriting) {
     chmod(image.c_str(), 0555);
     uint16_t h = 0;
     EXPECT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 5);
-    EXPECT_EQ(HostImageFailureReason(), kImageReadOnly);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kReadOnly);
     EXPECT_EQ(std::string(HostImageFailurePath()), image);
     EXPECT_EQ(DosOpen(kRunningImageDosPath, 0x01, &h), 5);
     ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadOnly, &h), 0);
@@ -154,7 +155,7 @@ TEST_F(ImageReplacementTest, WithoutARunningImageTheRecordedPathIsNoFile) {
     TestStartProgramFrom({}, {}, dir.file("missing"));
     uint16_t h = 0;
     EXPECT_EQ(DosOpen(kRunningImageDosPath, kOpenReadOnly, &h), 2);
-    EXPECT_EQ(HostImageFailureReason(), kImageNotIdentified);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kNotIdentified);
 }
 
 TEST_F(ImageReplacementTest, OnlyBytesOfTheImageAreRewritten) {
@@ -200,7 +201,7 @@ TEST_F(ImageReplacementTest, AFileThatTookThePlaceAtTheSwapGoesBack) {
         });
     EXPECT_EQ(PatchTwoBytes(10, "sw"), 5);
     TestRestoreSyscalls();
-    EXPECT_EQ(HostImageFailureReason(), kImageReplaced);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kReplaced);
     EXPECT_TRUE(ReadWholeFile(image) == Pattern(3000));
     EXPECT_TRUE(OnlyTheImage());
 }
@@ -262,7 +263,7 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
         return -1;
     };
     auto copiesNothing = +[](int, off_t*, int, off_t*, size_t) -> ssize_t { return 0; };
-    auto noLocks = +[](int, int, struct flock*) -> int {
+    auto noLocks = +[](int, int) -> int {
         errno = sError;
         return -1;
     };
@@ -292,7 +293,7 @@ TEST_F(ImageReplacementTest, WhereTheFileSystemLacksAMeansTheCopyStillGoesIn) {
          EACCES},
         {"the kernel's copy copies nothing", "copy_file_range",
          reinterpret_cast<SysFn>(copiesNothing), 0},
-        {"no locks", "fcntl", reinterpret_cast<SysFn>(noLocks), ENOLCK},
+        {"no locks", "flock", reinterpret_cast<SysFn>(noLocks), ENOLCK},
         {"no link by descriptor", "linkat", reinterpret_cast<SysFn>(noLinkByDescriptor), ENOENT},
     };
     for (const auto& c : cases) {
@@ -347,7 +348,7 @@ TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
         TestOverrideSyscall(c.call, c.stand);
         EXPECT_NE(PatchTwoBytes(10, "io"), 0);
         TestRestoreSyscalls();
-        EXPECT_EQ(HostImageFailureReason(), kImageCallFailed);
+        EXPECT_EQ(HostImageFailureReason(), ImageFailure::kCallFailed);
         EXPECT_STREQ(HostImageFailureCall(), c.call);
         EXPECT_EQ(HostImageFailureError(), static_cast<uint32_t>(c.error));
         EXPECT_TRUE(ReadWholeFile(image) == original);
@@ -356,50 +357,192 @@ TEST_F(ImageReplacementTest, AFailedCallIsNamedWithTheSystemsReason) {
     }
 }
 
-// What a killed run left under the copy's name (this program, but for the
-// bytes a run patches, whole or cut short) is removed; a live run's copy
-// (locked) is waited for and left alone; anything else there is not touched.
+// Each call of the replacement failing with each error a disk or the system
+// gives: the program stays whole and as it was, nothing is left beside it, and
+// the reason is the real one: no room (a full disk, a quota, a size limit) as
+// such, a read-only file system as a folder that cannot be written, anything
+// else as the call and the system's own error. (A failing fchown where the
+// copy's owner is the image's already is no failure: the copy goes in.)
+TEST_F(ImageReplacementTest, EachCallFailingWithEachErrorLeavesTheProgramAsItWas) {
+    static int sError;
+    static SysFn sRealOpenat;
+    auto fail1 = +[](int) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failMode = +[](int, mode_t) -> int {
+        errno = sError;
+        return -1;
+    };
+    // Only the copy's own openat: the leftover's is a read.
+    auto failCreate = +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
+        if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+            errno = sError;
+            return -1;
+        }
+        return reinterpret_cast<int (*)(int, const char*, int, mode_t)>(sRealOpenat)(dirfd, path,
+                                                                                     flags, mode);
+    };
+    auto failOpen = +[](const char*, int, mode_t) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failWrite = +[](int, const void*, size_t) -> ssize_t {
+        errno = sError;
+        return -1;
+    };
+    auto failCopy = +[](int, off_t*, int, off_t*, size_t) -> ssize_t {
+        errno = sError;
+        return -1;
+    };
+    auto failLink = +[](int, const char*, int, const char*, int) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failSwap = +[](int, const char*, int, const char*, unsigned) -> int {
+        errno = sError;
+        return -1;
+    };
+    auto failList = +[](int, char*, size_t) -> ssize_t {
+        errno = sError;
+        return -1;
+    };
+    const struct {
+        const char* call;
+        SysFn stand;
+        bool transfer; // moves the copy's bytes: no room there is a short write
+        // What a failure of a trait's call costs, told with the call and its
+        // error whatever the error; kNone for the calls told by their error.
+        ImageFailure lost;
+    } calls[] = {
+        {"openat", reinterpret_cast<SysFn>(+failCreate), false, ImageFailure::kNone},
+        {"copy_file_range", reinterpret_cast<SysFn>(+failCopy), true, ImageFailure::kNone},
+        {"write", reinterpret_cast<SysFn>(+failWrite), true, ImageFailure::kNone},
+        {"flistxattr", reinterpret_cast<SysFn>(+failList), false, ImageFailure::kAttributesLost},
+        {"fchmod", reinterpret_cast<SysFn>(+failMode), false, ImageFailure::kCallFailed},
+        {"fsync", reinterpret_cast<SysFn>(+fail1), false, ImageFailure::kNone},
+        {"open", reinterpret_cast<SysFn>(+failOpen), false, ImageFailure::kNone},
+        {"linkat", reinterpret_cast<SysFn>(+failLink), false, ImageFailure::kNone},
+        {"renameat2", reinterpret_cast<SysFn>(+failSwap), false, ImageFailure::kNone},
+    };
+    const struct {
+        int error;
+        ImageFailure noRoom; // where the call moves bytes, or makes the copy
+    } errors[] = {
+        {ENOSPC, ImageFailure::kDiskFull}, {EDQUOT, ImageFailure::kQuotaFull},
+        {EFBIG, ImageFailure::kSizeLimit}, {EAGAIN, ImageFailure::kNone},
+        {ETXTBSY, ImageFailure::kNone},    {EROFS, ImageFailure::kNone},
+    };
+    for (const auto& call : calls) {
+        for (const auto& e : errors) {
+            SCOPED_TRACE(std::string(call.call) + " " + strerror(e.error));
+            Start();
+            sError = e.error;
+            SysFn real = TestOverrideSyscall(call.call, call.stand);
+            if (strcmp(call.call, "openat") == 0)
+                sRealOpenat = real;
+            uint16_t h = 0, done = 9;
+            ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 0);
+            ASSERT_EQ(DosSeek(h, 1000), 0);
+            uint16_t result = DosWrite(h, "ef", 2, &done);
+            DosClose(h);
+            TestRestoreSyscalls();
+            EXPECT_TRUE(result != 0 || done == 0);
+            EXPECT_TRUE(ReadWholeFile(image) == original);
+            EXPECT_EQ(Mode(image), 0751u);
+            EXPECT_TRUE(OnlyTheImage());
+            ImageFailure reason = HostImageFailureReason();
+            if (call.lost != ImageFailure::kNone) {
+                EXPECT_EQ(reason, call.lost);
+                EXPECT_STREQ(HostImageFailureCall(), call.call);
+                EXPECT_EQ(HostImageFailureError(), static_cast<uint32_t>(e.error));
+            } else if (call.transfer && e.noRoom != ImageFailure::kNone) {
+                // A short write, as DOS reports one.
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(done, 0);
+                EXPECT_EQ(reason, e.noRoom);
+            } else if (e.noRoom != ImageFailure::kNone) {
+                EXPECT_EQ(reason, e.noRoom);
+            } else if (e.error == EROFS) {
+                EXPECT_EQ(reason, ImageFailure::kFolderReadOnly);
+            } else {
+                EXPECT_NE(reason, ImageFailure::kNone);
+                EXPECT_STREQ(HostImageFailureCall(), call.call);
+                EXPECT_EQ(HostImageFailureError(), static_cast<uint32_t>(e.error));
+            }
+        }
+    }
+}
+
+// What a killed run left under the copy's name (a file of a copy's mode and
+// owner, empty or this program but for the bytes a run patches, whole or cut
+// short; or the program itself) is removed; a live run's copy (held) is waited
+// for and left alone; anything else there is not touched, nor anything a link
+// there leads to.
 TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     const std::string name = dir.file(".~rotline.new");
+    ScratchDir elsewhere;
+    const std::string outside = elsewhere.file("rotline");
+    enum Make { kFile, kHardLinkOfImage, kSymlinkOutside };
     const struct {
         const char* what;
         std::string bytes;
+        mode_t mode;
+        Make make;
         bool removed;
     } leftovers[] = {
-        {"a dead run's whole copy", Expected(10, "zz"), true},
-        {"the old image a dead run swapped out", original, true},
-        {"a dead run's copy cut short", Expected(10, "zz").substr(0, 50000), true},
-        {"a user's file", "a user's own notes", false},
-        {"the program's headers alone", original.substr(0, 100), false},
-        {"the program with other bytes changed", Expected(12, "zz"), false},
-        {"the program with more behind it", original + "x", false},
+        {"a dead run's whole copy", Expected(10, "zz"), 0751, kFile, true},
+        {"a dead run's copy before its mode was set", Expected(10, "zz"), 0600, kFile, true},
+        {"the old image a dead run swapped out", original, 0751, kFile, true},
+        {"a dead run's copy cut short", Expected(10, "zz").substr(0, 50000), 0600, kFile, true},
+        {"an empty copy of a run killed as it made it", "", 0600, kFile, true},
+        {"the program itself, linked under the name", "", 0, kHardLinkOfImage, true},
+        {"an empty file of another mode", "", 0644, kFile, false},
+        {"the program, of another mode", original, 0644, kFile, false},
+        {"a user's file", "a user's own notes", 0600, kFile, false},
+        {"the program's headers alone", original.substr(0, 100), 0600, kFile, false},
+        {"the program with other bytes changed", Expected(12, "zz"), 0600, kFile, false},
+        {"the program with more behind it", original + "x", 0600, kFile, false},
+        {"a link to the program in another directory", original, 0600, kSymlinkOutside, false},
+        {"a link to an empty file in another directory", "", 0600, kSymlinkOutside, false},
     };
     for (const auto& c : leftovers) {
         SCOPED_TRACE(c.what);
         Start();
-        WriteWholeFile(name, c.bytes);
+        if (c.make == kHardLinkOfImage) {
+            ASSERT_EQ(link(image.c_str(), name.c_str()), 0);
+        } else {
+            const std::string& at = c.make == kSymlinkOutside ? outside : name;
+            WriteWholeFile(at, c.bytes);
+            chmod(at.c_str(), c.mode);
+            if (c.make == kSymlinkOutside) {
+                ASSERT_EQ(symlink(outside.c_str(), name.c_str()), 0);
+            }
+        }
         EXPECT_EQ(PatchTwoBytes(10, "d1"), c.removed ? 0 : 5);
         EXPECT_TRUE(ReadWholeFile(image) == (c.removed ? Expected(10, "d1") : original));
         if (c.removed) {
             EXPECT_TRUE(OnlyTheImage());
         } else {
-            EXPECT_EQ(HostImageFailureReason(), kImagePlaceTaken);
+            EXPECT_EQ(HostImageFailureReason(), ImageFailure::kPlaceTaken);
             EXPECT_TRUE(ReadWholeFile(name) == c.bytes);
         }
+        if (c.make == kSymlinkOutside) {
+            EXPECT_TRUE(ReadWholeFile(outside) == c.bytes);
+        }
         unlink(name.c_str());
+        unlink(outside.c_str());
     }
 
+    // A live run holds its copy through a descriptor for reading alone.
     Start();
     WriteWholeFile(name, "a live run's copy");
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t holder = fork();
     if (holder == 0) {
-        int fd = open(name.c_str(), O_RDWR);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        fcntl(fd, F_OFD_SETLK, &lock);
+        int fd = open(name.c_str(), O_RDONLY);
+        flock(fd, LOCK_SH);
         char c = 'x';
         ssize_t ignored = write(pipeFds[1], &c, 1);
         (void)ignored;
@@ -409,7 +552,7 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     char c = 0;
     ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
     EXPECT_EQ(PatchTwoBytes(10, "d2"), 5);
-    EXPECT_EQ(HostImageFailureReason(), kImageBusy);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kBusy);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
     close(pipeFds[0]);
@@ -421,11 +564,48 @@ TEST_F(ImageReplacementTest, TheCopysNameIsTakenOnlyFromADeadRun) {
     Start();
     ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
     EXPECT_EQ(PatchTwoBytes(10, "d3"), 5);
-    EXPECT_EQ(HostImageFailureReason(), kImagePlaceTaken);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kPlaceTaken);
     EXPECT_EQ(std::string(HostImageFailurePath()), name);
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(std::filesystem::is_directory(name));
     rmdir(name.c_str());
+}
+
+// A run that finds a copy under the name tests whether its run lives; if that
+// run swaps the copy in meanwhile, the program at the name still starts: the
+// test holds no descriptor open for writing, which would make it "busy".
+TEST_F(ImageReplacementTest, ACopyTestedByAWaitingRunCanStillBeStarted) {
+    static std::string sCopy, sStarted;
+    static int sStartedExit;
+    static SysFn sReal;
+    sCopy = dir.file(".~rotline.new");
+    sStarted = dir.file("started");
+    sStartedExit = -1;
+    WriteWholeFile(sCopy, ReadWholeFile("/bin/true"));
+    chmod(sCopy.c_str(), 0600);
+    sReal = TestOverrideSyscall(
+        "openat", +[](int dirfd, const char* path, int flags, mode_t mode) -> int {
+            int fd = reinterpret_cast<int (*)(int, const char*, int, mode_t)>(sReal)(dirfd, path,
+                                                                                     flags, mode);
+            if (fd >= 0 && sStartedExit < 0 && (flags & O_CREAT) == 0 &&
+                strcmp(path, ".~rotline.new") == 0) {
+                chmod(sCopy.c_str(), 0755);
+                rename(sCopy.c_str(), sStarted.c_str());
+                pid_t child = fork();
+                if (child == 0) {
+                    execl(sStarted.c_str(), "started", static_cast<char*>(nullptr));
+                    _exit(errno == ETXTBSY ? 126 : 127);
+                }
+                int status = 0;
+                waitpid(child, &status, 0);
+                sStartedExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            }
+            return fd;
+        });
+    PatchTwoBytes(10, "tb");
+    TestRestoreSyscalls();
+    EXPECT_EQ(sStartedExit, 0) << "126: the program was busy";
+    unlink(sStarted.c_str());
 }
 
 TEST_F(ImageReplacementTest, ALongNameGetsACopyNameThatFits) {
@@ -455,7 +635,7 @@ TEST_F(ImageReplacementTest, AFullDiskIsAShortWriteAndLeavesNothingBehind) {
     ASSERT_EQ(DosOpen(kRunningImageDosPath, kOpenReadWriteDenyNone, &h), 0);
     EXPECT_EQ(DosWrite(h, "qq", 2, &done), 0);
     EXPECT_EQ(done, 0);
-    EXPECT_EQ(HostImageFailureReason(), kImageDiskFull);
+    EXPECT_EQ(HostImageFailureReason(), ImageFailure::kDiskFull);
     EXPECT_TRUE(ReadWholeFile(image) == original);
     EXPECT_TRUE(OnlyTheImage());
 }

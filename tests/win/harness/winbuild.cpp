@@ -16,7 +16,7 @@ namespace {
 
 const std::string kLauncher = ROTLINE_WIN64_TOOLS "/launch.exe";
 // What a run of rotline.exe moves aside begins so (src/platform/win32/image.cpp).
-const std::string kMovedAsideMark = ".~rotline-";
+const std::string kMovedAsideMark = ".~rotline.exe.";
 
 // The arguments joined by blanks, as the Linux build's command tail, in the
 // launcher's hexadecimal.

@@ -56,7 +56,7 @@ testing::AssertionResult IndexStored(const std::string& before, const std::strin
 std::vector<std::string> MovedAside(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().rfind(".~rotline-", 0) == 0)
+        if (entry.path().filename().string().rfind(".~rotline.exe.", 0) == 0)
             names.push_back(entry.path().filename().string());
     return names;
 }
@@ -124,9 +124,9 @@ TEST(WindowsSelfUpdate, WhatAKilledRunLeftIsRemovedByTheNextRun) {
     Scenario s(ROTLINE_SHIPPED_BIN);
     s.WriteList(NumberedList(5));
     s.WriteTarget(MakeTargetRecord());
-    CopyFile(s.Exe(), s.dir.file(".~rotline-0badc0de.tmp"));
-    CopyFile(s.Exe(), s.dir.file(".~rotline-00c0ffee.old"));
-    const std::string live = ".~rotline-a11ce000.tmp";
+    CopyFile(s.Exe(), s.dir.file(".~rotline.exe.new"));
+    CopyFile(s.Exe(), s.dir.file(".~rotline.exe.00c0ffee.old"));
+    const std::string live = ".~rotline.exe.a11ce000.old";
     CopyFile(s.Exe(), s.dir.file(live));
     WinRun hold;
     hold.args = {WindowsPath(s.dir.file(live)), "exclusive", std::to_string(1ull << 62), "1"};
@@ -141,10 +141,32 @@ TEST(WindowsSelfUpdate, WhatAKilledRunLeftIsRemovedByTheNextRun) {
     std::vector<std::string> left = MovedAside(s.dir.path());
     ASSERT_LE(left.size(), 1u);
     if (!left.empty()) {
-        EXPECT_NE(left[0], ".~rotline-0badc0de.tmp");
-        EXPECT_NE(left[0], ".~rotline-00c0ffee.old");
+        EXPECT_NE(left[0], ".~rotline.exe.new");
+        EXPECT_NE(left[0], ".~rotline.exe.00c0ffee.old");
         EXPECT_TRUE(ReadWholeFile(s.dir.file(left[0])) == before) << left[0];
     }
+}
+
+// A live run's copy under the copy's name (held at its alive byte) is waited
+// for, then left alone: the run writes its line and ends with 3, saying that
+// another run is replacing the program.
+TEST(WindowsSelfUpdate, ALiveRunsCopyIsWaitedForAndLeftAlone) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    const std::string copy = s.dir.file(".~rotline.exe.new");
+    CopyFile(s.Exe(), copy);
+    WinRun hold;
+    hold.args = {WindowsPath(copy), "exclusive", std::to_string(1ull << 62), "1"};
+    WindowsHelper otherRun(ROTLINE_WIN64_TOOLS "/lock_holder.exe", hold);
+    ASSERT_EQ(otherRun.firstLine(), "locked");
+    const std::string before = s.ExeBytes();
+    RunResult r = RunOnWindows(s, s.Exe());
+    EXPECT_EQ(otherRun.Stop(), 0);
+    EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
+    EXPECT_NE(r.out.find("another run is replacing it"), std::string::npos) << r.out;
+    EXPECT_TRUE(ReadWholeFile(copy) == before);
+    EXPECT_TRUE(s.ExeBytes() == before);
 }
 
 TEST(WindowsSelfUpdate, EveryCopyKeepsItsOwnIndex) {
@@ -309,7 +331,9 @@ TEST(WindowsSelfUpdate, RunsAtOnceAdvanceTheIndexOnceForEachRunThatEndsWith0) {
 }
 
 // Beside the program, a run removes only what runs leave: a file of their
-// names, held by no live run, holding this program's bytes (but the index's).
+// names, in its folder, held by no live run, holding this program's bytes (but
+// the index's), or nothing; read-only or not. A link of such a name is never
+// followed to a file elsewhere.
 TEST(WindowsSelfUpdate, OnlyWhatEarlierRunsLeftIsRemoved) {
     Scenario s(ROTLINE_SHIPPED_BIN);
     s.WriteList(NumberedList(5));
@@ -327,14 +351,33 @@ TEST(WindowsSelfUpdate, OnlyWhatEarlierRunsLeftIsRemoved) {
         bool removed;
     };
     const Case kCases[] = {
-        {".~rotline-notes.txt", "the user's own notes\r\n", false},
-        {".~rotline-0badc0de.tmp", "a run's name, someone else's bytes\r\n", false},
-        {".~rotline-0badf00d.old", otherProgram, false},
-        {".~rotline-00c0ffee.old", movedAside, true},
-        {".~rotline-1234abcd.tmp", image.substr(0, image.size() / 3), true},
+        {".~rotline.exe.notes.old", "the user's own notes\r\n", false},
+        {".~rotline.exe.0badc0de.old", "a run's name, someone else's bytes\r\n", false},
+        {".~rotline.exe.0badf00d.old", otherProgram, false},
+        {".~rotline.exe.00c0ffee.old", movedAside, true},
+        {".~rotline.exe.new", image.substr(0, image.size() / 3), true},
+        {".~rotline.exe.0e0e0e0e.old", "", true},
+        {".~rotline.exe.0b0b0b0b.old", image.substr(0, 100), false},
     };
     for (const Case& c : kCases)
         WriteWholeFile(s.dir.file(c.name), c.bytes);
+    const std::string readOnly = s.dir.file(".~rotline.exe.0dd0dd00.old");
+    WriteWholeFile(readOnly, movedAside);
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    // Links of the runs' names to files of another folder: one the program's
+    // moved-aside bytes, one empty.
+    fs::create_directory(s.dir.file("elsewhere"));
+    const struct {
+        const char* name;
+        std::string target, bytes;
+    } kLinks[] = {
+        {".~rotline.exe.11111111.old", s.dir.file("elsewhere/kept.exe"), movedAside},
+        {".~rotline.exe.22222222.old", s.dir.file("elsewhere/empty.txt"), ""},
+    };
+    for (const auto& l : kLinks) {
+        WriteWholeFile(l.target, l.bytes);
+        ASSERT_EQ(symlink(l.target.c_str(), s.dir.file(l.name).c_str()), 0);
+    }
     RunResult r = RunOnWindows(s, s.Exe());
     EXPECT_EQ(r.exitCode, kExitDone) << r.out;
     for (const Case& c : kCases) {
@@ -344,6 +387,69 @@ TEST(WindowsSelfUpdate, OnlyWhatEarlierRunsLeftIsRemoved) {
             EXPECT_TRUE(ReadWholeFile(s.dir.file(c.name)) == c.bytes);
         }
     }
+    EXPECT_FALSE(FileExists(readOnly));
+    for (const auto& l : kLinks) {
+        SCOPED_TRACE(l.name);
+        EXPECT_TRUE(FileExists(l.target));
+        EXPECT_TRUE(ReadWholeFile(l.target) == l.bytes);
+        EXPECT_TRUE(fs::is_symlink(s.dir.file(l.name)));
+    }
+}
+
+// Each call of the replacement failing with each error Windows gives a disk
+// or a file (ROTLINE_HOST_FAULT of the test build): the line is written, the
+// program stays as it was with nothing left beside it, and the run ends with
+// 3, never taking the failure for another run's.
+TEST(WindowsSelfUpdate, EachCallOfTheReplacementFailingLeavesTheProgramAsItWas) {
+    const char* const kCalls[] = {"CreateFileW",
+                                  "ReadFile",
+                                  "WriteFile",
+                                  "SetFileInformationByHandle",
+                                  "GetFileInformationByHandle",
+                                  "FlushFileBuffers",
+                                  "MoveFileExW"};
+    // A full disk, a quota, a size limit, a lock, a sharing violation, a
+    // write-protected disk.
+    const int kErrors[] = {112, 1295, 223, 33, 32, 19};
+    for (const char* call : kCalls) {
+        for (int error : kErrors) {
+            SCOPED_TRACE(std::string(call) + " failing with " + std::to_string(error));
+            Scenario s;
+            s.WriteList(NumberedList(5));
+            s.WriteTarget(MakeTargetRecord());
+            s.env["ROTLINE_HOST_FAULT"] = std::string(call) + ":" + std::to_string(error);
+            const std::string before = s.ExeBytes();
+            RunResult r = RunOnWindows(s, s.Exe());
+            EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
+            EXPECT_NE(r.out.find("rotline: the line was written"), std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find("another run"), std::string::npos) << r.out;
+            EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));
+            EXPECT_TRUE(s.ExeBytes() == before);
+            EXPECT_TRUE(MovedAside(s.dir.path()).empty());
+        }
+    }
+}
+
+// Another program holding the program open without letting it be moved (a
+// viewer, a backup agent) keeps the run from replacing it: the line is written,
+// the program stays as it was, and the run says who holds it, not another run.
+TEST(WindowsSelfUpdate, AnotherProgramHoldingTheProgramIsToldAsSuch) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList(NumberedList(5));
+    s.WriteTarget(MakeTargetRecord());
+    const std::string before = s.ExeBytes();
+    WinRun hold;
+    hold.args = {WindowsPath(s.Exe()), "unshared", "0", "0"};
+    WindowsHelper viewer(ROTLINE_WIN64_TOOLS "/lock_holder.exe", hold);
+    ASSERT_EQ(viewer.firstLine(), "open");
+    RunResult r = RunOnWindows(s, s.Exe());
+    EXPECT_EQ(viewer.Stop(), 0);
+    EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
+    EXPECT_NE(r.out.find("another program has it open"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("another run"), std::string::npos) << r.out;
+    EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));
+    EXPECT_TRUE(s.ExeBytes() == before);
+    EXPECT_TRUE(MovedAside(s.dir.path()).empty());
 }
 
 // The line of exit code 3 names the program in UTF-8, as the system names it,

@@ -43,12 +43,13 @@ void PrintIfNamed(void* context, const char* entry, uint32_t length) {
 
 // The reason for the failure the image code gave, as the tests name it.
 void PutImageFailure() {
-    static const char* const kNames[] = {"none",        "not identified",     "replaced",
-                                         "read-only",   "folder read-only",   "owner lost",
-                                         "ACL lost",    "attributes lost",    "capabilities lost",
-                                         "disk full",   "quota full",         "size limit",
-                                         "busy",        "place taken",        "refused",
-                                         "call failed", "stored, not durable"};
+    static const char* const kNames[] = {
+        "none",        "not identified",      "replaced",
+        "read-only",   "folder read-only",    "owner lost",
+        "ACL lost",    "attributes lost",     "capabilities lost",
+        "disk full",   "quota full",          "size limit",
+        "busy",        "place taken",         "refused",
+        "call failed", "stored, not durable", "held by another program"};
     PutText(kNames[static_cast<uint8_t>(HostImageFailureReason())]);
     PutText("\n");
 }

@@ -254,6 +254,8 @@ void ApplyTestEnvironment() {
         ApplyTestFault(value);
     if (FindSetting("ROTLINE_FAULT_TRACE=", &setting, &value))
         TestSetFaultTrace(setting.value);
+    if (FindSetting("ROTLINE_HOST_FAULT=", &setting, &value) && !HostSetTestFault(setting.value))
+        RefuseSetting("ROTLINE_HOST_FAULT", value);
     if (!FindSetting("ROTLINE_SCREEN_DUMP=", &setting, &value) ||
         value.length >= sizeof ScreenDumpPath)
         setting.value[0] = 0;

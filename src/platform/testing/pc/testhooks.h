@@ -1,7 +1,7 @@
 // Hooks of the test build into the emulated PC, for the tests to call. Only
 // the test build compiles testing/; the shipped program has no such entry points.
 //
-// The test build of a program started through StartMachine also reads these
+// The test build of a program started through StartEmulatedPc also reads these
 // variables at start-up, from the environment block it built (a value that
 // does not fit there is not seen):
 //
