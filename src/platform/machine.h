@@ -166,6 +166,15 @@ struct RunEnd {
 // says from it how the run ended. The last call counts.
 void RecordRunEnd(const RunEnd* end);
 
+// ---- Help ---------------------------------------------------------------------
+
+// A request for help answered as the system's own programs answer it, where
+// that is not the help screen: the hosted builds print a short usage text on
+// standard output and end the run with exit code 0 (4 where it cannot be
+// written), the screen untouched. Returns where the machine has no such text
+// (DOS), and the driver shows the help screen.
+void ShowMachineHelp();
+
 // ---- Run-time ---------------------------------------------------------------
 
 // Writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output

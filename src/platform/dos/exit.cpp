@@ -19,3 +19,6 @@ const RunEnd* DosRunEnd;
 void RecordRunEnd(const RunEnd* end) {
     DosRunEnd = end;
 }
+
+// DOS answers a request for help with the help screen itself.
+void ShowMachineHelp() {}
