@@ -32,7 +32,8 @@ uint16_t ShowScreenAtEnd() {
     OutputSink sink;
     TextSink out;
     StartOutputSink(&sink, &out, HostStandardFile(1));
-    PutPlainScreen(screen, &out);
+    // The POSIX host's text is UTF-8; Windows' is in the OEM code page.
+    PutPlainScreen(screen, ScreenHoldsHostText() && !HostIsWindows(), &out);
     FlushText(&out);
     return sink.result;
 }

@@ -2,6 +2,7 @@
 #include "platform/hosted/breakline.h"
 #include "platform/hosted/ending.h"
 #include "platform/hosted/endline.h"
+#include "platform/hosted/screentext.h"
 #include "platform/posix/image.h"
 #include "platform/posix/startup.h"
 #include "runtime/textstream.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     StartMachine(argc, argv);
     SetEndReporter(ReportEndOnStandardError);
+    SetScreenHoldsHostText(true);
     SetImageBreakReporter(ReportBreakAfterLine);
     BindStdOutputToDos();
     RotlineMain();

@@ -3,12 +3,14 @@
 #include "driver/run.h"
 #include "platform/hosted/ending.h"
 #include "platform/hosted/endline.h"
+#include "platform/hosted/screentext.h"
 #include "platform/pc/startup.h"
 #include "runtime/textstream.h"
 
 extern "C" [[noreturn]] void StartWindowsProgram() {
     StartMachine();
     SetEndReporter(ReportEndOnStandardError);
+    SetScreenHoldsHostText(true);
     BindStdOutputToDos();
     RotlineMain();
 }
