@@ -137,7 +137,7 @@ void UpdateTargetRecord(ShortStr line) {
     ShortStr fileName = MessageText(MsgTargetFileName);
     uint16_t fullLength = static_cast<uint16_t>(directory.len + 1 + fileName.len);
     StrAssign(&TargetPath, &directory, 255);
-    StrAppendLiteral(&TargetPath, "\\");
+    StrAppendChar(&TargetPath, kDirectorySeparator);
     StrAppend(&TargetPath, &fileName);
 
     OpenMode = kOpenReadWriteDenyNone;

@@ -45,6 +45,15 @@ inline constexpr uint16_t kOwnOutputSize = 4096;
 inline constexpr uint8_t kMaxEndText = 255;
 #endif
 
+// What joins RL's directory and the target's name: each system's own
+// separator, so that the path on the screen is spelled as its user spells
+// paths; the hosted PC takes "/" as DOS takes "\".
+#if defined(ROTLINE_DOS) || defined(_WIN32)
+inline constexpr uint8_t kDirectorySeparator = '\\';
+#else
+inline constexpr uint8_t kDirectorySeparator = '/';
+#endif
+
 // Where programs take options with a "/" (DOS and Windows): "/?", "/H", "-?"
 // ask for help, "/N" and "/L" are the views, and every option word is taken in
 // any case, as users of those systems type them. Elsewhere such words stay
