@@ -289,8 +289,21 @@ WindowsHelper::WindowsHelper(const std::string& exe, const WinRun& run)
     : timeoutSeconds_(run.timeoutSeconds) {
     std::string problem = EnsurePrefix(PrefixOf(run));
     EXPECT_EQ(problem, "");
+    if (!problem.empty())
+        return;
+    // A start Wine failed says so first, and ends: it is made again.
+    Start(exe, run);
+    for (int attempt = 1;
+         attempt < kWineStartAttempts && firstLine_.find(kWineStartFailed) != std::string::npos;
+         attempt++) {
+        Stop();
+        Start(exe, run);
+    }
+}
+
+void WindowsHelper::Start(const std::string& exe, const WinRun& run) {
     int input[2], output[2];
-    if (!problem.empty() || pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
         return;
     std::string program;
     RunOptions options = WineOptions(exe, run, &program);

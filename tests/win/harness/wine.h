@@ -79,6 +79,7 @@ class WindowsHelper {
     void Interrupt();
 
   private:
+    void Start(const std::string& exe, const WinRun& run);
     pid_t pid_ = -1;
     int input_ = -1;
     int timeoutSeconds_;
