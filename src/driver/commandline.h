@@ -12,9 +12,9 @@ inline constexpr uint8_t kCommandTailLongest = 126;
 // 1..32766 as 1, and takes the first argument of the command line as
 // RotationIndex. Does not return for --version (its line, exit 0, no screen),
 // for --next and --list (driver/listview.h: the screen untouched unless they
-// end on one), for a request for help (the machine's own help text where it
-// has one, else the help screen; exit 0), or for a tail
-// too long or an argument that is not a valid index (UsageScreen).
+// end on one), for a request for help (the machine's own usage text where it
+// has one, else the help screen; exit 0), or for a tail too long or an
+// argument that is not a valid index (UsageScreen).
 void StartRun();
 // --help, -h, and where options begin with "/" too (platform/config.h) also
 // /?, /h, -? and /help, those in any case.

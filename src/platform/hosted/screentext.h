@@ -19,8 +19,6 @@ bool ScreenHoldsHostText();
 
 // The cells from column, row on, in reading order (on into the next row), that
 // hold one whole UTF-8 character: 2 to 4, or 0 where the cell is none's start.
-// The program's own texts are ASCII; bytes above 7Fh on a hosted screen came
-// from the host (RL's value), and a host whose text is UTF-8 shows them so.
 unsigned Utf8Cells(const HostScreen& screen, unsigned column, unsigned row);
 
 // The cells of a screen as text, cell after cell in reading order: each as its
