@@ -17,8 +17,8 @@ set(ROTLINE_HOSTED_CODE_OPTIONS
 #     PROGRAM_SOURCES <sources>...   the entry and what only the program needs
 #     [TEST_HOOKS <sources>...]      the hooks' sources: a test build
 #     SOURCE_DIR <dir>               the root that sources include from (src)
-#     [GENERATED_DIR <dir>]          the core's generated message store
-#     [CORE_DEPENDS <targets>...]    what makes the core's generated sources
+#     [GENERATED_DIR <dir>]          the generated message store and usage text
+#     [CORE_DEPENDS <targets>...]    what makes the generated sources
 #     [BACKEND_LIBRARIES <items>...] the system libraries that the host calls
 #     [COMPILE_OPTIONS <options>...] for every part
 #     [LIBRARY_OPTIONS <options>...] for the core and the backend only
@@ -49,7 +49,11 @@ function(rotline_hosted_program program)
   endif()
 
   add_library(${arg_BACKEND} STATIC ${arg_BACKEND_SOURCES} ${arg_TEST_HOOKS})
-  target_include_directories(${arg_BACKEND} PUBLIC ${arg_SOURCE_DIR})
+  # The generated texts: the usage text of --help is the backend's.
+  target_include_directories(${arg_BACKEND} PUBLIC ${arg_SOURCE_DIR} ${arg_GENERATED_DIR})
+  if(arg_CORE_DEPENDS)
+    add_dependencies(${arg_BACKEND} ${arg_CORE_DEPENDS})
+  endif()
   target_link_libraries(${arg_BACKEND} PUBLIC ${arg_BACKEND_LIBRARIES})
   target_compile_options(${arg_BACKEND} PRIVATE ${arg_COMPILE_OPTIONS} ${arg_LIBRARY_OPTIONS})
   if(arg_TEST_HOOKS)

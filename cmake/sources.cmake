@@ -27,7 +27,7 @@ set(ROTLINE_PC_SOURCES
   src/platform/hosted/runerror.cpp
   src/platform/hosted/screenblock.cpp src/platform/hosted/screentext.cpp src/platform/pc/sound.cpp
   src/platform/pc/startup.cpp src/platform/pc/vectorscan.cpp src/platform/hosted/textsink.cpp
-  src/platform/pc/video.cpp)
+  src/platform/hosted/usagetext.cpp src/platform/pc/video.cpp)
 
 # The emulated PC's test hooks (video set-up, fault injection, screen dumps),
 # in test builds only: a build without ROTLINE_TESTING does not list them. Each

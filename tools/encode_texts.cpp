@@ -6,6 +6,12 @@
 //
 //   encode_texts TEXTS_FILE OUTPUT_INC
 //   encode_texts --end-texts TEXTS_FILE OUTPUT_HEADER
+//   encode_texts --lines TEXTS_FILE OUTPUT_INC
+//
+// The --lines form takes texts of no fixed length, the lines of longer texts
+// that only some programs show: every entry `Name = "line"` adds a line to the
+// text Name, and each text becomes two arrays, kNameStored (its lines' bytes,
+// each line scrambled as a catalogue entry is) and kNameLengths.
 //
 // Any fault in the texts file is reported as FILE:LINE: message, and the exit
 // code is 1; the output is then not written.
@@ -252,6 +258,71 @@ bool WriteFileReplacing(const std::string& path, const std::string& content) {
     return true;
 }
 
+// The lines of each text, in the order of the file, the texts in the order
+// they first appear.
+struct LineTexts {
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<std::string>> lines;
+};
+
+bool ReadLineTexts(const std::string& path, LineTexts* texts) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Fail(path, "cannot be read");
+    std::string line;
+    bool ok = true;
+    for (int number = 1; std::getline(in, line); number++) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::string where = path + ":" + std::to_string(number);
+        std::string name, text, error;
+        if (!ParseEntryLine(line, &name, &text, &error)) {
+            ok = Fail(where, error);
+            continue;
+        }
+        std::vector<uint8_t> stored;
+        if (text.size() > 255) {
+            ok = Fail(where, name + " has a line over 255 characters");
+            continue;
+        }
+        if (!EncodeText(where, name, text, &stored)) {
+            ok = false;
+            continue;
+        }
+        if (!texts->lines.count(name))
+            texts->names.push_back(name);
+        texts->lines[name].push_back(text);
+    }
+    return ok;
+}
+
+std::string FormatLineTexts(const LineTexts& texts) {
+    std::ostringstream out;
+    out << "// Written by encode_texts at build time; not to be edited.\n";
+    for (const std::string& name : texts.names) {
+        const std::vector<std::string>& lines = texts.lines.at(name);
+        out << "static const uint8_t k" << name << "Stored[] = {\n";
+        for (const std::string& line : lines) {
+            std::vector<uint8_t> stored;
+            EncodeText("", name, line, &stored);
+            out << "   ";
+            for (uint8_t byte : stored) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, " 0x%02X,", byte);
+                out << hex;
+            }
+            out << "\n";
+        }
+        out << "};\nstatic const uint8_t k" << name << "Lengths[] = {";
+        for (const std::string& line : lines)
+            out << line.size() << ",";
+        out << "};\n";
+    }
+    return out.str();
+}
+
 } // namespace
 
 int EncodeEndTexts(const std::string& textsPath, const std::string& outputPath) {
@@ -272,9 +343,16 @@ int EncodeEndTexts(const std::string& textsPath, const std::string& outputPath) 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--end-texts")
         return EncodeEndTexts(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--lines") {
+        LineTexts texts;
+        if (!ReadLineTexts(argv[2], &texts))
+            return 1;
+        return WriteFileReplacing(argv[3], FormatLineTexts(texts)) ? 0 : 1;
+    }
     if (argc != 3) {
         std::cerr << "usage: encode_texts TEXTS_FILE OUTPUT_INC\n"
-                     "       encode_texts --end-texts TEXTS_FILE OUTPUT_HEADER\n";
+                     "       encode_texts --end-texts TEXTS_FILE OUTPUT_HEADER\n"
+                     "       encode_texts --lines TEXTS_FILE OUTPUT_INC\n";
         return 2;
     }
     std::string textsPath = argv[1];

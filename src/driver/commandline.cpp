@@ -88,7 +88,8 @@ static ShortStr CommandTail() {
 
 // The words that ask for help or the version, kept with their high bits
 // flipped as the catalogue's texts are kept scrambled: no word of a text may
-// be read out of the program.
+// be read out of the program. Kept in small letters: where options are taken in
+// any case, the argument's letters are made small before it is compared.
 struct HiddenWord {
     uint8_t length;
     uint8_t bytes[9];
@@ -101,9 +102,16 @@ static constexpr HiddenWord Hide(const char* word) {
     return hidden;
 }
 
-static constexpr HiddenWord kHelpWords[] = {Hide("--help"), Hide("-h"), Hide("/?")};
+static constexpr HiddenWord kHelpWords[] = {Hide("--help"), Hide("-h")};
+// Where options begin with "/" too.
+static constexpr HiddenWord kSlashHelpWords[] = {Hide("/?"), Hide("/h"), Hide("-?"), Hide("/help")};
 static constexpr HiddenWord kVersionWord = Hide("--version");
 static constexpr HiddenWord kViewWords[] = {Hide("--next"), Hide("--list")};
+static constexpr HiddenWord kSlashViewWords[] = {Hide("/n"), Hide("/l")};
+
+static uint8_t OptionLetter(uint8_t c) {
+    return kSlashOptions && c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c | 0x20) : c;
+}
 
 // The argument's bytes are flipped, not the word's: however the compiler folds
 // the word in, it stays hidden in the program.
@@ -111,14 +119,20 @@ static bool IsWord(const ShortStr* arg, const HiddenWord* word) {
     if (arg->len != word->length)
         return false;
     for (uint8_t i = 0; i < word->length; i++)
-        if ((arg->ch[i] ^ 0x80) != word->bytes[i])
+        if ((OptionLetter(arg->ch[i]) ^ 0x80) != word->bytes[i])
             return false;
     return true;
 }
 
+template <unsigned N> static bool IsOneOf(const ShortStr* arg, const HiddenWord (&words)[N]) {
+    for (unsigned i = 0; i < N; i++)
+        if (IsWord(arg, &words[i]))
+            return true;
+    return false;
+}
+
 bool IsHelpRequest(const ShortStr* arg) {
-    return IsWord(arg, &kHelpWords[0]) || IsWord(arg, &kHelpWords[1]) ||
-           (kSlashQuestionAsksForHelp && IsWord(arg, &kHelpWords[2]));
+    return IsOneOf(arg, kHelpWords) || (kSlashOptions && IsOneOf(arg, kSlashHelpWords));
 }
 
 bool IsVersionRequest(const ShortStr* arg) {
@@ -126,15 +140,11 @@ bool IsVersionRequest(const ShortStr* arg) {
 }
 
 ListView ViewRequested(const ShortStr* arg) {
-    if (IsWord(arg, &kViewWords[0]))
+    if (IsWord(arg, &kViewWords[0]) || (kSlashOptions && IsWord(arg, &kSlashViewWords[0])))
         return ListView::kNext;
-    if (IsWord(arg, &kViewWords[1]))
+    if (IsWord(arg, &kViewWords[1]) || (kSlashOptions && IsWord(arg, &kSlashViewWords[1])))
         return ListView::kList;
-    // "/N" and "/L" in either case, where "/?" asks for help.
-    if (!kSlashQuestionAsksForHelp || arg->len != 2 || arg->ch[0] != '/')
-        return ListView::kNone;
-    uint8_t letter = static_cast<uint8_t>(arg->ch[1] | 0x20);
-    return letter == 'n' ? ListView::kNext : letter == 'l' ? ListView::kList : ListView::kNone;
+    return ListView::kNone;
 }
 
 // The title's first word and its last, the program's name and its version,
@@ -153,6 +163,12 @@ ListView ViewRequested(const ShortStr* arg) {
     PutOwnBytes(title.ch + versionStart, static_cast<uint8_t>(title.len - versionStart));
     PutOwnLineEnd();
     EndOwnOutput();
+}
+
+// A line of the machine's usage text, ended as the program's own lines are.
+static void PutHelpLine(const uint8_t* line, uint16_t length) {
+    PutOwnBytes(line, length);
+    PutOwnLineEnd();
 }
 
 [[noreturn]] static void RefuseArgument(const ShortStr* arg) {
@@ -203,8 +219,11 @@ void StartRun() {
     }
     if (view != ListView::kNone)
         StartView(view, &tail, at);
-    if (IsHelpRequest(&arg))
+    if (IsHelpRequest(&arg)) {
+        if (VisitMachineHelp(PutHelpLine))
+            EndOwnOutput();
         HelpScreen();
+    }
     if (arg.len == 0)
         return;
     int16_t index = 0;

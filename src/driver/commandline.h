@@ -12,15 +12,18 @@ inline constexpr uint8_t kCommandTailLongest = 126;
 // 1..32766 as 1, and takes the first argument of the command line as
 // RotationIndex. Does not return for --version (its line, exit 0, no screen),
 // for --next and --list (driver/listview.h: the screen untouched unless they
-// end on one), for a request for help (the help screen, exit 0), or for a tail
-// too long or an argument that is not a valid index (UsageScreen).
+// end on one), for a request for help (the machine's own usage text where it
+// has one, else the help screen; exit 0), or for a tail too long or an
+// argument that is not a valid index (UsageScreen).
 void StartRun();
-// --help, -h, and /? where the system's programs take it.
+// --help, -h, and where options begin with "/" too (platform/config.h) also
+// /?, /h, -? and /help, those in any case.
 bool IsHelpRequest(const ShortStr* arg);
 bool IsVersionRequest(const ShortStr* arg);
 
 enum class ListView : uint8_t { kNone, kNext, kList };
-// --next or --list, and /N or /L (either case) where /? asks for help.
+// --next or --list, and /N or /L, all in any case, where options begin with
+// "/" too.
 ListView ViewRequested(const ShortStr* arg);
 
 // The first run of characters above 20h in tail; every byte from 00h to 20h

@@ -137,7 +137,7 @@ void UpdateTargetRecord(ShortStr line) {
     ShortStr fileName = MessageText(MsgTargetFileName);
     uint32_t fullLength = directoryLength + 1 + fileName.len;
     StrAssign(&TargetPath, &directory, 255);
-    StrAppendLiteral(&TargetPath, "\\");
+    StrAppendChar(&TargetPath, kDirectorySeparator);
     StrAppend(&TargetPath, &fileName);
 
     OpenMode = kOpenReadWriteDenyNone;

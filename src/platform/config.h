@@ -32,19 +32,36 @@ inline constexpr uint8_t kMaxExePath = 255;
 // long list's run touches, and a run's peak memory then grows with its list
 // (bench/RESULTS.md has the sizes measured).
 inline constexpr uint16_t kTextBlockSize = 16384;
+// Each system's own rule for the lines the program writes: Windows', like
+// DOS's, is CR LF (Notepad before Windows 10 shows LF-only text as one line).
+#if defined(_WIN32)
+inline constexpr char kOwnLineEnd[] = "\r\n";
+#else
 inline constexpr char kOwnLineEnd[] = "\n";
+#endif
 // A page: a long list listed costs a write per 4 KiB of its lines, and a
 // larger buffer would only be more memory touched (bench/RESULTS.md).
 inline constexpr uint16_t kOwnOutputSize = 4096;
 inline constexpr uint8_t kMaxEndText = 255;
 #endif
 
-// "/?" asks for the help screen where programs take it so: on DOS and Windows.
-// Elsewhere it stays an argument like any other.
+// What joins RL's directory and the target's name: each system's own
+// separator, so that the path on the screen is spelled as its user spells
+// paths; the hosted PC takes "/" as DOS takes "\".
 #if defined(ROTLINE_DOS) || defined(_WIN32)
-inline constexpr bool kSlashQuestionAsksForHelp = true;
+inline constexpr uint8_t kDirectorySeparator = '\\';
 #else
-inline constexpr bool kSlashQuestionAsksForHelp = false;
+inline constexpr uint8_t kDirectorySeparator = '/';
+#endif
+
+// Where programs take options with a "/" (DOS and Windows): "/?", "/H", "-?"
+// ask for help, "/N" and "/L" are the views, and every option word is taken in
+// any case, as users of those systems type them. Elsewhere such words stay
+// arguments like any other, and options are taken as written.
+#if defined(ROTLINE_DOS) || defined(_WIN32)
+inline constexpr bool kSlashOptions = true;
+#else
+inline constexpr bool kSlashOptions = false;
 #endif
 
 // How long a lock on the target's record that another holder has is tried

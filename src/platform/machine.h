@@ -178,6 +178,15 @@ struct RunEnd {
 // says from it how the run ended. The last call counts.
 void RecordRunEnd(const RunEnd* end);
 
+// ---- Help ---------------------------------------------------------------------
+
+// A request for help answered as the system's own programs answer it, where
+// that is not the help screen: the hosted builds have a short usage text, each
+// of its lines given to put in turn (without a line end), and the driver
+// prints it as its own output. False where the machine has no such text
+// (DOS): the driver shows the help screen.
+bool VisitMachineHelp(void (*put)(const uint8_t* line, uint16_t length));
+
 // ---- Run-time ---------------------------------------------------------------
 
 // Writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output

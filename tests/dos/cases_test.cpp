@@ -104,8 +104,6 @@ CROSS_BUILD_CASES(Cases, ArgumentsGiveTheSameEndsAsOnLinux) {
         WithArgs("a word then 3", {"word", "3"}),
         WithArgs("tab before", {"\t3"}),
         WithArgs("tab between", {"3\tword"}),
-        WithArgs("--help", {"--help"}),
-        WithArgs("-h", {"-h"}),
     };
     // Values no run stores, as a damaged image holds them: the list starts over.
     for (int16_t stored : {0, -1, 32767, -32768}) {
@@ -114,31 +112,13 @@ CROSS_BUILD_CASES(Cases, ArgumentsGiveTheSameEndsAsOnLinux) {
     }
     const Expected usage = {2, std::nullopt, 2};
     RunTable(s, {
-                    {0, "two", 3}, // the built-in index 2
-                    {0, "one", 2},
-                    {0, "one", 2}, // fewer lines: the first, and 2 stored
-                    {0, "one", 2}, // 7 > 3 lines
-                    {0, "one", 2},
-                    {0, "one", 2},
-                    {0, "two", 3},
-                    usage,
-                    usage,
-                    usage,
-                    usage,
-                    usage,
-                    usage,
-                    usage,
-                    usage,
-                    {0, "three", 4},
-                    usage,
-                    {0, "three", 4},
-                    {0, "three", 4},
-                    {0, std::nullopt, 2},
-                    {0, std::nullopt, 2}, // help asked for: nothing written
-                    {0, "one", 2},
-                    {0, "one", 2},
-                    {0, "one", 2},
-                    {0, "one", 2},
+                    {0, "two", 3},                // the built-in index 2
+                    {0, "one", 2}, {0, "one", 2}, // fewer lines: the first, and 2 stored
+                    {0, "one", 2},                // 7 > 3 lines
+                    {0, "one", 2}, {0, "one", 2},   {0, "two", 3}, usage,           usage,
+                    usage,         usage,           usage,         usage,           usage,
+                    usage,         {0, "three", 4}, usage,         {0, "three", 4}, {0, "three", 4},
+                    {0, "one", 2}, {0, "one", 2},   {0, "one", 2}, {0, "one", 2},
                 });
 }
 

@@ -109,7 +109,7 @@ TEST(FileKinds, OnlyARegularFileIsReadOrWritten) {
             RunResult r = s.Run({}, 10);
             EXPECT_TRUE(ShowsError(s, r,
                                    list ? ListFailure("MsgOpenFail")
-                                        : FirstOpenMessage(s.DataDir() + "\\" + kTargetFileName)));
+                                        : FirstOpenMessage(s.DataDir() + "/" + kTargetFileName)));
             EXPECT_EQ(odd.Written(), "");
             if (list) {
                 EXPECT_TRUE(SameBytes(s.Target(), record));

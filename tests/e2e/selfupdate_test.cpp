@@ -415,7 +415,7 @@ TEST(SelfUpdateStart, ATargetThatIsTheProgramItselfIsRefused) {
         for (int run = 0; run < 2; run++) {
             RunResult r = place.RunCopy(place.Exe());
             EXPECT_EQ(r.exitCode, 1) << r.out;
-            EXPECT_NE(r.out.find(ErrorRow(FirstOpenMessage(".\\STORE.DAT"))), std::string::npos)
+            EXPECT_NE(r.out.find(ErrorRow(FirstOpenMessage("./STORE.DAT"))), std::string::npos)
                 << r.out;
             EXPECT_TRUE(ReadWholeFile(place.Exe()) == place.OriginalExe());
         }

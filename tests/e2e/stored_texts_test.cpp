@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,8 @@ void BlankNameTables(std::string* image) {
 }
 
 // Every text the program shows: the rows of the golden screens and each
-// failure's message, the first-open message on either side of its path.
+// failure's message, the first-open message on either side of its path, and
+// the usage text of --help.
 std::vector<std::string> ShownTexts() {
     std::vector<std::string> texts;
     for (const char* name : {"completion", "usage", "error"}) {
@@ -90,6 +92,17 @@ std::vector<std::string> ShownTexts() {
         std::string text;
         for (size_t i = quote + 4; i + 1 < line.size(); i++)
             text += line[i] == '\\' ? line[++i] : line[i];
+        texts.push_back(text);
+    }
+    // The lines of the usage text that --help prints, as the plain file has them.
+    std::istringstream usage(ReadWholeFile(ROTLINE_SOURCE_DIR "/src/messages/usage_texts.txt"));
+    for (std::string line; std::getline(usage, line);) {
+        size_t quote = line.find('"');
+        if (line.empty() || line[0] == '#' || quote == std::string::npos)
+            continue;
+        std::string text;
+        for (size_t at = quote + 1; at + 1 < line.size(); at++)
+            text += line[at] == '\\' ? line[++at] : line[at];
         texts.push_back(text);
     }
     return texts;
@@ -184,6 +197,9 @@ TEST(StoredTexts, NoPlainTextInAnyBuiltProgram) {
         for (const std::string& text : texts)
             for (size_t at = 0; at + kShortestRun <= text.size(); at++) {
                 std::string run = text.substr(at, kShortestRun);
+                // Blanks alone say nothing (the usage text lines up its columns so).
+                if (run.find_first_not_of(' ') == std::string::npos)
+                    continue;
                 size_t found = image.find(run);
                 EXPECT_EQ(found, std::string::npos)
                     << "\"" << text << "\": \"" << run << "\" at file offset " << found;

@@ -1,7 +1,9 @@
 // The screens as a user sees them on a real terminal: rotline as it ships run
 // from a shell in a tmux pane that already holds text, the pane read back with
 // what scrolled off its top. The screen comes below that text, like any
-// command's output, and the shell's next prompt on a row of its own below it.
+// command's output, from the start of a line of its own, and the shell's next
+// prompt on a row of its own below it. A pane shorter than the screen scrolls
+// as it does for any output, and loses no row.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -16,17 +18,19 @@ namespace {
 const std::vector<std::string> kTextAbove = {"text that was there before", "and more",
                                              "$ ./rotline"};
 
-// The shell's part: the text above, the run, then its exit code where the next
+// The shell's part: the text above (and text without a line end after it, as
+// `printf abc; rotline` leaves), the run, then its exit code where the next
 // prompt would come.
-std::string ShellRun(const Scenario& s, const std::string& args) {
+std::string ShellRun(const Scenario& s, const std::string& args, const std::string& midLine) {
     std::string above;
     for (const std::string& row : kTextAbove)
         above += row + "\\n";
-    return "printf " + ShellQuoted(above) + "; cd " + ShellQuoted(s.RunDir()) +
+    return "printf " + ShellQuoted(above + midLine) + "; cd " + ShellQuoted(s.RunDir()) +
            " && RL=" + ShellQuoted(s.env.at("RL")) + " ./rotline " + args + "; echo rc=$?";
 }
 
-// The same run into a pipe, on a screen of the pane's size: its plain rows.
+// The same run into a pipe, on a screen of the pane's size (25 rows at least,
+// as a PC text mode has): its plain rows.
 std::vector<std::string> PlainRows(const std::string& list, const std::string& rl,
                                    const std::string& args, int columns, int rows) {
     Scenario twin;
@@ -35,7 +39,7 @@ std::vector<std::string> PlainRows(const std::string& list, const std::string& r
     twin.WriteTarget(MakeTargetRecord());
     twin.env["RL"] = rl.empty() ? twin.DataDir() : rl;
     twin.env["ROTLINE_TEST_VIDEO"] =
-        "cols=" + std::to_string(columns) + ",rows=" + std::to_string(rows);
+        "cols=" + std::to_string(columns) + ",rows=" + std::to_string(rows < 25 ? 25 : rows);
     std::istringstream out(
         twin.RunApart(args.empty() ? std::vector<std::string>{} : std::vector<std::string>{args})
             .out);
@@ -63,22 +67,28 @@ TEST(TerminalScreens, EachScreenComesBelowTheTextAboveAndThePromptBelowIt) {
         // Where the screen cannot hold what tells the end: the line on standard
         // error, from the prompt row on, wrapped at the pane's edge.
         std::string errorLine = ""; // "no list": the line of a list that is not there
+        std::string midLine = "";   // text the cursor stands after, on its line
     } cases[] = {
         {"completion", "alpha\r\n", "", "", 80, 25, kExitDone, title, 5},
         {"help", "alpha\r\n", "", "0", 80, 25, kExitUsage, title, 20},
         {"error", "", "", "", 80, 25, kExitFatal, title, 4},
         // The last row's "index." runs on into row 5, where the program puts the cursor.
         {"completion, narrow", "alpha\r\n", "", "", 50, 12, kExitDone, title.substr(0, 50), 6},
-        // Twelve rows hold the top of the help screen, the last of them blank;
-        // its cursor is below them. The rest of it is not seen: the line says why.
-        {"help, narrow", "alpha\r\n", "", "x", 50, 12, kExitUsage, title.substr(0, 50), 11,
+        // Twelve rows: the help screen scrolls through them whole. Its rows of
+        // 80 columns run on over one another at 50, the last onto the cursor's
+        // row, so the cursor goes below: the line says why.
+        {"help, narrow", "alpha\r\n", "", "x", 50, 12, kExitUsage, title.substr(0, 50), 21,
          "rotline: invalid argument 'x' (the index of a line is 1..32766, or $ and hex digits)"},
-        // Two rows hold the title only: the error row is told on the line alone.
-        {"error on two rows", "", "", "", 80, 2, kExitFatal, title, 1, "no list"},
+        {"help, 15 rows", "alpha\r\n", "", "x", 80, 15, kExitUsage, title, 20},
+        {"error on two rows", "", "", "", 80, 2, kExitFatal, title, 4},
         {"error row past row 4", "alpha\r\n", farAway, "", 50, 12, kExitFatal, title.substr(0, 50),
          5},
         {"completion, wide", "alpha\r\n", "", "", 200, 60, kExitDone, title, 5},
         {"help, wide", "alpha\r\n", "", "$7FFF", 200, 60, kExitUsage, title, 20},
+        // The cursor after text on its line: the screen starts on the next.
+        {"completion after text", "alpha\r\n", "", "", 80, 25, kExitDone, title, 5, "", "abc"},
+        {"error after text", "", "", "", 40, 12, kExitFatal, title.substr(0, 40), 4, "",
+         std::string(39, 'x')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,19 +98,21 @@ TEST(TerminalScreens, EachScreenComesBelowTheTextAboveAndThePromptBelowIt) {
         s.WriteTarget(MakeTargetRecord());
         if (!c.rl.empty())
             s.env["RL"] = c.rl;
-        TmuxPane pane(c.columns, c.rows, ShellRun(s, c.args));
+        TmuxPane pane(c.columns, c.rows, ShellRun(s, c.args, c.midLine));
         ASSERT_TRUE(pane.done());
         std::vector<std::string> rows = pane.Rows(true);
 
         std::vector<std::string> plain = PlainRows(c.list, c.rl, c.args, c.columns, c.rows);
         ASSERT_FALSE(plain.empty());
         EXPECT_EQ(plain[0], c.firstRow);
-        ASSERT_GE(rows.size(), kTextAbove.size() + c.promptRow + 1);
         // Nothing above is gone, the screen follows right below it, row for row
         // as a pipe gets it, and the prompt has a row of its own below the screen.
-        EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + kTextAbove.size()),
-                  kTextAbove);
-        auto screen = rows.begin() + kTextAbove.size();
+        std::vector<std::string> above = kTextAbove;
+        if (!c.midLine.empty())
+            above.push_back(c.midLine);
+        ASSERT_GE(rows.size(), above.size() + c.promptRow + 1);
+        EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + above.size()), above);
+        auto screen = rows.begin() + above.size();
         EXPECT_EQ(std::vector<std::string>(screen, screen + plain.size()), plain);
         ASSERT_GE(c.promptRow, static_cast<int>(plain.size()));
         for (auto row = screen + plain.size(); row != screen + c.promptRow; ++row)
@@ -122,4 +134,21 @@ TEST(TerminalScreens, EachScreenComesBelowTheTextAboveAndThePromptBelowIt) {
         EXPECT_EQ(*prompt, "rc=" + std::to_string(c.exitCode));
         EXPECT_TRUE(NoBlackBackground(ParseCapture(pane.Capture(true, true))));
     }
+}
+
+// A directory named in UTF-8, as Linux names them, shows as its characters,
+// on a terminal and into a pipe alike.
+TEST(TerminalScreens, AUtf8DirectoryShowsAsItsCharacters) {
+    const std::string dir = "/no/Gr\xC3\xBC\xC3\x9F"
+                            "e/\xE6\x97\xA5\xE6\x9C\xAC";
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList("alpha\r\n");
+    s.env["RL"] = dir;
+    TmuxPane pane(80, 25, ShellRun(s, "", ""));
+    ASSERT_TRUE(pane.done());
+    std::string shown;
+    for (const std::string& row : pane.Rows(true))
+        shown += row;
+    EXPECT_NE(shown.find("'" + dir), std::string::npos) << shown;
+    EXPECT_NE(s.RunApart({}).out.find("'" + dir), std::string::npos);
 }

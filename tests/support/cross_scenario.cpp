@@ -67,7 +67,8 @@ bool IsCodePlace(const std::string& text, size_t at) {
 // Output as both builds say it: the run-time error's place in the code is each
 // build's own, and so are the words of the line on standard error (paths as
 // each system spells them, each system's reasons), which the error line tests
-// check for each build. That the line comes, and where, is the same.
+// check for each build, and the separator in the screen's path (below). That
+// the line comes, and where, is the same.
 std::string Comparable(const std::string& out) {
     static const std::string kLine = "rotline: ", kRuntime = "Runtime error";
     std::string text;
@@ -80,17 +81,29 @@ std::string Comparable(const std::string& out) {
             text += kLine + "<its words>";
             at = std::min(out.find('\n', at), out.size());
         } else {
-            text += out[at++];
+            // The screen's separators, as on the screen.
+            text += out[at] == '/' ? '\\' : out[at];
+            at++;
         }
     }
     return text;
+}
+
+// The screen with every "/" a "\": each build joins RL's directory and the
+// target's name with its system's own separator, DOS and Windows "\", Linux
+// "/", which is the one difference between the builds' screens by design.
+ScreenDump WithDosSeparators(ScreenDump screen) {
+    for (size_t at = 0; at < screen.cells.size(); at += 2)
+        if (screen.cells[at] == '/')
+            screen.cells[at] = '\\';
+    return screen;
 }
 
 void ExpectSameScreen(const BuildEnd& a, const BuildEnd& b) {
     EXPECT_EQ(a.screen.has_value(), b.screen.has_value()) << "a screen from one build only";
     if (!a.screen || !b.screen)
         return;
-    const ScreenDump &x = *a.screen, &y = *b.screen;
+    const ScreenDump x = WithDosSeparators(*a.screen), y = WithDosSeparators(*b.screen);
     EXPECT_EQ(x.columns, y.columns);
     EXPECT_EQ(x.rows, y.rows);
     EXPECT_EQ(x.segment, y.segment);
@@ -355,7 +368,7 @@ void ExpectRunEnd(const CrossScenario& s, size_t run, const std::vector<BuildEnd
     if (e.screen) {
         EXPECT_TRUE(end.screen.has_value()) << "no screen";
         if (end.screen) {
-            EXPECT_TRUE(SameScreen(*end.screen, *e.screen));
+            EXPECT_TRUE(SameScreen(WithDosSeparators(*end.screen), WithDosSeparators(*e.screen)));
         }
     }
     std::optional<std::string> after = end.File(s.targetFile);

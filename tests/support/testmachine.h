@@ -91,16 +91,17 @@ inline std::string PlainScreenText(const DisplayedScreen& screen) {
     std::string text;
     TextSink out;
     StartTextSink(&out, testmachine::AppendTo, &text);
-    PutPlainScreen(HostScreenOf(screen), &out);
+    PutPlainScreen(HostScreenOf(screen), ScreenHoldsHostText(), &out);
     FlushText(&out);
     return text;
 }
 
-inline std::string TerminalScreenText(const DisplayedScreen& screen, bool colour) {
+inline std::string TerminalScreenText(const DisplayedScreen& screen, bool colour,
+                                      unsigned terminalColumns = 0) {
     std::string text;
     TextSink out;
     StartTextSink(&out, testmachine::AppendTo, &text);
-    PutTerminalScreen(HostScreenOf(screen), colour, &out);
+    PutTerminalScreen(HostScreenOf(screen), colour, terminalColumns, &out);
     FlushText(&out);
     return text;
 }

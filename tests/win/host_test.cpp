@@ -169,10 +169,9 @@ TEST_F(WindowsHost, TextForAConsoleComesInWholeCharactersWrittenAByteAtATime) {
     ASSERT_EQ(EnsureWinePrefix(), "");
     const std::string text = "Gr\xC3\xBC\xC3\x9F"
                              "e \xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC ok";
-    TmuxPane pane(80, 10,
-                  WineShellCommand(program(), Options({"bytewise", text})) + "; echo rc=$?");
-    ASSERT_TRUE(pane.done());
-    std::vector<std::string> rows = pane.Rows();
+    auto pane = WinePane(80, 10, program(), Options({"bytewise", text}), "; echo rc=$?");
+    ASSERT_TRUE(pane->done());
+    std::vector<std::string> rows = pane->Rows();
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[0].substr(0, rows[0].find_last_not_of(' ') + 1), text);
     EXPECT_EQ(rows[1].substr(0, 4), "rc=0");

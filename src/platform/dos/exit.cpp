@@ -19,3 +19,8 @@ const RunEnd* DosRunEnd;
 void RecordRunEnd(const RunEnd* end) {
     DosRunEnd = end;
 }
+
+// DOS answers a request for help with the help screen itself.
+bool VisitMachineHelp(void (*)(const uint8_t*, uint16_t)) {
+    return false;
+}

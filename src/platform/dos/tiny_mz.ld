@@ -9,10 +9,11 @@ ENTRY(_start)
 
 /* The deepest run measured under DOSBox (STACK.EXE of the DOS tests: the
  * free stack filled with a pattern at start-up) is the error screen naming a
- * long path, 3,632 bytes; the help screen takes 2,216 and a completed run with
- * the end note below it 2,786. The stack holds twice the deepest and 1 KiB on
- * top for DOS, the BIOS and the hardware interrupts, which run on it too. */
-STACK_BYTES = DEFINED(STACK_BYTES) ? STACK_BYTES : 0x2200;
+ * long path, 3,168 bytes; the help screen takes 1,964 and a completed run with
+ * the end note below it 2,310. The stack holds twice the deepest and 1 KiB on
+ * top for DOS, the BIOS and the hardware interrupts, which run on it too, and
+ * some 800 bytes more for what a later change may add. */
+STACK_BYTES = DEFINED(STACK_BYTES) ? STACK_BYTES : 0x2000;
 
 SECTIONS
 {

@@ -1,5 +1,6 @@
 #include <stddef.h>
 
+#include "platform/config.h"
 #include "platform/hosted/finishrun.h"
 #include "platform/hosted/numbers.h"
 #include "platform/machine.h"
@@ -20,7 +21,8 @@ __attribute__((noinline)) void RunError(uint16_t code) {
     length += FormatNumber(report + length, where >> 16, 16, 4);
     put(":");
     length += FormatNumber(report + length, where & 0xFFFF, 16, 4);
-    put(".\n");
+    put(".");
+    put(kOwnLineEnd);
     report[length] = 0;
     EndProcess(FinishRun(static_cast<uint8_t>(code & 0xFF), report));
 }

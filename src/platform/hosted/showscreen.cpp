@@ -32,7 +32,9 @@ uint16_t ShowScreenAtEnd() {
     OutputSink sink;
     TextSink out;
     StartOutputSink(&sink, &out, HostStandardFile(1));
-    PutPlainScreen(screen, &out);
+    // The POSIX host's text is UTF-8; Windows' is in the OEM code page.
+    PutPlainScreen(screen,
+                   ScreenHoldsHostText() && HostWordsDialect() == HostDialect::kPosix, &out);
     FlushText(&out);
     return sink.result;
 }

@@ -387,8 +387,10 @@ static uint16_t WriteHandle(uint16_t handle, const void* buffer, uint16_t count,
     }
     if (f->kind == HandleKind::kFile && TransferRefused(f, f->position, count))
         return kDosLockViolation;
-    // A full disk is a short write to DOS, not an error.
-    result = HostWrite(f->file, bytes, count, &n);
+    // A full disk is a short write to DOS, not an error. What the program
+    // writes to a standard handle is text in the system's code page.
+    result = f->kind == HandleKind::kStream ? HostWriteDosText(f->file, bytes, count, &n)
+                                            : HostWrite(f->file, bytes, count, &n);
     *done = static_cast<uint16_t>(n);
     if (f->kind == HandleKind::kFile) {
         f->position += n;

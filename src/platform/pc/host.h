@@ -227,6 +227,11 @@ bool HostFindTerminal(uint16_t* columns, uint16_t* rows);
 // Returns 0, or the result of the write that failed (kShortWrite where fewer
 // bytes went out than there were).
 uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t terminalRows);
+// What the DOS program writes to a standard handle (its lines, the list's
+// text): bytes in the host's narrow form, as HostWrite writes them, but on a
+// Windows console, which takes characters, as the OEM code page's characters,
+// not as the UTF-8 that the host's own text (paths, its error texts) is in.
+uint16_t HostWriteDosText(HostFile file, const void* buffer, uint32_t count, uint32_t* done);
 // The terminal's or console's bell; nothing where output is neither.
 void HostRingBell();
 // Whether standard output and standard error reach one and the same terminal

@@ -193,6 +193,11 @@ void CapTextGeometry(unsigned columns, unsigned rows, uint8_t* columnByte, uint8
         columns = 255;
     if (rows > 254)
         rows = 254;
+    // No PC text mode has fewer than 25 rows, and the program's screens take
+    // up to 21: a shorter terminal gets them all, scrolling as it does for
+    // any output, rather than a screen that loses its lower rows.
+    if (rows < 25)
+        rows = 25;
     if (columns * rows * 2 > 0x10000)
         rows = 0x10000 / (columns * 2);
     *columnByte = static_cast<uint8_t>(columns);

@@ -26,8 +26,8 @@ void PageCursor(uint8_t page, uint8_t* column, uint8_t* row);
 void SetActivePage(uint8_t page);
 uint8_t ActivePage();
 
-// A terminal's size reduced to what a PC text mode can hold: at most 255
-// columns, 254 rows (the row below the one after the last must still be
+// A terminal's size made what a PC text mode can hold: at most 255 columns,
+// 25 to 254 rows (the row below the one after the last must still be
 // addressable) and one 64 KiB segment of cells. No size at all gives 80 x 25.
 void CapTextGeometry(unsigned columns, unsigned rows, uint8_t* columnByte, uint8_t* lastRowByte);
 // Start-up: a VGA in mode 3, sized like the host's terminal or console (where

@@ -1,6 +1,7 @@
 #include "driver/run.h"
 #include "platform/hosted/endwords.h"
 #include "platform/hosted/finishrun.h"
+#include "platform/hosted/screentext.h"
 #include "platform/posix/image.h"
 #include "platform/posix/startup.h"
 #include "runtime/textstream.h"
@@ -8,6 +9,7 @@
 int main(int argc, char** argv) {
     StartPosixProgram(argc, argv);
     SetEndReporter(ReportEndOnStandardError);
+    SetScreenHoldsHostText(true);
     SetImageBreakReporter(ReportBreakAfterLine);
     BindStdOutputToDos();
     RotlineMain();

@@ -35,8 +35,26 @@ static void PutColours(TextSink* out, CellColours colours) {
     PutChar(out, 'm');
 }
 
-void PutTerminalScreen(const HostScreen& screen, bool colour, TextSink* out) {
+// A fresh line where the cursor is not at column 0, without asking the
+// terminal where it is (an answer read back can come late, after the program
+// has ended, and land on the shell's command line): as many blanks as the
+// terminal is wide, then a carriage return. From column 0 they fill the line
+// and leave the cursor at its end, waiting to wrap, and the return takes it
+// back; from any other column they wrap onto the next line, and the return
+// leaves the cursor at its start. Shells start their prompts so.
+static void PutFreshLine(TextSink* out, unsigned terminalColumns) {
+    for (unsigned i = 0; i < terminalColumns; i++)
+        PutChar(out, ' ');
+    PutChar(out, '\r');
+}
+
+void PutTerminalScreen(const HostScreen& screen, bool colour, unsigned terminalColumns,
+                       TextSink* out) {
     ScreenBlock block = PlanScreenBlock(screen, colour);
+    if (terminalColumns > 0 && (block.rows > 0 || block.cursorRow > 0 || block.cursorColumn > 0))
+        PutFreshLine(out, terminalColumns);
+    CellText text;
+    StartCellText(&text, ScreenHoldsHostText());
     CellColours current = kHostColours;
     for (unsigned row = 0; row < block.rows; row++) {
         if (row > 0)
@@ -48,7 +66,7 @@ void PutTerminalScreen(const HostScreen& screen, bool colour, TextSink* out) {
                 PutColours(out, colours);
                 current = colours;
             }
-            PutCp437AsUtf8(out, ScreenChar(screen, column, row));
+            PutCellText(&text, screen, column, row, out);
         }
         // Back to the terminal's own colours before the line feed: one that
         // scrolls fills the new line with the colours in force.
@@ -78,14 +96,21 @@ bool HostFindTerminal(uint16_t* columns, uint16_t* rows) {
     return term == nullptr || strcmp(term, "dumb") != 0;
 }
 
-uint16_t HostDrawScreen(const HostScreen& screen, uint16_t, uint16_t) {
+uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t) {
     OutputSink sink;
     TextSink out;
     StartOutputSink(&sink, &out, HostStandardFile(1));
     const char* noColour = getenv("NO_COLOR");
-    PutTerminalScreen(screen, noColour == nullptr || noColour[0] == 0, &out);
+    // A terminal that tells no width is taken to be as wide as the screen.
+    PutTerminalScreen(screen, noColour == nullptr || noColour[0] == 0,
+                      terminalColumns > 0 ? terminalColumns : screen.columns, &out);
     FlushText(&out);
     return sink.result;
+}
+
+// The program's text is the host's own bytes, whatever the output is.
+uint16_t HostWriteDosText(HostFile file, const void* buffer, uint32_t count, uint32_t* done) {
+    return HostWrite(file, buffer, count, done);
 }
 
 // A pipe gets no bell character.

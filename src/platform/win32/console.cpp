@@ -1,5 +1,6 @@
 #include "platform/hosted/cp437.h"
 #include "platform/hosted/screenblock.h"
+#include "platform/hosted/screentext.h"
 #include "platform/win32/winhost.h"
 
 namespace {
@@ -8,12 +9,50 @@ HANDLE Output() {
     return GetStdHandle(STD_OUTPUT_HANDLE);
 }
 
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != 0;
+}
+
 // One row at a time: older consoles take no more than 64 KiB in one call.
 CHAR_INFO Row[256];
 constexpr unsigned kRowMax = sizeof Row / sizeof Row[0];
 
 unsigned AtMost(unsigned value, unsigned limit) {
     return value < limit ? value : limit;
+}
+
+// What a cell's byte shows in this console. Where the screen holds the host's
+// text (screentext.h), a byte above 7Fh came from the host's narrow text (RL's
+// value), which is in the OEM code page, and shows as that code page has it.
+// Control codes show their PC glyphs, as the console's own fonts draw them.
+wchar_t Glyphs[256];
+
+void FindGlyphs() {
+    for (unsigned ch = 0; ch < 256; ch++) {
+        uint16_t unicode = kCp437ToUnicode[ch];
+        Glyphs[ch] = unicode == 0 ? L' ' : static_cast<wchar_t>(unicode);
+        char byte = static_cast<char>(ch);
+        wchar_t wide = 0;
+        // A lead byte of a double-byte code page is no character alone: the
+        // PC's glyph stays.
+        if (ch >= 0x80 && ScreenHoldsHostText() &&
+            MultiByteToWideChar(CP_OEMCP, MB_ERR_INVALID_CHARS, &byte, 1, &wide, 1) == 1)
+            Glyphs[ch] = wide;
+    }
+}
+
+// The next line of the buffer; on its last line, the buffer scrolls up one
+// line, as a line feed there scrolls it, and the line stays the last.
+void NextLine(HANDLE output, int bufferRows, int* line) {
+    if (*line + 1 < bufferRows) {
+        (*line)++;
+        return;
+    }
+    COORD last = {0, static_cast<SHORT>(bufferRows - 1)};
+    SetConsoleCursorPosition(output, last);
+    DWORD written = 0;
+    WriteConsoleW(output, L"\n", 1, &written, nullptr);
 }
 
 } // namespace
@@ -28,62 +67,78 @@ bool HostFindTerminal(uint16_t* columns, uint16_t* rows) {
 }
 
 // The screen's block of rows (screenblock.h) goes into the buffer from the
-// cursor's line down, as any command's output would, and nothing else is
-// touched; the buffer scrolls first where the block and the cursor's line do
-// not fit below the cursor. The PC attribute byte is the console's: the same
-// bits for the same colours. Blink is not shown, as on a terminal: a console
-// would take the bit for a bright background.
-uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t terminalRows) {
+// cursor's line down, or from a fresh line below it where the cursor is not at
+// column 0, as any command's output would, and nothing else is touched: row
+// after row, the buffer scrolling where a row comes below its last line, so
+// that a window or buffer shorter than the screen loses no row. The PC
+// attribute byte is the console's: the same bits for the same colours. Blink
+// is not shown, as on a terminal: a console would take the bit for a bright
+// background.
+uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint16_t) {
     HANDLE output = Output();
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(output, &info) || info.dwSize.X <= 0 || info.dwSize.Y <= 0)
         return DosResultFromWindows(GetLastError());
-    unsigned bufferRows = static_cast<unsigned>(info.dwSize.Y);
+    ScreenBlock block = PlanScreenBlock(screen, true);
+    if (block.rows == 0 && block.cursorRow == 0 && block.cursorColumn == 0)
+        return 0;
+    FindGlyphs();
+    int bufferRows = info.dwSize.Y;
     unsigned columns =
         AtMost(AtMost(AtMost(terminalColumns, static_cast<unsigned>(info.dwSize.X)), kRowMax),
                screen.columns);
-    HostScreen shown = screen;
-    shown.rows = static_cast<uint16_t>(AtMost(AtMost(screen.rows, terminalRows), bufferRows));
-    ScreenBlock block = PlanScreenBlock(shown, true);
     if (block.cursorColumn >= columns)
         block.cursorColumn = 0;
-    // The cursor's line is one of the block's, the last where nothing follows.
-    if (block.cursorRow >= bufferRows)
-        block.cursorRow = bufferRows - 1;
-    unsigned needed = block.cursorRow + 1;
-
-    int top = info.dwCursorPosition.Y;
+    int line = info.dwCursorPosition.Y;
     if (info.dwCursorPosition.X != 0)
-        top++;
-    int overflow = top + static_cast<int>(needed) - info.dwSize.Y;
-    if (overflow > 0) {
-        // Line feeds on the bottom line scroll the buffer, as output would.
-        COORD last = {0, static_cast<SHORT>(info.dwSize.Y - 1)};
-        SetConsoleCursorPosition(output, last);
-        DWORD written = 0;
-        for (int i = 0; i < overflow; i++)
-            WriteConsoleW(output, L"\n", 1, &written, nullptr);
-        top -= overflow;
-    }
-    for (unsigned row = 0; row < block.rows; row++) {
-        unsigned width = AtMost(DrawnWidth(shown, row, true), columns);
+        NextLine(output, bufferRows, &line);
+    // The cursor's row is the block's last line: the rows drawn are above it
+    // or on it.
+    for (unsigned row = 0; row <= block.cursorRow; row++) {
+        if (row > 0)
+            NextLine(output, bufferRows, &line);
+        unsigned width = row < block.rows ? AtMost(DrawnWidth(screen, row, true), columns) : 0;
         if (width == 0)
             continue;
         for (unsigned column = 0; column < width; column++) {
-            uint16_t unicode = kCp437ToUnicode[ScreenChar(shown, column, row)];
-            Row[column].Char.UnicodeChar = unicode == 0 ? L' ' : static_cast<wchar_t>(unicode);
-            Row[column].Attributes = ScreenAttr(shown, column, row) & 0x7F;
+            Row[column].Char.UnicodeChar = Glyphs[ScreenChar(screen, column, row)];
+            Row[column].Attributes = ScreenAttr(screen, column, row) & 0x7F;
         }
         COORD size = {static_cast<SHORT>(width), 1};
         COORD from = {0, 0};
-        SHORT at = static_cast<SHORT>(top + static_cast<int>(row));
-        SMALL_RECT region = {0, at, static_cast<SHORT>(width - 1), at};
+        SMALL_RECT region = {0, static_cast<SHORT>(line), static_cast<SHORT>(width - 1),
+                             static_cast<SHORT>(line)};
         if (!WriteConsoleOutputW(output, Row, size, from, &region))
             return DosResultFromWindows(GetLastError());
     }
-    COORD cursor = {static_cast<SHORT>(block.cursorColumn),
-                    static_cast<SHORT>(top + static_cast<int>(block.cursorRow))};
+    COORD cursor = {static_cast<SHORT>(block.cursorColumn), static_cast<SHORT>(line)};
     SetConsoleCursorPosition(output, cursor);
+    return 0;
+}
+
+// The program's bytes are characters of the OEM code page; a console takes
+// them as those characters. Elsewhere they go out as they are.
+uint16_t HostWriteDosText(HostFile file, const void* buffer, uint32_t count, uint32_t* done) {
+    HANDLE console = HandleOf(file);
+    if (!IsConsole(console))
+        return HostWrite(file, buffer, count, done);
+    static wchar_t wide[1024];
+    const char* bytes = static_cast<const char*>(buffer);
+    *done = 0;
+    while (*done < count) {
+        uint32_t take = count - *done < 1024 ? count - *done : 1024;
+        int units =
+            MultiByteToWideChar(CP_OEMCP, 0, bytes + *done, static_cast<int>(take), wide, 1024);
+        for (int at = 0; at < units;) {
+            DWORD written = 0;
+            if (!WriteConsoleW(console, wide + at, static_cast<DWORD>(units - at), &written,
+                               nullptr) ||
+                written == 0)
+                return DosResultFromWindows(GetLastError());
+            at += static_cast<int>(written);
+        }
+        *done += take;
+    }
     return 0;
 }
 

@@ -3,12 +3,14 @@
 #include "driver/run.h"
 #include "platform/hosted/finishrun.h"
 #include "platform/hosted/endwords.h"
+#include "platform/hosted/screentext.h"
 #include "platform/pc/startup.h"
 #include "runtime/textstream.h"
 
 extern "C" [[noreturn]] void StartWindowsProgram() {
     StartEmulatedPc();
     SetEndReporter(ReportEndOnStandardError);
+    SetScreenHoldsHostText(true);
     BindStdOutputToDos();
     RotlineMain();
 }

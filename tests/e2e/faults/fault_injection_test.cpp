@@ -64,10 +64,10 @@ std::vector<Operation> ReadTrace(const std::string& path) {
         Operation op;
         static_cast<TracedOperation&>(op) = traced;
         if (op.kind == "open") {
-            op.role = op.what == kListName                                 ? Role::kList
-                      : EndsWith(op.what, std::string("\\") + kTargetName) ? Role::kTarget
-                      : op.what == kProgramDosPath                         ? Role::kProgram
-                                                                           : Role::kUnknown;
+            op.role = op.what == kListName                                ? Role::kList
+                      : EndsWith(op.what, std::string("/") + kTargetName) ? Role::kTarget
+                      : op.what == kProgramDosPath                        ? Role::kProgram
+                                                                          : Role::kUnknown;
             lastOpened = op.role;
         } else if (op.kind.rfind("image-", 0) == 0) {
             op.role = Role::kProgram;
@@ -114,7 +114,7 @@ Outcome Expected(const Operation& op, int listRead, uint16_t code, const FaultPl
         break;
     case Role::kTarget:
         if (k == "open")
-            return Fatal(FirstOpenMessage(place.dir.path() + "\\" + kTargetName));
+            return Fatal(FirstOpenMessage(place.dir.path() + "/" + kTargetName));
         // A lock not had is a record not written; the unlock comes after the write.
         if (k == "lock" || k == "read")
             return Fatal(TargetFailure("MsgReadFail"));

@@ -85,7 +85,6 @@ CROSS_BUILD_CASES(Argument, RefusedArgumentShowsHelpAndTouchesNothing) {
                                                  {"5a"},
                                                  {"word", "12"},
                                                  {"--helpx"},
-                                                 {"-H"},
                                                  {"--version=1"}}) {
         s.push_back(WithArgs(args));
         s.back().expect = Untouched(2);
@@ -93,19 +92,17 @@ CROSS_BUILD_CASES(Argument, RefusedArgumentShowsHelpAndTouchesNothing) {
     RunCrossCases(s);
 }
 
-CROSS_BUILD_CASES(Argument, HelpAndVersionTouchNothingAndEndWithZero) {
-    std::vector<CrossScenario> s = {WithArgs({"--help"}), WithArgs({"-h"}),
-                                    WithArgs({"--version"})};
-    for (CrossScenario& help : s) {
-        help.expect = Untouched(0);
-        help.expect.outputLacks = {"rotline:"};
-    }
+// Help is each system's own: its usage text on Linux and Windows
+// (e2e/help_test.cpp, win/scenarios/options_test.cpp), the help screen on DOS
+// (dos/help_test.cpp).
+CROSS_BUILD_CASES(Argument, VersionTouchesNothingAndEndsWithZero) {
+    std::vector<CrossScenario> s = {WithArgs({"--version"})};
+    s[0].expect = Untouched(0);
     // The version line alone.
-    s[2].expect.screen.reset();
-    s[2].expect.outputLacks.clear();
-    s[2].expect.output = "rotline 1.0\n";
+    s[0].expect.screen.reset();
+    s[0].expect.output = "rotline 1.0\n";
     // DOS keeps video memory from run to run: a fresh mode shows that nothing is drawn.
-    s[2].dosPrep = {"\\PREP.EXE MODE 3"};
+    s[0].dosPrep = {"\\PREP.EXE MODE 3"};
     RunCrossCases(s);
 }
 

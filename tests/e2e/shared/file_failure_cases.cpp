@@ -6,6 +6,7 @@
 // here each message is shown once, in a scenario every hosted build runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ CrossScenario Laid(const FailureCase& c) {
     return s;
 }
 
+// A traced path as DOS writes it: Linux joins RL's directory and the target's
+// name with its own "/".
+std::string DosSpelled(std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
 // The number of the occurrence-th operation of c.kind on c.file in a traced
 // run; 0 when there is none.
 int NumberOf(const FailureCase& c, const std::vector<TracedOperation>& ops) {
@@ -49,11 +57,12 @@ int NumberOf(const FailureCase& c, const std::vector<TracedOperation>& ops) {
     // The handle a file got is the one the operation after its open works on.
     std::string handle;
     for (size_t i = 0; i + 1 < ops.size() && handle.empty(); i++)
-        if (ops[i].kind == "open" && ops[i].what == opened)
+        if (ops[i].kind == "open" && DosSpelled(ops[i].what) == opened)
             handle = ops[i + 1].what;
     int seen = 0;
     for (const TracedOperation& op : ops)
-        if (op.kind == c.kind && op.what == (c.kind == "open" ? opened : handle) &&
+        if (op.kind == c.kind &&
+            (c.kind == "open" ? DosSpelled(op.what) == opened : op.what == handle) &&
             ++seen == c.occurrence)
             return op.number;
     return 0;

@@ -27,11 +27,13 @@ struct Encoded {
     std::string output;
 };
 
-Encoded RunEncoder(const std::string& texts) {
+Encoded RunEncoder(const std::string& texts, bool lines = false) {
     ScratchDir dir;
     WriteWholeFile(dir.file("texts.txt"), texts);
     RunOptions options;
     options.args = {dir.file("texts.txt"), dir.file("out.inc")};
+    if (lines)
+        options.args.insert(options.args.begin(), "--lines");
     Encoded result{RunProgram(ROTLINE_ENCODER, options), FileExists(dir.file("out.inc")), ""};
     if (result.wroteOutput)
         result.output = ReadWholeFile(dir.file("out.inc"));
@@ -114,6 +116,46 @@ TEST(EncodeTexts, RefusesFaultyTextsFiles) {
         EXPECT_FALSE(e.wroteOutput);
         EXPECT_NE(e.run.out.find(c.message), std::string::npos) << e.run.out;
         EXPECT_NE(e.run.out.find("texts.txt"), std::string::npos) << e.run.out;
+    }
+}
+
+// The lines of a longer text, each of any length up to 255, scrambled each
+// as a catalogue entry is: each decodes back alone.
+TEST(EncodeTexts, LinesOfLongerTextsRoundTripEachOnItsOwn) {
+    const std::vector<std::string> lines = {"Usage: set RL=C:\\data", "", std::string(255, 'x')};
+    Encoded e =
+        RunEncoder("# a comment\nHelp = \"Usage: set RL=C:\\\\data\"\nHelp = \"\"\nHelp = \"" +
+                       lines[2] + "\"\nOther = \"one\"\n",
+                   true);
+    ASSERT_EQ(e.run.exitCode, 0) << e.run.out;
+    ASSERT_NE(e.output.find("static const uint8_t kHelpLengths[] = {21,0,255,};"),
+              std::string::npos)
+        << e.output;
+    ASSERT_NE(e.output.find("static const uint8_t kOtherLengths[] = {3,};"), std::string::npos);
+    size_t at = e.output.find("kHelpStored[] = {");
+    size_t end = e.output.find("};", at);
+    std::vector<uint8_t> stored;
+    for (size_t hex = e.output.find("0x", at); hex < end; hex = e.output.find("0x", hex + 2))
+        stored.push_back(static_cast<uint8_t>(std::stoi(e.output.substr(hex + 2, 2), nullptr, 16)));
+    size_t from = 0;
+    for (const std::string& line : lines) {
+        ASSERT_LE(from + line.size(), stored.size());
+        std::vector<uint8_t> part(stored.begin() + from, stored.begin() + from + line.size());
+        DecodeText(part.data(), static_cast<uint8_t>(part.size()));
+        EXPECT_EQ(std::string(part.begin(), part.end()), line);
+        from += line.size();
+    }
+    EXPECT_EQ(from, stored.size());
+}
+
+TEST(EncodeTexts, ALineThatCannotBeStoredIsRefusedWithItsPlace) {
+    for (const std::string& line :
+         {"Help = \"" + std::string(256, 'x') + "\"", std::string("Help = \"\xF0\xF0\""),
+          std::string("Help = \"open")}) {
+        Encoded e = RunEncoder("Help = \"fine\"\n" + line + "\n", true);
+        EXPECT_EQ(e.run.exitCode, 1);
+        EXPECT_FALSE(e.wroteOutput);
+        EXPECT_NE(e.run.out.find("texts.txt:2: "), std::string::npos) << e.run.out;
     }
 }
 

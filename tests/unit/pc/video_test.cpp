@@ -139,10 +139,16 @@ TEST(TextGeometryTest, ATerminalIsCappedToWhatATextModeHolds) {
     } cases[] = {
         {0, 0, 80, 24},  // no terminal
         {80, 0, 80, 24}, // a terminal that reports no size
-        {80, 24, 80, 23},     {132, 43, 132, 42}, {300, 20, 255, 19}, // too wide
-        {100, 300, 100, 253},                                         // too tall: 254 rows at most
+        {80, 25, 80, 24},
+        {132, 43, 132, 42},
+        {300, 30, 255, 29},   // too wide
+        {100, 300, 100, 253}, // too tall: 254 rows at most
         {255, 254, 255, 127}, // 64 KiB of cells: 32768 / 255 rows
-        {200, 200, 200, 162}, {1, 1, 1, 0},
+        {200, 200, 200, 162},
+        // Too short: a PC text mode has 25 rows at least.
+        {80, 24, 80, 24},
+        {80, 15, 80, 24},
+        {1, 1, 1, 24},
     };
     for (const Case& c : cases) {
         uint8_t columnByte = 0, lastRowByte = 0;

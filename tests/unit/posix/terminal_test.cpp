@@ -70,6 +70,50 @@ TEST_F(EndScreenTest, PlainTextDropsTrailingBlanksAndEmptyRows) {
     EXPECT_EQ(PlainScreenText(DisplayedPage0()), "Title\n");
 }
 
+// rotline's own texts are ASCII: bytes above 7Fh on its screen are the host's
+// text (a path), which on Linux is UTF-8 and shows as its characters; bytes
+// that form no UTF-8 character show their PC glyphs. (Another program on the
+// PC draws code page 437: seamdemo_test.cpp.)
+TEST_F(EndScreenTest, Utf8TextShowsAsItsCharactersOtherBytesAsPcGlyphs) {
+    SetScreenHoldsHostText(true);
+    struct Case {
+        std::string cells, shown;
+    } cases[] = {
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Grüße"},
+        {"\xE6\x97\xA5\xF0\x9F\x98\x80", "日😀"},
+        {"\xC3(", "├("},                        // a lead without its continuation
+        {"\xC0\xAF\xE0\x80\xAF", "└»α\u00C7»"}, // overlong forms
+        {"\xED\xA0\x80", "φá\u00C7"},           // a surrogate
+        {"\xF4\x90\x80\x80", "⌠É\u00C7\u00C7"}, // past U+10FFFF
+        {"\xC2\x9B", "┬¢"},                     // C1 control CSI: a terminal could act on it
+        {"\xC2\xA0|", "\u00A0|"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Put(0, 0, c.cells);
+        EXPECT_EQ(PlainScreenText(DisplayedPage0()), c.shown + "\n") << c.shown;
+        EXPECT_EQ(TerminalScreenText(DisplayedPage0(), false), c.shown + "\r\n") << c.shown;
+    }
+    // A character run on past the end of its row is one, at the end of that row.
+    SetUp();
+    Put(8, 0, "a\xC3\xBC");
+    EXPECT_EQ(PlainScreenText(DisplayedPage0()), "        aü\n\n");
+    SetScreenHoldsHostText(false);
+}
+
+// A terminal whose cursor stands after text on its line gets the screen on a
+// fresh line: a line's worth of blanks wraps onto the next line from any
+// column but the first, and a carriage return goes to its start.
+TEST_F(EndScreenTest, TheScreenStartsOnAFreshLine) {
+    Put(0, 0, "AB");
+    EXPECT_EQ(TerminalScreenText(DisplayedPage0(), false, 12), std::string(12, ' ') + "\rAB\r\n");
+    // Nothing to show: nothing at all.
+    SetUp();
+    EXPECT_EQ(TerminalScreenText(DisplayedPage0(), false, 12), "");
+}
+
 TEST_F(EndScreenTest, AnAdapterWithoutARowCountShowsTwentyFiveRows) {
     TestVideo video;
     video.adapter = VideoAdapter::kCga;

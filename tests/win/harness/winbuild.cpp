@@ -45,6 +45,17 @@ uint64_t IndexOffsetOf(const std::string& build, bool onWindows) {
 }
 
 RunResult RunLaunched(const std::string& program, const RunOptions& options, bool asNobody) {
+    RunResult result = RunLaunchedAsWritten(program, options, asNobody);
+    std::string lines;
+    for (size_t i = 0; i < result.out.size(); i++)
+        if (result.out[i] != '\r' || i + 1 == result.out.size() || result.out[i + 1] != '\n')
+            lines += result.out[i];
+    result.out = lines;
+    return result;
+}
+
+RunResult RunLaunchedAsWritten(const std::string& program, const RunOptions& options,
+                               bool asNobody) {
     WinRun run;
     run.args = {WindowsPath(program)};
     run.env = options.env;

@@ -20,7 +20,12 @@ uint64_t IndexOffsetOf(const std::string& build, bool onWindows);
 // is made, each byte the character it is in the OEM code page (Wine would
 // quote an argument with a blank or a tab, and take bytes for UTF-8). asNobody
 // as in WinRun. Its exit code, and its standard output and error together.
+// The program ends its lines in CR LF, as Windows' own do: they come as LF
+// alone, so that what it prints reads as the Linux build's does.
 RunResult RunLaunched(const std::string& program, const RunOptions& options, bool asNobody = false);
+// The same, the output as the program wrote it.
+RunResult RunLaunchedAsWritten(const std::string& program, const RunOptions& options,
+                               bool asNobody = false);
 
 // The image a run moved aside beside the program in folder, which Wine cannot
 // remove while it runs: at most one (a failure otherwise), and it goes, as a

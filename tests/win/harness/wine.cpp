@@ -100,11 +100,19 @@ std::string ReachableProgram(const Prefix& prefix, const std::string& exe) {
     return copy;
 }
 
-// Wine's own variables: the prefix, no debug output, no Mono or Gecko to
-// install into it, and a locale whose character set is UTF-8.
+// What Wine prints when it could not start a program at all: now and then
+// (about once in several thousand starts) its loader cannot map the shared
+// user data page, and the start ends with exit code 1 before the program runs.
+const std::string kWineStartFailed = "failed to map the shared user data";
+// How often a start that Wine itself failed is made again.
+constexpr int kWineStartAttempts = 3;
+
+// Wine's own variables: the prefix, no debug output but the loader's errors
+// on memory (which tell a start Wine failed), no Mono or Gecko to install into
+// it, and a locale whose character set is UTF-8.
 std::map<std::string, std::string> WineEnvironment(const Prefix& prefix) {
     return {{"WINEPREFIX", prefix.dir},
-            {"WINEDEBUG", "-all"},
+            {"WINEDEBUG", "-all,err+virtual"},
             {"WINEDLLOVERRIDES", "mscoree,mshtml=d"},
             {"HOME", prefix.home()},
             {"PATH", "/usr/local/bin:/usr/bin:/bin"},
@@ -228,7 +236,15 @@ WinEnd RunWindowsProgram(const std::string& exe, const WinRun& run) {
     auto started = std::chrono::steady_clock::now();
     std::string program;
     RunOptions options = WineOptions(exe, run, &program);
+    // A start Wine failed ran nothing of the program: it is made again, so
+    // that Wine's failure is never taken for the program's.
     RunResult result = RunProgram(program, options);
+    for (int attempt = 1;
+         attempt < kWineStartAttempts && result.out.find(kWineStartFailed) != std::string::npos;
+         attempt++) {
+        started = std::chrono::steady_clock::now();
+        result = RunProgram(program, options);
+    }
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
         std::chrono::steady_clock::now() - started);
     end.exitCode = result.exitCode;
@@ -250,6 +266,19 @@ std::string WineShellCommand(const std::string& exe, const WinRun& run) {
     return command;
 }
 
+std::unique_ptr<TmuxPane> WinePane(int columns, int rows, const std::string& exe, const WinRun& run,
+                                   const std::string& after) {
+    const std::string command = WineShellCommand(exe, run) + after;
+    auto pane = std::make_unique<TmuxPane>(columns, rows, command);
+    for (int attempt = 1; attempt < kWineStartAttempts && pane->done() &&
+                          pane->Capture(false, true).find(kWineStartFailed) != std::string::npos;
+         attempt++) {
+        pane.reset();
+        pane = std::make_unique<TmuxPane>(columns, rows, command);
+    }
+    return pane;
+}
+
 std::string WindowsPath(const std::string& hostPath) {
     std::string path = "Z:" + hostPath;
     std::replace(path.begin(), path.end(), '/', '\\');
@@ -260,8 +289,21 @@ WindowsHelper::WindowsHelper(const std::string& exe, const WinRun& run)
     : timeoutSeconds_(run.timeoutSeconds) {
     std::string problem = EnsurePrefix(PrefixOf(run));
     EXPECT_EQ(problem, "");
+    if (!problem.empty())
+        return;
+    // A start Wine failed says so first, and ends: it is made again.
+    Start(exe, run);
+    for (int attempt = 1;
+         attempt < kWineStartAttempts && firstLine_.find(kWineStartFailed) != std::string::npos;
+         attempt++) {
+        Stop();
+        Start(exe, run);
+    }
+}
+
+void WindowsHelper::Start(const std::string& exe, const WinRun& run) {
     int input[2], output[2];
-    if (!problem.empty() || pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
         return;
     std::string program;
     RunOptions options = WineOptions(exe, run, &program);

@@ -1,15 +1,19 @@
 // Wine as the Windows machine of the tests, never of the product: one scratch
 // prefix for the whole test run (its first start takes several seconds), each
 // program run headless (output piped, so it has no console) under a timeout,
-// with WINEDEBUG=-all and a UTF-8 locale, so that Wine passes arguments and the
-// environment on as the tests wrote them.
+// with WINEDEBUG=-all,err+virtual and a UTF-8 locale, so that Wine passes
+// arguments and the environment on as the tests wrote them, and says when it
+// failed to start a program itself: such a start is made again.
 #pragma once
 
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/tmux.h"
 
 // The run's prefix: made anew (whatever was there is removed) and ready once
 // Wine has finished setting it up; "" or what went wrong. ctest runs it first.
@@ -45,6 +49,12 @@ WinEnd RunWindowsProgram(const std::string& exe, const WinRun& run);
 // must be ready (EnsureWinePrefix).
 std::string WineShellCommand(const std::string& exe, const WinRun& run);
 
+// A tmux pane of columns x rows running exe as WineShellCommand has it, then
+// the shell command `after`; made again where the pane shows that Wine failed
+// the start itself.
+std::unique_ptr<TmuxPane> WinePane(int columns, int rows, const std::string& exe, const WinRun& run,
+                                   const std::string& after);
+
 // The Windows name of a host path: Wine's drive Z: is the host's root.
 std::string WindowsPath(const std::string& hostPath);
 
@@ -69,6 +79,7 @@ class WindowsHelper {
     void Interrupt();
 
   private:
+    void Start(const std::string& exe, const WinRun& run);
     pid_t pid_ = -1;
     int input_ = -1;
     int timeoutSeconds_;

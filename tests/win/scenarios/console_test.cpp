@@ -16,7 +16,8 @@
 
 namespace {
 
-// The rows the same program prints into a pipe for a screen of that size.
+// The rows the same program prints into a pipe for a screen of that size (25
+// rows at least, as a PC text mode has).
 std::vector<std::string> PlainRows(const std::string& list, const std::string& args, int columns,
                                    int rows) {
     Scenario piped;
@@ -24,7 +25,7 @@ std::vector<std::string> PlainRows(const std::string& list, const std::string& a
         piped.WriteList(list);
     piped.WriteTarget(MakeTargetRecord());
     piped.env["ROTLINE_TEST_VIDEO"] =
-        "cols=" + std::to_string(columns) + ",rows=" + std::to_string(rows);
+        "cols=" + std::to_string(columns) + ",rows=" + std::to_string(rows < 25 ? 25 : rows);
     RunResult r =
         RunOnWindows(piped, piped.Exe(),
                      args.empty() ? std::vector<std::string>{} : std::vector<std::string>{args});
@@ -48,6 +49,8 @@ TEST(WindowsConsole, EachScreenIsDrawnIntoTheConsoleInItsColoursThePromptBelowIt
         {"help", "alpha\r\n", "0", 80, 25, kExitUsage, 20},
         {"error", "", "", 80, 25, kExitFatal, 4},
         {"completion, narrow", "alpha\r\n", "", 50, 12, kExitDone, 6},
+        // A window shorter than the screen scrolls through it, and loses no row.
+        {"help, 15 rows", "alpha\r\n", "0", 80, 15, kExitUsage, 20},
     };
     ASSERT_EQ(EnsureWinePrefix(), "");
     for (const Case& c : cases) {
@@ -60,9 +63,9 @@ TEST(WindowsConsole, EachScreenIsDrawnIntoTheConsoleInItsColoursThePromptBelowIt
         run.args = c.args.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.args};
         run.env = {{"RL", s.DataDir()}};
         run.cwd = s.dir.path();
-        TmuxPane pane(c.columns, c.rows, WineShellCommand(s.Exe(), run) + "; echo rc=$?");
-        ASSERT_TRUE(pane.done());
-        std::vector<std::string> rows = pane.Rows();
+        auto pane = WinePane(c.columns, c.rows, s.Exe(), run, "; echo rc=$?");
+        ASSERT_TRUE(pane->done());
+        std::vector<std::string> rows = pane->Rows(true);
 
         std::vector<std::string> plain = PlainRows(c.list, c.args, c.columns, c.rows);
         ASSERT_FALSE(plain.empty());
@@ -73,7 +76,7 @@ TEST(WindowsConsole, EachScreenIsDrawnIntoTheConsoleInItsColoursThePromptBelowIt
             EXPECT_EQ(rows[row], "") << "row " << row;
         EXPECT_EQ(rows[c.promptRow], "rc=" + std::to_string(c.exitCode));
         // The title in the PC's yellow, the console's bright yellow.
-        std::vector<std::vector<Cell>> cells = ParseCapture(pane.Capture(true));
+        std::vector<std::vector<Cell>> cells = ParseCapture(pane->Capture(true, true));
         ASSERT_FALSE(cells.empty());
         ASSERT_FALSE(cells[0].empty());
         EXPECT_EQ(cells[0][0].foreground, 93);
@@ -96,10 +99,10 @@ TEST(WindowsConsole, TheExit3LineShowsTheProgramsPathAsTheSystemNamesIt) {
     WinRun run;
     run.env = {{"RL", s.DataDir()}};
     run.cwd = s.dir.path();
-    TmuxPane pane(250, 40, WineShellCommand(program, run) + "; echo rc=$?");
-    ASSERT_TRUE(pane.done());
+    auto pane = WinePane(250, 40, program, run, "; echo rc=$?");
+    ASSERT_TRUE(pane->done());
     std::string shown;
-    for (const std::string& row : pane.Rows())
+    for (const std::string& row : pane->Rows())
         shown += row + "\n";
     EXPECT_NE(shown.find("could not be stored in " + WindowsPath(program) + ": it is read-only"),
               std::string::npos)
@@ -108,3 +111,63 @@ TEST(WindowsConsole, TheExit3LineShowsTheProgramsPathAsTheSystemNamesIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A locale of its own for Wine, made where the system has none installed:
+// Wine takes the console's code page from the locale's language. Empty where
+// it cannot be made.
+std::string MadeLocales(const ScratchDir& dir, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::string language = name.substr(0, name.find('.'));
+        std::string made = ShellOutput("localedef -i " + language + " -f UTF-8 " +
+                                       ShellQuoted(dir.file(name)) + " >/dev/null 2>&1; echo $?");
+        if (made != "0\n")
+            return "";
+    }
+    return dir.path();
+}
+
+} // namespace
+
+// The list's bytes and RL's are in the console's own code page, 850 or 866
+// here, not 437: the views and the screen show them as that code page has them.
+TEST(WindowsConsole, TheListAndRLShowAsTheConsolesCodePageHasThem) {
+    struct Case {
+        std::string locale, bytes, shown;
+    } cases[] = {
+        {"de_DE.UTF-8", "Configura\x87\xC6o", "Configura\xC3\xA7\xC3\xA3o"},
+        {"ru_RU.UTF-8", "\x84\xA0\xAD\xAD\xEB\xA5",
+         "\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5"},
+    };
+    ScratchDir locales;
+    std::string localePath = MadeLocales(locales, {"de_DE.UTF-8", "ru_RU.UTF-8"});
+    if (localePath.empty())
+        GTEST_SKIP() << "localedef cannot make de_DE and ru_RU (Debian's locales package)";
+    ASSERT_EQ(EnsureWinePrefix(), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        Scenario s(ROTLINE_SHIPPED_BIN);
+        s.WriteList("one\r\n" + c.bytes + "\r\n");
+        WinRun run;
+        run.env = {{"LOCPATH", localePath}, {"LC_ALL", c.locale}};
+        run.cwd = s.dir.path();
+        run.args = {"/L"};
+        auto view = WinePane(80, 12, s.Exe(), run, "; echo rc=$?");
+        ASSERT_TRUE(view->done());
+        std::vector<std::string> rows = view->Rows();
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(rows[1].substr(0, rows[1].find_last_not_of(' ') + 1), ">2      " + c.shown);
+
+        // No target there: the error screen names the path that RL gives.
+        run.args = {};
+        run.env["RL"] = "/no/" + c.shown;
+        auto screen = WinePane(80, 12, s.Exe(), run, "; echo rc=$?");
+        ASSERT_TRUE(screen->done());
+        std::string shown;
+        for (const std::string& row : screen->Rows())
+            shown += row;
+        EXPECT_NE(shown.find("'/no/" + c.shown + "\\STORE.DAT'"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("rc=1"), std::string::npos) << shown;
+    }
+}

@@ -30,14 +30,18 @@ TEST(WindowsExamples, TheCmdRunsTheProgramInItsFolderAndEndsWithItsExitCode) {
     WinEnd done = RunCmd(s);
     EXPECT_EQ(done.exitCode, kExitDone) << done.out;
     EXPECT_EQ(SlotText(s.Target()), "beta");
-    EXPECT_EQ(ReadWholeFile(s.dir.file("rotline.out")).rfind(TitleRow(), 0), 0u);
+    std::string out = ReadWholeFile(s.dir.file("rotline.out"));
+    EXPECT_EQ(out.rfind(TitleRow(), 0), 0u);
+    // Windows' own line end, for Notepad and every other reader of the log.
+    for (size_t at = out.find('\n'); at != std::string::npos; at = out.find('\n', at + 1))
+        EXPECT_TRUE(at > 0 && out[at - 1] == '\r') << "a bare LF at " << at;
     EXPECT_EQ(ReadWholeFile(s.dir.file("rotline.err")), "");
 
     std::filesystem::remove(s.ListPath());
     WinEnd failed = RunCmd(s);
     EXPECT_EQ(failed.exitCode, kExitFatal) << failed.out;
     EXPECT_EQ(ReadWholeFile(s.dir.file("rotline.err")),
-              "rotline: cannot open " + WindowsPath(s.ListPath()) + ": " + kFileNotFound + "\n");
+              "rotline: cannot open " + WindowsPath(s.ListPath()) + ": " + kFileNotFound + "\r\n");
 }
 
 } // namespace

@@ -48,9 +48,9 @@ TEST(WindowsView, InAConsoleTheLinesComeBelowTheCommand) {
     WinRun run;
     run.args = {"/L"};
     run.cwd = s.dir.path();
-    TmuxPane pane(80, 12, WineShellCommand(s.Exe(), run) + "; echo rc=$?");
-    ASSERT_TRUE(pane.done());
-    std::vector<std::string> rows = pane.Rows();
+    auto pane = WinePane(80, 12, s.Exe(), run, "; echo rc=$?");
+    ASSERT_TRUE(pane->done());
+    std::vector<std::string> rows = pane->Rows();
     const std::vector<std::string> expected = {" 1      one", ">2      two",
                                                "2 usable lines, stored index 2", "rc=0"};
     ASSERT_GE(rows.size(), expected.size());
