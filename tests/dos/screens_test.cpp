@@ -7,7 +7,7 @@
 #include <string>
 
 #include "harness/dosbox.h"
-#include "harness/dosbox_runner.h"
+#include "harness/dos_runner.h"
 #include "support/golden.h"
 
 namespace {
