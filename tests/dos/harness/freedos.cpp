@@ -222,21 +222,69 @@ std::string FreeDos::fileB(const std::string& dosName) const {
     return floppyB_.file(name);
 }
 
+void FreeDos::PutB(const std::string& dosName, const std::string& bytes) const {
+    fs::create_directories(fs::path(fileB(dosName)).parent_path());
+    WriteWholeFile(fileB(dosName), bytes);
+}
+
+namespace {
+
+// How one boot of the machine ended.
+enum class Boot { kPoweredOff, kStuckBeforeTheBatch, kTimedOut };
+
+// The screen of a stuck machine, as text, through the monitor.
+std::string StuckScreen(const std::string& monitor, const std::string& cells) {
+    Monitor(monitor, "pmemsave 0xb8000 4000 \"" + cells + "\"");
+    return FileExists(cells) ? ScreenText(ReadWholeFile(cells)) : "(none)";
+}
+
+} // namespace
+
 void FreeDos::Run(const std::vector<std::string>& lines, int timeoutSeconds) {
     const std::string why = WhyNoFreeDos();
     ASSERT_EQ(why, "");
     WriteWholeFile(file("TEST.BAT"), BatchFile(lines));
+    // Now and then, with a second floppy drive, the kernel's start-up waits
+    // for the drive for ever under QEMU before it reads its CONFIG.SYS. That
+    // happens before anything of the test runs, and the images are made again
+    // for each boot: such a boot is tried again. A machine stuck once the batch
+    // file has started fails the test.
+    std::string stuck;
+    for (int attempt = 0; attempt < 3; attempt++) {
+        stuck.clear();
+        Boot boot = static_cast<Boot>(BootOnce(timeoutSeconds, &stuck));
+        if (testing::Test::HasFatalFailure())
+            return;
+        if (boot == Boot::kPoweredOff)
+            break;
+        if (boot == Boot::kTimedOut)
+            FAIL() << "FreeDOS did not power off within " << timeoutSeconds
+                   << " s (a prompt waits for a key?); its screen:\n"
+                   << stuck;
+    }
+    if (!stuck.empty())
+        FAIL() << "FreeDOS never reached its AUTOEXEC.BAT in three boots; its screen:\n" << stuck;
+    CopyOutOf(PartitionOf(work_.file("c.img")), drive());
+    if (driveB_ == DriveB::kFloppy) {
+        CopyOutOf(work_.file("b.img"), floppyB());
+        if (fullB_)
+            fs::remove(fileB("FILLER.BIN"));
+    }
+}
 
+int FreeDos::BootOnce(int timeoutSeconds, std::string* stuck) {
     // The boot floppy: the kernel and its shell, then the session's own
-    // CONFIG.SYS and AUTOEXEC.BAT, which calls the batch file and powers off.
+    // CONFIG.SYS and AUTOEXEC.BAT, which tells the host on COM1 that the boot
+    // is done, calls the batch file and powers off.
     const std::string boot = work_.file("a.img"), disk = work_.file("c.img"),
                       floppy = work_.file("b.img"), monitor = work_.file("monitor"),
                       serial = work_.file("serial.out"), log = work_.file("qemu.log");
     WriteWholeFile(boot, ReadWholeFile(FreeDosImage()));
     ScratchDir bootFiles;
     WriteWholeFile(bootFiles.file("CONFIG.SYS"), DosLines(config_));
-    WriteWholeFile(bootFiles.file("AUTOEXEC.BAT"),
-                   BatchFile({"C:", "CD \\", "CALL TEST.BAT", "A:\\PREP.EXE OFF"}));
+    WriteWholeFile(
+        bootFiles.file("AUTOEXEC.BAT"),
+        BatchFile({"A:\\PREP.EXE SIGNAL", "C:", "CD \\", "CALL TEST.BAT", "A:\\PREP.EXE OFF"}));
     CopyFile(std::string(DOS_TOOLS_DIR) + "/PREP.EXE", bootFiles.file("PREP.EXE"));
     Mtools("mcopy", {"-o", "-i", boot, bootFiles.file("CONFIG.SYS"), bootFiles.file("AUTOEXEC.BAT"),
                      bootFiles.file("PREP.EXE"), "::/"});
@@ -278,7 +326,10 @@ void FreeDos::Run(const std::vector<std::string>& lines, int timeoutSeconds) {
     argv.push_back(nullptr);
 
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return static_cast<int>(Boot::kTimedOut);
+    }
     if (pid == 0) {
         int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int in = open("/dev/null", O_RDONLY);
@@ -292,44 +343,37 @@ void FreeDos::Run(const std::vector<std::string>& lines, int timeoutSeconds) {
     }
 
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::seconds(timeoutSeconds);
+    // A boot reaches AUTOEXEC.BAT in well under a second.
+    const auto bootDeadline = start + std::chrono::seconds(10);
     std::optional<Clock::time_point> breakAt;
     bool breakSent = breakDelayMs_ < 0;
     int status = 0;
-    bool ended = false;
-    while (!ended && Clock::now() < deadline) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            ended = true;
+    while (true) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
             break;
+        const uintmax_t signals = fs::file_size(serial);
+        const auto now = Clock::now();
+        if (now >= deadline || (signals == 0 && now >= bootDeadline)) {
+            *stuck = StuckScreen(monitor, work_.file("screen.bin"));
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return static_cast<int>(signals == 0 ? Boot::kStuckBeforeTheBatch : Boot::kTimedOut);
         }
-        if (!breakSent && !breakAt && fs::file_size(serial) > 0)
-            breakAt = Clock::now() + std::chrono::milliseconds(breakDelayMs_);
-        if (!breakSent && breakAt && Clock::now() >= *breakAt) {
+        // The first byte says the boot is done; a second one asks for the break.
+        if (!breakSent && !breakAt && signals > 1)
+            breakAt = now + std::chrono::milliseconds(breakDelayMs_);
+        if (!breakSent && breakAt && now >= *breakAt) {
             Monitor(monitor, "sendkey ctrl-pause");
             breakSent = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (!ended) {
-        const std::string cells = work_.file("screen.bin");
-        Monitor(monitor, "pmemsave 0xb8000 4000 \"" + cells + "\"");
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        std::string screen = FileExists(cells) ? ScreenText(ReadWholeFile(cells)) : "(none)";
-        FAIL() << "FreeDOS did not power off within " << timeoutSeconds
-               << " s (a prompt waits for a key?); its screen:\n"
-               << screen;
-    }
     // isa-debug-exit ends QEMU with 2N + 1 for the byte N written to it.
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
         << "QEMU did not end through the batch file's power-off:\n"
         << ReadWholeFile(log);
     EXPECT_TRUE(breakSent) << "the batch file never signalled for the break";
-    CopyOutOf(PartitionOf(disk), drive());
-    if (driveB_ == DriveB::kFloppy) {
-        CopyOutOf(floppy, floppyB());
-        if (fullB_)
-            fs::remove(fileB("FILLER.BIN"));
-    }
+    return static_cast<int>(Boot::kPoweredOff);
 }

@@ -46,6 +46,7 @@ class FreeDos : public DosMachine {
         return floppyB_.path();
     }
     std::string fileB(const std::string& dosName) const;
+    void PutB(const std::string& dosName, const std::string& bytes) const;
 
     // Ctrl-Break pressed through QEMU's monitor, once, `delayMs` after the batch
     // runs PREP.EXE SIGNAL (which writes a byte to COM1).
@@ -62,6 +63,9 @@ class FreeDos : public DosMachine {
     }
 
   private:
+    // One boot: a Boot (freedos.cpp); the screen of a stuck machine into *stuck.
+    int BootOnce(int timeoutSeconds, std::string* stuck);
+
     std::vector<std::string> config_;
     DriveB driveB_ = DriveB::kNone;
     bool protectB_ = false, fullB_ = false;
