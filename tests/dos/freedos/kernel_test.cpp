@@ -82,8 +82,8 @@ const KernelCase kCases[] = {
          dos.PutB("ROTLINE.EXE", ReadWholeFile(ROTLINE_EXE));
          dos.PutB(kListName, kList);
      },
-     {"SET RL=C:\\DATA", "B:", "C:\\RUN.EXE C:\\T ROTLINE.EXE", "COPY C:\\DATA\\STORE.DAT C:\\T.DAT",
-      "C:\\RUN.EXE C:\\U ROTLINE.EXE", "C:"},
+     {"SET RL=C:\\DATA", "B:", "C:\\RUN.EXE C:\\T ROTLINE.EXE",
+      "COPY C:\\DATA\\STORE.DAT C:\\T.DAT", "C:\\RUN.EXE C:\\U ROTLINE.EXE", "C:"},
      [](FreeDos& dos) {
          // The write of the index is buffered; DOS reports the protected disk
          // only when the file is closed. The line is written, the position not
@@ -143,7 +143,8 @@ const KernelCase kCases[] = {
          EXPECT_EQ(SlotText(dos.Get("DATA\\STORE.DAT")), "two");
          EXPECT_EQ(IndexOf(dos.file("ROTLINE.EXE")), 3);
      }},
-    {"NoShareKeepsNoLocksAndTheRunGoesOn", PutRun,
+    {"NoShareKeepsNoLocksAndTheRunGoesOn",
+     PutRun,
      {"SET RL=DATA", "RUN L PREP.EXE LOCK DATA\\STORE.DAT", "RUN T ROTLINE.EXE"},
      [](FreeDos& dos) {
          EXPECT_EQ(dos.End("L").exitCode, 1) << "without SHARE a region lock is invalid";

@@ -347,8 +347,8 @@ int FreeDos::BootOnce(int timeoutSeconds, std::string* stuck) {
     const auto deadline = start + std::chrono::seconds(timeoutSeconds);
     // A boot reaches AUTOEXEC.BAT in well under a second.
     const auto bootDeadline = start + std::chrono::seconds(10);
-    std::optional<Clock::time_point> breakAt;
-    bool breakSent = breakDelayMs_ < 0;
+    std::optional<Clock::time_point> commandAt;
+    bool commandSent = monitorCommand_.empty();
     int status = 0;
     while (true) {
         if (waitpid(pid, &status, WNOHANG) == pid)
@@ -361,12 +361,12 @@ int FreeDos::BootOnce(int timeoutSeconds, std::string* stuck) {
             waitpid(pid, &status, 0);
             return static_cast<int>(signals == 0 ? Boot::kStuckBeforeTheBatch : Boot::kTimedOut);
         }
-        // The first byte says the boot is done; a second one asks for the break.
-        if (!breakSent && !breakAt && signals > 1)
-            breakAt = now + std::chrono::milliseconds(breakDelayMs_);
-        if (!breakSent && breakAt && now >= *breakAt) {
-            Monitor(monitor, "sendkey ctrl-pause");
-            breakSent = true;
+        // The first byte says the boot is done; a second one asks for the command.
+        if (!commandSent && !commandAt && signals > 1)
+            commandAt = now + std::chrono::milliseconds(monitorDelayMs_);
+        if (!commandSent && commandAt && now >= *commandAt) {
+            Monitor(monitor, monitorCommand_);
+            commandSent = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -374,6 +374,6 @@ int FreeDos::BootOnce(int timeoutSeconds, std::string* stuck) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
         << "QEMU did not end through the batch file's power-off:\n"
         << ReadWholeFile(log);
-    EXPECT_TRUE(breakSent) << "the batch file never signalled for the break";
+    EXPECT_TRUE(commandSent) << "the batch file never signalled for the monitor's command";
     return static_cast<int>(Boot::kPoweredOff);
 }

@@ -48,10 +48,12 @@ class FreeDos : public DosMachine {
     std::string fileB(const std::string& dosName) const;
     void PutB(const std::string& dosName, const std::string& bytes) const;
 
-    // Ctrl-Break pressed through QEMU's monitor, once, `delayMs` after the batch
-    // runs PREP.EXE SIGNAL (which writes a byte to COM1).
-    void PressBreakAfterSignal(int delayMs) {
-        breakDelayMs_ = delayMs;
+    // A command to QEMU's monitor ("sendkey ctrl-pause" is Ctrl-Break,
+    // "eject -f floppy1" takes drive B:'s disk out), given once, `delayMs`
+    // after the batch runs PREP.EXE SIGNAL (which writes a byte to COM1).
+    void MonitorAfterSignal(const std::string& command, int delayMs) {
+        monitorCommand_ = command;
+        monitorDelayMs_ = delayMs;
     }
 
     // Boots, runs the batch lines from C:\ and powers off. Fails the test when
@@ -70,7 +72,8 @@ class FreeDos : public DosMachine {
     DriveB driveB_ = DriveB::kNone;
     bool protectB_ = false, fullB_ = false;
     int kilobytesB_ = 1440;
-    int breakDelayMs_ = -1;
+    std::string monitorCommand_;
+    int monitorDelayMs_ = 0;
     ScratchDir floppyB_;
     ScratchDir work_; // the images, the monitor's socket, the serial output
 };
