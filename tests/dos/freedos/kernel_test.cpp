@@ -151,6 +151,30 @@ const KernelCase kCases[] = {
          EXPECT_EQ(dos.End("T").exitCode, 0);
          EXPECT_EQ(SlotText(dos.Get("DATA\\STORE.DAT")), "two");
      }},
+    {"TheFewestFilesTheShellRunsWith",
+     [](FreeDos& dos) {
+         PutRun(dos);
+         // Five would leave the shell none for its batch file and redirections.
+         dos.SetConfig({"SWITCHES=/N", "FILES=6", "BUFFERS=20", "SHELL=A:\\COMMAND.COM /E:512 /P"});
+     },
+     {"SET RL=DATA", "RUN T ROTLINE.EXE"},
+     [](FreeDos& dos) {
+         // The run holds one file at a time: the list, the target, then itself.
+         EXPECT_EQ(dos.End("T").exitCode, 0);
+         EXPECT_EQ(SlotText(dos.Get("DATA\\STORE.DAT")), "two");
+         EXPECT_EQ(IndexOf(dos.file("ROTLINE.EXE")), 3);
+     }},
+    {"TooLittleMemoryToLoad",
+     PutRun,
+     {"SET RL=DATA", "RUN /LEAVE 1000 T ROTLINE.EXE", "RUN /LEAVE 2600 U ROTLINE.EXE"},
+     [](FreeDos& dos) {
+         // 16 KiB free: DOS refuses to load the program (not enough memory),
+         // which so changes nothing. 41 KiB: it runs in what its header asks.
+         EXPECT_EQ(dos.Get("T.EXT"), "exec 8");
+         EXPECT_EQ(dos.End("U").exitCode, 0);
+         EXPECT_EQ(SlotText(dos.Get("DATA\\STORE.DAT")), "two");
+         EXPECT_EQ(IndexOf(dos.file("ROTLINE.EXE")), 3);
+     }},
 };
 
 class FreeDosKernel : public testing::TestWithParam<KernelCase> {};

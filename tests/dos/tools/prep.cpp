@@ -12,8 +12,7 @@
 //   LOCK f       opens f (read/write, deny none) and ends with the result of
 //                locking its first 6,331 bytes (int 21h AX=5C00h)
 //   CTRLC        puts Ctrl-C into the BIOS keyboard buffer (int 16h AH=05h)
-//   LINES350     350 scan lines for the next text mode (int 10h AH=12h BL=30h):
-//                with FONT8 after it, 43 rows on a VGA
+//   FONT14       mode 3, then the 8x14 font (int 10h AX=1111h): 28 rows on a VGA
 //   KEEP n       stays resident with all the memory it can get but n
 //                paragraphs, so that the next program finds only those
 //   SIGNAL       writes a byte to COM1, which the host sees as it happens
@@ -46,11 +45,8 @@ void Fill(uint16_t rows) {
 // Grows this program's memory block to the largest DOS can give, less `left`
 // paragraphs, and ends resident on it (int 21h AH=31h).
 [[noreturn]] void KeepAllBut(uint16_t left) {
-    uint16_t largest = 0;
-    asm volatile("int $0x21"
-                 : "=b"(largest)
-                 : "a"(static_cast<uint16_t>(0x4800)), "b"(static_cast<uint16_t>(0xFFFF))
-                 : "memory", "cc");
+    uint16_t largest = 0xFFFF, ax = 0x4800;
+    asm volatile("int $0x21" : "+a"(ax), "+b"(largest) : : "memory", "cc");
     // What is free above this program's block joins it when the block grows.
     uint16_t own = PeekWord(static_cast<uint16_t>(PspSegment() - 1), 3);
     uint16_t keep = static_cast<uint16_t>(own + (largest > left ? largest - left : 0));
@@ -94,8 +90,10 @@ void ProgramMain() {
             if (result == 0)
                 result = DosLockRegion(handle, 0, 6331);
             DosExit(static_cast<uint8_t>(result));
-        } else if (Is(words[i], "LINES350")) {
-            VideoRegs regs = {0x1201, 0x0030, 0, 0};
+        } else if (Is(words[i], "FONT14")) {
+            VideoRegs regs = {0x0003, 0, 0, 0};
+            CallVideoBios(&regs);
+            regs = {0x1111, 0x0000, 0, 0};
             CallVideoBios(&regs);
         } else if (Is(words[i], "KEEP") && i + 1 < count && WordNumber(words[i + 1], &a)) {
             KeepAllBut(a);
