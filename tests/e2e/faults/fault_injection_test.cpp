@@ -131,9 +131,10 @@ Outcome Expected(const Operation& op, int listRead, uint16_t code, const FaultPl
         // The new image is in place once renamed; only its directory entry is not yet durable.
         if (k == "image-syncdir")
             return Completed(3, true);
-        // The outcome of the close does not change the result of the write before it.
+        // Where the close fails the bytes may not have reached the disk (DOS
+        // writes its buffers then): the run cannot say the index was stored.
         if (k == "close")
-            return Completed(0, true);
+            return Completed(3, true);
         return Completed(3, false);
     default:
         break;
