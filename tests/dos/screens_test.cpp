@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "harness/dosbox.h"
 #include "harness/dos_runner.h"
+#include "harness/dosbox.h"
 #include "support/golden.h"
 
 namespace {
