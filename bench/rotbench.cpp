@@ -462,12 +462,17 @@ DosFigures MeasureDos(const Options& o, const std::string& root) {
     for (int i = 0; i < f.sessions; i++) {
         CopyExecutable(o.dosExe, drive + "/ROTLINE.EXE");
         WriteStore(drive);
+        // The runs on the two long lists in a folder of their own, with their own target.
+        MakeDirectory(drive + "/L");
+        WriteStore(drive + "/L");
         unlink((drive + "/R.TIM").c_str());
         unlink((drive + "/N.TIM").c_str());
+        unlink((drive + "/S.TIM").c_str());
+        unlink((drive + "/C.TIM").c_str());
         std::string n = std::to_string(f.runs);
         RunDosBox(drive, home,
                   "@ECHO OFF\r\nSET RL=C:\\\r\nTIMES R " + n + " ROTLINE.EXE 100\r\nTIMES N " + n +
-                      " IDLE.EXE\r\nMD L\r\nCOPY SKIPPED.LST L\\ROTLINE.LST\r\nCD L\r\n"
+                      " IDLE.EXE\r\nSET RL=C:\\L\r\nCOPY SKIPPED.LST L\\ROTLINE.LST\r\nCD L\r\n"
                       "\\TIMES.EXE \\S 1 \\ROTLINE.EXE 2\r\nCOPY \\COUNTED.LST ROTLINE.LST\r\n"
                       "\\TIMES.EXE \\C 1 \\ROTLINE.EXE 32766\r\nCD \\\r\n");
         rotline.push_back(TimesTicks(drive + "/R.TIM", f.runs));
