@@ -424,33 +424,68 @@ double TimesTicks(const std::string& path, int count) {
 struct DosFigures {
     double rotlineTicks, idleTicks; // medians over the sessions, for `runs` runs each
     int runs, sessions;
+    // One run each: 39,999 comment lines, then the usable one (read to the end
+    // and wrapped); 40,000 counted lines, to line 32,766. Their bytes read.
+    double skippedTicks, countedTicks, skippedBytes, countedBytes;
 };
 
+// The two lists of the skipped-line figure, of lines of one length.
+std::string SkippedLinesList() {
+    std::string list;
+    for (int i = 0; i < 39999; i++)
+        list += "; comment line " + std::to_string(100000 + i) + "\r\n";
+    return list + "the usable line\r\n";
+}
+
+std::string CountedLinesList() {
+    std::string list;
+    for (int i = 0; i < 40000; i++)
+        list += "counted line " + std::to_string(100000 + i) + "\r\n";
+    return list;
+}
+
 DosFigures MeasureDos(const Options& o, const std::string& root) {
-    DosFigures f{0, 0, 20, 3};
+    DosFigures f{0, 0, 20, 3, 0, 0, 0, 0};
     std::string drive = root + "/dos", home = root + "/dos-home";
     MakeDirectory(drive);
     MakeDirectory(home);
     CopyExecutable(o.dosTimes, drive + "/TIMES.EXE");
     CopyExecutable(o.dosIdle, drive + "/IDLE.EXE");
     WriteList(drive + "/ROTLINE.LST", 200, 1);
-    std::vector<double> rotline, idle;
+    const std::string skippedList = SkippedLinesList(), countedList = CountedLinesList();
+    WriteFile(drive + "/SKIPPED.LST", skippedList);
+    WriteFile(drive + "/COUNTED.LST", countedList);
+    f.skippedBytes = static_cast<double>(skippedList.size());
+    f.countedBytes =
+        static_cast<double>(countedList.find("counted line " + std::to_string(100000 + 32766)));
+    std::vector<double> rotline, idle, skipped, counted;
     for (int i = 0; i < f.sessions; i++) {
         CopyExecutable(o.dosExe, drive + "/ROTLINE.EXE");
         WriteStore(drive);
+        // The runs on the two long lists in a folder of their own, with their own target.
+        MakeDirectory(drive + "/L");
+        WriteStore(drive + "/L");
         unlink((drive + "/R.TIM").c_str());
         unlink((drive + "/N.TIM").c_str());
+        unlink((drive + "/S.TIM").c_str());
+        unlink((drive + "/C.TIM").c_str());
         std::string n = std::to_string(f.runs);
         RunDosBox(drive, home,
                   "@ECHO OFF\r\nSET RL=C:\\\r\nTIMES R " + n + " ROTLINE.EXE 100\r\nTIMES N " + n +
-                      " IDLE.EXE\r\n");
+                      " IDLE.EXE\r\nSET RL=C:\\L\r\nCOPY SKIPPED.LST L\\ROTLINE.LST\r\nCD L\r\n"
+                      "\\TIMES.EXE \\S 1 \\ROTLINE.EXE 2\r\nCOPY \\COUNTED.LST ROTLINE.LST\r\n"
+                      "\\TIMES.EXE \\C 1 \\ROTLINE.EXE 32766\r\nCD \\\r\n");
         rotline.push_back(TimesTicks(drive + "/R.TIM", f.runs));
         idle.push_back(TimesTicks(drive + "/N.TIM", f.runs));
+        skipped.push_back(TimesTicks(drive + "/S.TIM", 1));
+        counted.push_back(TimesTicks(drive + "/C.TIM", 1));
         if (StoredText(drive) != UsableLine(100))
             Die("ROTLINE.EXE did not write line 100 under DOSBox");
     }
     f.rotlineTicks = Median(rotline);
     f.idleTicks = Median(idle);
+    f.skippedTicks = Median(skipped);
+    f.countedTicks = Median(counted);
     return f;
 }
 
@@ -671,6 +706,14 @@ int main(int argc, char** argv) {
                  std::to_string(dos.runs) + " runs)",
              Format("%.2f ticks", perRun) + " (" + Format("%.0f ms", perRun * 54.925) + ")", "-",
              "under 1 tick; timing the delay alone takes 1 to 2", true, perRun < 1});
+        double perByte =
+            (dos.skippedTicks / dos.skippedBytes) / (dos.countedTicks / dos.countedBytes);
+        rows.push_back(
+            {"a skipped line's bytes under DOSBox at 3,000 cycles/ms: 39,999 comment lines and "
+             "the usable one last (" +
+                 Format("%.0f", dos.skippedTicks) + " ticks)",
+             "counted lines to line 32,766 (" + Format("%.0f", dos.countedTicks) + " ticks)",
+             Times(perByte) + " per byte", "-", "at most 1.1x", true, perByte <= 1.1});
     } else {
         rows.push_back({"one `ROTLINE.EXE` run under DOSBox", "", "not measured", "-",
                         "under 1 tick", true, false});

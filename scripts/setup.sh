@@ -4,7 +4,7 @@ set -euo pipefail
 need=()
 # libclang-rt-dev: the sanitizer and libFuzzer run-times of the default clang.
 for pkg in cmake g++ make libgtest-dev googletest tmux dosbox clang libclang-rt-dev valgrind \
-  g++-mingw-w64-x86-64 wine64 strace; do
+  g++-mingw-w64-x86-64 wine64 strace qemu-system-x86 mtools; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 # The package target: dpkg-shlibdeps names the .deb's dependencies; the tests

@@ -26,6 +26,8 @@ uint16_t PersistConstant(const void* constant, uint16_t byteCount) {
         if (result == 0 && done != byteCount)
             result = kShortWrite;
     }
-    DosClose(handle);
-    return result;
+    // DOS may keep the bytes in its buffers until the close, and only then
+    // find the disk write-protected or failing: the close's result counts.
+    uint16_t closed = DosClose(handle);
+    return result != 0 ? result : closed;
 }

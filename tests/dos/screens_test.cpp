@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
+#include "harness/dos_runner.h"
 #include "harness/dosbox.h"
-#include "harness/dosbox_runner.h"
 #include "support/golden.h"
 
 namespace {

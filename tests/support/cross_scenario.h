@@ -163,7 +163,8 @@ void PutStoredIndex(const std::string& program, uint64_t offset, uint16_t value)
 
 // The builds a table of scenarios goes through, chosen by the test binary that
 // links one: Linux alone (tests/e2e/linux_runner.cpp), DOSBox beside Linux
-// (tests/dos/harness/dosbox_runner.cpp) or Wine beside Linux
+// (tests/dos/harness/dosbox_runner.cpp), FreeDOS under QEMU beside Linux
+// (tests/dos/harness/freedos_runner.cpp) or Wine beside Linux
 // (tests/win/harness/wine_runner.cpp). One end for each run of the scenario;
 // other is empty where the binary runs Linux alone or the other build cannot
 // run the scenario.
@@ -187,6 +188,10 @@ size_t RunsOf(const CrossScenario& s);
 const CrossExpect& ExpectOf(const CrossScenario& s, size_t run);
 
 // Cases that every runner's test binary runs, written where they are declared:
-// a file of them is built into the end-to-end tests, the DOSBox tests and the
-// Wine tests alike.
-#define CROSS_BUILD_CASES(suite, name) TEST(suite##OnEveryBuild, name)
+// a file of them is built into the end-to-end tests, the DOSBox tests, the
+// FreeDOS tests and the Wine tests alike. Each binary names its runner in
+// ROTLINE_CROSS_RUNNER (Linux, DosBox, FreeDos, Wine), and the suite carries
+// it: CasesOnDosBox.X, so that a failure says which build and machine made it.
+#define CROSS_BUILD_SUITE_(suite, runner) suite##On##runner
+#define CROSS_BUILD_SUITE(suite, runner) CROSS_BUILD_SUITE_(suite, runner)
+#define CROSS_BUILD_CASES(suite, name) TEST(CROSS_BUILD_SUITE(suite, ROTLINE_CROSS_RUNNER), name)

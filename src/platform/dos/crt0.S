@@ -43,11 +43,16 @@ _start:
         mov     $0x4C01, %ax
         int     $0x21
 
-/* Ctrl-C reported by DOS: end at once with exit code 255, no message. DOS
- * calls this on the program's own stack; only DS needs setting. */
+/* Ctrl-C reported by DOS: end at once with exit code 255, no message, the
+ * cursor brought back into sight for the prompt. DOS calls this on the
+ * program's own stack; the C code needs ES = DS and the direction clear. */
 BreakHandler:
         mov     %cs, %ax
         mov     %ax, %ds
+        mov     %ax, %es
+        movzwl  %sp, %esp
+        cld
+        calll   BringCursorIntoSight
         calll   RestoreDosVectors
         mov     $0x4CFF, %ax
         int     $0x21

@@ -6,6 +6,8 @@
 void (*DosEndNote)(uint8_t code);
 
 void DosExit(uint8_t code) {
+    // The note below, and the prompt after the program, where the user sees them.
+    BringCursorIntoSight();
     if (DosEndNote != nullptr)
         DosEndNote(code);
     RestoreDosVectors();

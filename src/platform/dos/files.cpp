@@ -12,6 +12,15 @@ inline void ForgetCriticalError() {
     DosCriticalError = kNoCriticalError;
 }
 
+// A transfer that moved fewer bytes than asked after its critical error was
+// failed: FreeDOS reports a read from a drive whose disk went as done, with
+// no bytes, which would read as the file's end. It failed.
+inline uint16_t ShortAfterCriticalError(uint16_t result, uint16_t moved, uint16_t count) {
+    if (result == 0 && moved < count && DosCriticalError != kNoCriticalError)
+        return static_cast<uint16_t>(kCriticalErrorBase + (DosCriticalError & 0xFF));
+    return result;
+}
+
 } // namespace
 
 uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
@@ -41,6 +50,7 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) 
     ForgetCriticalError();
     bool carry = Int21_3F_Read(handle, buffer, count, &ax);
     uint16_t result = DosCallResult(carry, ax, DosCriticalError);
+    result = ShortAfterCriticalError(result, ax, count);
     if (result == 0)
         *done = ax;
     return result;
@@ -54,6 +64,7 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t*
     ForgetCriticalError();
     bool carry = Int21_40_Write(handle, buffer, count, &ax);
     uint16_t result = DosCallResult(carry, ax, DosCriticalError);
+    result = ShortAfterCriticalError(result, ax, count);
     if (result == 0)
         *done = ax;
     return result;

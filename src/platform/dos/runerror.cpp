@@ -3,6 +3,7 @@
 // stop may come from inside its own device.
 
 #include "platform/dos/filecalls.h"
+#include "platform/dos/runtime.h"
 #include "platform/machine.h"
 
 namespace {
@@ -34,6 +35,7 @@ void RunError(uint16_t code) {
     text[16] = static_cast<char>('0' + code % 10);
     PutHex(text + 21, segment);
     PutHex(text + 26, offset);
+    BringCursorIntoSight();
     uint16_t written;
     Int21_40_Write(1, text, sizeof text - 1, &written);
     DosExit(static_cast<uint8_t>(code));

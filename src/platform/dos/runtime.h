@@ -17,6 +17,9 @@ extern void (*DosEndNote)(uint8_t code);
 // The end the driver recorded (RecordRunEnd), or nullptr.
 struct RunEnd;
 extern const RunEnd* DosRunEnd;
+// Moves the cursor of page 0 to the start of the row below the screen's text
+// where it stands below the rows the adapter shows; elsewhere it stays.
+void BringCursorIntoSight();
 // The program's C entry, called once the segments, stack, zeroed data and
 // vectors are set up. Each DOS program of the tree defines its own.
 [[noreturn]] void ProgramMain();

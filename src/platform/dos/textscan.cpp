@@ -34,9 +34,27 @@ bool CountLineStarts(const uint8_t* bytes, uint16_t count, bool atLineStart,
     return PortableCountLineStarts(bytes, count, atLineStart, notFirst, starts);
 }
 
-// Only a listing of the whole list looks for line starts between the lines it
-// reads out, 128 bytes at a time: a byte at a time is fast enough for that.
+// A line at a time too: each line's first byte looked at, and where it starts
+// a skipped line, its end found by the string instructions, so that a pass
+// over comment lines costs what counting lines does.
 uint16_t FindCountedLineStart(const uint8_t* bytes, uint16_t count, bool atLineStart,
                               const uint8_t* notFirst) {
-    return PortableFindCountedLineStart(bytes, count, atLineStart, notFirst);
+    uint32_t at = 0; // may pass count by one, which may be 65535
+    if (!atLineStart) {
+        at = FindLineEnd(bytes, count);
+        if (at < count && bytes[at] == kScanCtrlZ)
+            return static_cast<uint16_t>(at);
+        at++;
+    }
+    for (; at < count; at++) {
+        uint8_t first = bytes[at];
+        if (first == kScanCtrlZ || !IsOneOfFour(first, notFirst))
+            return static_cast<uint16_t>(at);
+        if (first == kScanCR || first == kScanLF)
+            continue;
+        at += FindLineEnd(bytes + at, static_cast<uint16_t>(count - at));
+        if (at < count && bytes[at] == kScanCtrlZ)
+            return static_cast<uint16_t>(at);
+    }
+    return count;
 }

@@ -12,8 +12,8 @@ ENTRY(_start)
  * long path, 3,168 bytes; the help screen takes 1,964 and a completed run with
  * the end note below it 2,310. The stack holds twice the deepest and 1 KiB on
  * top for DOS, the BIOS and the hardware interrupts, which run on it too, and
- * some 800 bytes more for what a later change may add. */
-STACK_BYTES = DEFINED(STACK_BYTES) ? STACK_BYTES : 0x2000;
+ * 320 bytes more: the stack test tells when a change needs them. */
+STACK_BYTES = DEFINED(STACK_BYTES) ? STACK_BYTES : 0x1E00;
 
 SECTIONS
 {

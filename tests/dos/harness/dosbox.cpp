@@ -10,53 +10,11 @@
 
 #include "support/run.h"
 
-namespace {
-
-std::string HostName(const std::string& dosName) {
-    std::string name = dosName;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
-
-} // namespace
-
-DosBox::DosBox(std::string machine) : machine_(std::move(machine)) {
-    PutTool("RUN.EXE");
-    PutTool("PREP.EXE");
-}
-
-std::string DosBox::file(const std::string& dosName) const {
-    return scratch_.file(HostName(dosName));
-}
-
-void DosBox::Put(const std::string& dosName, const std::string& bytes) const {
-    std::filesystem::create_directories(std::filesystem::path(file(dosName)).parent_path());
-    WriteWholeFile(file(dosName), bytes);
-}
-
-std::string DosBox::Get(const std::string& dosName) const {
-    return ReadWholeFile(file(dosName));
-}
-
-bool DosBox::Has(const std::string& dosName) const {
-    return FileExists(file(dosName));
-}
-
-void DosBox::PutRotline(const std::string& dosName) const {
-    std::filesystem::create_directories(std::filesystem::path(file(dosName)).parent_path());
-    CopyFile(ROTLINE_EXE, file(dosName));
-}
-
-void DosBox::PutTool(const std::string& name) const {
-    CopyFile(std::string(DOS_TOOLS_DIR) + "/" + name, file(name));
-}
+DosBox::DosBox(std::string machine) : machine_(std::move(machine)) {}
 
 void DosBox::Run(const std::vector<std::string>& lines, bool unprivileged,
                  int timeoutSeconds) const {
-    std::string batch = "@ECHO OFF\r\n";
-    for (const std::string& line : lines)
-        batch += line + "\r\n";
-    WriteWholeFile(file("TEST.BAT"), batch);
+    WriteWholeFile(file("TEST.BAT"), BatchFile(lines));
 
     std::ostringstream conf;
     conf << "[sdl]\nfullscreen=false\nautolock=false\n"
@@ -102,20 +60,4 @@ void DosBox::Run(const std::vector<std::string>& lines, bool unprivileged,
     ASSERT_EQ(result.exitCode, 0) << "DOSBox did not end within " << timeoutSeconds
                                   << " s (or failed):\n"
                                   << result.out;
-}
-
-DosEnd DosBox::End(const std::string& tag) const {
-    DosEnd end;
-    std::string exitFile = file(tag + ".EXT");
-    EXPECT_TRUE(FileExists(exitFile)) << "the launcher recorded nothing for " << tag;
-    if (!FileExists(exitFile))
-        return end;
-    std::istringstream in(ReadWholeFile(exitFile));
-    std::string first;
-    in >> first;
-    EXPECT_NE(first, "exec") << tag << ": the program could not be started";
-    end.exitCode = std::stoi(first == "exec" ? "-1" : first);
-    in >> end.termination;
-    end.screen = ParseScreenDump(ReadWholeFile(file(tag + ".DMP")));
-    return end;
 }

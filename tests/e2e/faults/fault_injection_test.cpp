@@ -132,9 +132,10 @@ Outcome Expected(const Operation& op, int listRead, uint16_t code, const FaultPl
         // not yet durable: the position is stored, which exit 3 would deny.
         if (k == "image-syncdir")
             return Completed(0, true);
-        // The outcome of the close does not change the result of the write before it.
+        // Where the close fails the bytes may not have reached the disk (DOS
+        // writes its buffers then): the run cannot say the index was stored.
         if (k == "close")
-            return Completed(0, true);
+            return Completed(3, true);
         return Completed(3, false);
     default:
         break;

@@ -181,7 +181,8 @@ TEST_F(PersistIntoCopy, TheFirstFailureIsTheResultAndTheFileIsAlwaysClosed) {
         Restart(original_, 0755);
         TestSetFaultTrace(trace);
         TestSetFault(n, kFailure);
-        EXPECT_EQ(PersistConstant(&gSetting, 4), kind == "close" ? 0 : kFailure);
+        // A failed close counts too: DOS may find the disk failing only then.
+        EXPECT_EQ(PersistConstant(&gSetting, 4), kFailure);
         std::vector<std::string> done = TracedKinds(trace);
         std::filesystem::remove(trace);
         // Every operation up to the failing one, then the close unless it failed.
