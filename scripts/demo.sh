@@ -9,6 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
+. scripts/trees.sh
+CheckTreesAreMine
+GiveTreesBackOnExit
 
 ./scripts/setup.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DROTLINE_DOS=OFF >/dev/null
