@@ -6,10 +6,12 @@
 # whatever it makes there is given back to that user when the script ends, so
 # that their own next run can write it.
 GiveTreesBackOnExit() {
-  local owner
+  local owner top
   owner=$(stat -c %u:%g .)
+  top=$(printf '%q' "$PWD")
+  # By their full paths: the script may have changed directory by its end.
   if [ "$(id -u)" -eq 0 ] && [ "$owner" != "0:0" ]; then
-    trap "chown -R $owner build demo 2>/dev/null; true" EXIT
+    trap "chown -R $owner $top/build $top/demo 2>/dev/null || true" EXIT
   fi
 }
 
