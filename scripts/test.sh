@@ -12,9 +12,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/trees.sh
-CheckTreesAreMine
-GiveTreesBackOnExit
 ./scripts/setup.sh || exit 1
+RunAsTheClonesOwner "$@"
+CheckTreesAreMine
 # JOBS: how many jobs build and test at once (default: every CPU).
 jobs=${JOBS:-$(nproc)}
 passed=0

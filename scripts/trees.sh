@@ -2,22 +2,36 @@
 # trees (build/, demo/) stay usable by whoever owns the clone, whoever runs
 # the scripts in it.
 
-# Run by root in a clone that is another user's (sudo ./scripts/test.sh),
-# whatever it makes there is given back to that user when the script ends, so
-# that their own next run can write it.
-GiveTreesBackOnExit() {
-  local owner top
-  owner=$(stat -c %u:%g .)
-  top=$(printf '%q' "$PWD")
-  # By their full paths: the script may have changed directory by its end.
-  if [ "$(id -u)" -eq 0 ] && [ "$owner" != "0:0" ]; then
-    trap "chown -R $owner $top/build $top/demo 2>/dev/null || true" EXIT
+# Run by root in a clone that is another user's (sudo ./scripts/test.sh), the
+# script goes on as that user once root's part (installing packages) is done:
+# what it builds is then theirs, their own next run can write it, and the tools
+# that insist on their own user's files (Wine's prefix) accept it. Trees that an
+# earlier run by root left behind are given back first. Where the owner has no
+# account to run as, the script goes on as root and gives the trees back when
+# it ends.
+#   RunAsTheClonesOwner "$@"   (the script's own arguments)
+RunAsTheClonesOwner() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  local uid gid user home
+  uid=$(stat -c %u .)
+  gid=$(stat -c %g .)
+  [ "$uid" -eq 0 ] && return 0
+  chown -R "$uid:$gid" build demo 2>/dev/null || true
+  if command -v runuser >/dev/null && user=$(getent passwd "$uid" | cut -d: -f1) &&
+    [ -n "$user" ]; then
+    home=$(getent passwd "$uid" | cut -d: -f6)
+    exec runuser -u "$user" -- env HOME="$home" USER="$user" LOGNAME="$user" \
+      "scripts/$(basename "$0")" "$@"
   fi
+  # By their full paths: the script may have changed directory by its end.
+  trap "chown -R $uid:$gid $(printf '%q' "$PWD")/build $(printf '%q' "$PWD")/demo \
+    2>/dev/null || true" EXIT
 }
 
 # Run by an ordinary user where an earlier run by another (root, before the
-# trees were given back) left files this user cannot replace: said at once,
-# with the command that gives them back, instead of a build that fails halfway.
+# scripts went on as the clone's owner) left files this user cannot replace:
+# said at once, with the command that gives them back, instead of a build that
+# fails halfway.
 CheckTreesAreMine() {
   local me other
   me=$(id -u)
