@@ -21,6 +21,19 @@ add_custom_command(OUTPUT ${ROTLINE_DIST_DIR}/rotline
   COMMENT "Stripping the program as it ships")
 add_custom_target(rotline_stripped ALL DEPENDS ${ROTLINE_DIST_DIR}/rotline)
 
+# The C library inside the static program, for the .deb's Built-Using field:
+# read when the program is built, and again whenever that library changes.
+set(ROTLINE_BUILT_USING ${ROTLINE_DIST_DIR}/built-using)
+if(ROTLINE_SHIPS_MUSL)
+  add_custom_command(OUTPUT ${ROTLINE_BUILT_USING}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ROTLINE_DIST_DIR}
+    COMMAND ${CMAKE_COMMAND} -DPACKAGE=musl-dev -DTO=${ROTLINE_BUILT_USING}
+      -P ${CMAKE_SOURCE_DIR}/cmake/built_using.cmake
+    DEPENDS ${ROTLINE_MUSL_LIB_DIR}/libc.a cmake/built_using.cmake
+    COMMENT "Naming the C library linked into the program")
+  add_custom_target(rotline_built_using ALL DEPENDS ${ROTLINE_BUILT_USING})
+endif()
+
 # The man page and the change log as Debian keeps them, compressed.
 add_custom_command(OUTPUT ${ROTLINE_DIST_DIR}/rotline.1.gz ${ROTLINE_DIST_DIR}/changelog.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ROTLINE_DIST_DIR}
@@ -61,6 +74,16 @@ if(TARGET rotline_win64)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/rotline COMPONENT program)
 endif()
 
+# A sample target file for the zips, so that their manuals' first run needs
+# nothing but the archive: one record, its text field saying it has none yet.
+set(ROTLINE_SAMPLE_STORE ${ROTLINE_DIST_DIR}/STORE.DAT)
+add_custom_command(OUTPUT ${ROTLINE_SAMPLE_STORE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ROTLINE_DIST_DIR}
+  COMMAND ${CMAKE_SOURCE_DIR}/examples/make-store.sh -f ${ROTLINE_SAMPLE_STORE}
+  DEPENDS examples/make-store.sh
+  COMMENT "A sample STORE.DAT for the zips")
+add_custom_target(rotline_sample_store ALL DEPENDS ${ROTLINE_SAMPLE_STORE})
+
 # The DOS distribution, as DOS software ships: 8.3 names at the archive's top
 # level, the texts in code page 437 with CR LF line ends, and the description a
 # BBS shows (FILE_ID.DIZ). Installed into the archive only, never by a plain
@@ -84,33 +107,37 @@ if(TARGET rotline_exe)
     DEPENDS ${sources} cmake/dos_text.cmake
     COMMENT "The DOS distribution's texts in code page 437")
   add_custom_target(rotline_dos_texts ALL DEPENDS ${made})
-  install(FILES ${CMAKE_BINARY_DIR}/ROTLINE.EXE ${made}
+  install(FILES ${CMAKE_BINARY_DIR}/ROTLINE.EXE ${made} ${ROTLINE_SAMPLE_STORE}
     DESTINATION . COMPONENT dos EXCLUDE_FROM_ALL)
 endif()
 
 # The Windows distribution: the program, a readme, the Task Scheduler batch
-# file and the licence, the texts with CR LF line ends as Notepad and cmd.exe
-# expect them.
+# file, the licence, a sample list and a sample STORE.DAT, the texts with CR LF
+# line ends as Notepad and cmd.exe expect them.
 if(TARGET rotline_win64)
   set(ROTLINE_WIN_DIR ${ROTLINE_DIST_DIR}/win64)
   add_custom_command(OUTPUT ${ROTLINE_WIN_DIR}/README.TXT ${ROTLINE_WIN_DIR}/LICENSE.TXT
-    ${ROTLINE_WIN_DIR}/rotline.cmd
+    ${ROTLINE_WIN_DIR}/rotline.cmd ${ROTLINE_WIN_DIR}/ROTLINE.LST
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ROTLINE_WIN_DIR}
+    COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/examples/ROTLINE.LST
+      -DTO=${ROTLINE_WIN_DIR}/ROTLINE.LST -P ${CMAKE_SOURCE_DIR}/cmake/dos_text.cmake
     COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/doc/rotline-win.txt
       -DTO=${ROTLINE_WIN_DIR}/README.TXT -P ${CMAKE_SOURCE_DIR}/cmake/dos_text.cmake
     COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/LICENSE
       -DTO=${ROTLINE_WIN_DIR}/LICENSE.TXT -P ${CMAKE_SOURCE_DIR}/cmake/dos_text.cmake
     COMMAND ${CMAKE_COMMAND} -DFROM=${CMAKE_SOURCE_DIR}/examples/rotline.cmd
       -DTO=${ROTLINE_WIN_DIR}/rotline.cmd -P ${CMAKE_SOURCE_DIR}/cmake/dos_text.cmake
-    DEPENDS doc/rotline-win.txt LICENSE examples/rotline.cmd cmake/dos_text.cmake
+    DEPENDS doc/rotline-win.txt LICENSE examples/rotline.cmd examples/ROTLINE.LST
+      cmake/dos_text.cmake
     COMMENT "The Windows distribution's texts with CR LF line ends")
   add_custom_target(rotline_win_texts ALL
     DEPENDS ${ROTLINE_WIN_DIR}/README.TXT ${ROTLINE_WIN_DIR}/LICENSE.TXT
-      ${ROTLINE_WIN_DIR}/rotline.cmd)
+      ${ROTLINE_WIN_DIR}/rotline.cmd ${ROTLINE_WIN_DIR}/ROTLINE.LST)
   install(PROGRAMS ${ROTLINE_WIN64_DIR}/dist/rotline.exe DESTINATION . COMPONENT windows
     EXCLUDE_FROM_ALL)
   install(FILES ${ROTLINE_WIN_DIR}/README.TXT ${ROTLINE_WIN_DIR}/LICENSE.TXT
-    ${ROTLINE_WIN_DIR}/rotline.cmd DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
+    ${ROTLINE_WIN_DIR}/rotline.cmd ${ROTLINE_WIN_DIR}/ROTLINE.LST ${ROTLINE_SAMPLE_STORE}
+    DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME rotline)
@@ -146,6 +173,20 @@ if(TARGET rotline_win64)
   list(APPEND ROTLINE_ZIP_COMPONENTS windows)
 endif()
 set(CPACK_ROTLINE_ZIP_COMPONENTS ${ROTLINE_ZIP_COMPONENTS})
+# What the .deb says it holds: without them it is not made (cpack_generators.cmake).
+set(CPACK_ROTLINE_LACKS "")
+if(NOT TARGET rotline_exe)
+  list(APPEND CPACK_ROTLINE_LACKS "ROTLINE.EXE (-DROTLINE_DOS=ON)")
+endif()
+if(NOT TARGET rotline_win64)
+  list(APPEND CPACK_ROTLINE_LACKS "rotline.exe (-DROTLINE_WIN64=ON, with g++-mingw-w64-x86-64)")
+endif()
+set(CPACK_ROTLINE_BUILT_USING "")
+if(ROTLINE_SHIPS_MUSL)
+  set(CPACK_ROTLINE_BUILT_USING ${ROTLINE_BUILT_USING})
+endif()
+# Every directory in a package 0755 whatever the packager's umask.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/package_modes.cmake)
 # Each generator packs its own components (cpack_generators.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack_generators.cmake)
 include(CPack)

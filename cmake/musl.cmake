@@ -10,7 +10,7 @@
 find_path(ROTLINE_MUSL_INCLUDE_DIR stdio.h
   PATHS /usr/include/x86_64-linux-musl /usr/lib/musl/include /usr/local/musl/include
   NO_DEFAULT_PATH)
-find_path(ROTLINE_MUSL_LIB_DIR libc.a Scrt1.o
+find_path(ROTLINE_MUSL_LIB_DIR libc.a rcrt1.o
   PATHS /usr/lib/x86_64-linux-musl /usr/lib/musl/lib /usr/local/musl/lib NO_DEFAULT_PATH)
 if(NOT ROTLINE_MUSL_INCLUDE_DIR OR NOT ROTLINE_MUSL_LIB_DIR)
   message(FATAL_ERROR "musl's headers and libraries not found: install musl-dev "
@@ -30,12 +30,15 @@ set(ROTLINE_MUSL_COMPILE_OPTIONS
   -nostdinc                            # none of the system C library's headers
   -nostdinc++                          # nor C++'s, which are made for that library
   -isystem${ROTLINE_MUSL_INCLUDE_DIR}  # musl's headers first,
-  -isystem${GCC_include})              # then GCC's built-ins' (stddef.h, intrinsics)
+  -isystem${GCC_include}               # then GCC's built-ins' (stddef.h, intrinsics)
+  -fPIE)                               # code for a position-independent program
 
+# Position independent, as Debian builds every program: loaded at a random
+# address with no loader, the program relocating itself at its entry.
 set(ROTLINE_MUSL_START_OPTIONS
   -nostdlib                            # no start file or library GCC would choose
-  -static                              # no loader, no shared library
-  ${ROTLINE_MUSL_LIB_DIR}/Scrt1.o      # musl's entry point
+  -static-pie                          # no loader, no shared library, any address
+  ${ROTLINE_MUSL_LIB_DIR}/rcrt1.o      # musl's entry point that relocates the program
   ${ROTLINE_MUSL_LIB_DIR}/crti.o       # the heads of .init and .fini
   ${GCC_crtbeginS_o})                  # GCC's start of the constructor tables
 

@@ -9,8 +9,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
+. scripts/trees.sh
 
 ./scripts/setup.sh
+RunAsTheClonesOwner "$@"
+CheckTreesAreMine
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DROTLINE_DOS=OFF >/dev/null
 cmake --build build/release --target rotline -j "$(nproc)" >/dev/null
 

@@ -11,8 +11,12 @@
 # non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. scripts/trees.sh
 ./scripts/setup.sh || exit 1
-jobs=$(nproc)
+RunAsTheClonesOwner "$@"
+CheckTreesAreMine
+# JOBS: how many jobs build and test at once (default: every CPU).
+jobs=${JOBS:-$(nproc)}
 passed=0
 failed=0
 summary=()

@@ -64,10 +64,15 @@ std::optional<int> ParseIndex(const std::string& argument) {
     return static_cast<int>(n);
 }
 
+// Where the list's text begins: after a UTF-8 byte-order mark at the very start.
+static size_t TextStart(const std::string& bytes) {
+    return bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+}
+
 std::vector<std::string> ListLines(const std::string& bytes, size_t max) {
     std::string data = bytes.substr(0, bytes.find('\x1a'));
     std::vector<std::string> lines;
-    size_t at = 0;
+    size_t at = std::min(TextStart(bytes), data.size());
     while (at < data.size()) {
         size_t found = data.find_first_of("\r\n", at);
         size_t end = found == std::string::npos ? data.size() : found;
@@ -86,7 +91,7 @@ std::vector<std::string> ListLines(const std::string& bytes, size_t max) {
 std::vector<size_t> ListLineStarts(const std::string& bytes) {
     size_t dataEnd = std::min(bytes.find('\x1a'), bytes.size());
     std::vector<size_t> starts;
-    size_t at = 0;
+    size_t at = std::min(TextStart(bytes), dataEnd);
     while (at < dataEnd) {
         starts.push_back(at);
         size_t found = bytes.find_first_of("\r\n", at);

@@ -24,7 +24,8 @@ std::optional<int> ParseIndex(const std::string& argument);
 
 // The list's lines as the program reads them: a CR or an LF ends a line, and a
 // CR swallows one LF right after it; the data end at the file's end or the
-// first Ctrl-Z; each line keeps its first `max` bytes.
+// first Ctrl-Z; a UTF-8 byte-order mark at the very start is no part of the
+// first line; each line keeps its first `max` bytes.
 std::vector<std::string> ListLines(const std::string& bytes, size_t max = kLineMax);
 // Where each of those lines begins in bytes, then where the data end.
 std::vector<size_t> ListLineStarts(const std::string& bytes);

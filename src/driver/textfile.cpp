@@ -6,24 +6,47 @@
 static constexpr uint8_t kCR = 0x0D;
 static constexpr uint8_t kLF = 0x0A;
 static constexpr uint8_t kCtrlZ = 0x1A;
+// The UTF-8 byte-order mark that Notepad and others put before a text.
+static constexpr uint8_t kByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
 
 void OpenTextFile(TextFile* file, const ShortStr* name) {
     ReopenFile(&file->handle, &file->isOpen, name, kOpenReadOnly);
     file->next = 0;
     file->end = 0;
+    file->atFileStart = true;
+}
+
+// A byte-order mark at the very start of the file says how it is encoded and
+// is no text of its own: passed over, it cannot make a comment or a blank line
+// that follows it count as usable. Anywhere else the same bytes are text. The
+// first block is read whole where the file has that much, so the mark is seen
+// at once.
+static void PassOverByteOrderMark(TextFile* file) {
+    if (!file->atFileStart)
+        return;
+    file->atFileStart = false;
+    if (file->end < sizeof kByteOrderMark)
+        return;
+    for (uint16_t i = 0; i < sizeof kByteOrderMark; i++)
+        if (file->buffer[i] != kByteOrderMark[i])
+            return;
+    file->next = sizeof kByteOrderMark;
 }
 
 // Makes the next byte available, reading the following block where this one is
 // used up. False at the end of the file or on a failure, which goes to *result.
 static bool HaveByte(TextFile* file, uint16_t* result) {
     *result = 0;
-    if (file->next < file->end)
-        return true;
-    uint16_t done = 0;
-    *result = DosRead(file->handle, file->buffer, kTextBlockSize, &done);
-    file->next = 0;
-    file->end = *result == 0 ? done : 0;
-    return file->end != 0;
+    while (file->next >= file->end) {
+        uint16_t done = 0;
+        *result = DosRead(file->handle, file->buffer, kTextBlockSize, &done);
+        file->next = 0;
+        file->end = *result == 0 ? done : 0;
+        if (file->end == 0)
+            return false;
+        PassOverByteOrderMark(file);
+    }
+    return true;
 }
 
 bool TextAtEnd(TextFile* file) {

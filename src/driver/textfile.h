@@ -2,7 +2,8 @@
 // DOS, platform/config.h), into a buffer of that size. A line ends at a CR or
 // an LF, and an LF right after a CR belongs to that CR's line end: CR LF, CR
 // and LF each end one line, whoever wrote the file. The data end at the end of
-// the file or at the first Ctrl-Z, whichever comes first.
+// the file or at the first Ctrl-Z, whichever comes first. A UTF-8 byte-order
+// mark at the very start of the file is passed over, part of no line.
 #pragma once
 
 #include <stdint.h>
@@ -13,8 +14,9 @@
 struct TextFile {
     uint16_t handle;
     bool isOpen;
-    uint16_t next; // the first unread byte of buffer
-    uint16_t end;  // the bytes of buffer that the last read filled
+    uint16_t next;    // the first unread byte of buffer
+    uint16_t end;     // the bytes of buffer that the last read filled
+    bool atFileStart; // no block read yet: a byte-order mark may begin the first
     uint8_t buffer[kTextBlockSize];
 };
 

@@ -136,6 +136,9 @@ CROSS_BUILD_CASES(Cases, ListsGiveTheSameEndsAsOnLinux) {
         WithList("empty list", ""),
         WithList("only comments", DosLines({";a", " b", ""})),
         WithList("bytes of every kind", std::string("\x00\xFF\x01 z\r\n", 7)),
+        // Notepad's UTF-8 byte-order mark is no part of the comment it precedes.
+        WithList("a byte-order mark, then a comment", "\xEF\xBB\xBF;note\r\nalpha\r\n"),
+        WithList("a byte-order mark alone", "\xEF\xBB\xBF"),
     };
     s.push_back(WithList("no list at all", ""));
     s.back().list.reset();
@@ -171,6 +174,8 @@ CROSS_BUILD_CASES(Cases, ListsGiveTheSameEndsAsOnLinux) {
                     untouched,
                     untouched,
                     {0, std::string("*\xFF* z", 5), 2}, // NUL and 01h become "*"
+                    {0, "alpha", 2},
+                    untouched,
                     {1, std::nullopt, 2},
                     {0, "beta", 3},
                     {0, "alpha", 2},

@@ -154,7 +154,8 @@ TEST(DocumentedFigures, EveryFigureHoldsForWhatTheBuildMakes) {
          {{kReadme, "5 usable lines, stored index 2"},
           {kReadme, "`rotline --list | grep '^>'` finds the next line"},
           {kMan, "\"5 usable lines, stored index 2\""},
-          {kMan, "rotline --list | cut -f2"},
+          {kMan, "rotline --list | cut -sf2"},
+          {kReadme, "`rotline --list | cut -sf2` the texts"},
           {kDos, "\"5 usable lines, stored index 2\""},
           {kDos, "ROTLINE /L (or --list)"},
           {kWin, "\"5 usable lines, stored index 2\""},
@@ -165,6 +166,22 @@ TEST(DocumentedFigures, EveryFigureHoldsForWhatTheBuildMakes) {
              std::string out = s.Run({"--list"}).out;
              return Holds(
                  out == " 1\ta\n>2\tb\n 3\tc\n 4\td\n 5\te\n5 usable lines, stored index 2\n", out);
+         }},
+        {"--list numbers lines that no index reaches",
+         {{kReadme, "no index reaches the lines past the 32,766th"},
+          {kMan, "no index reaches the lines past the 32766th"}},
+         [] {
+             Scenario s;
+             std::string list;
+             for (int n = 1; n <= 32770; n++)
+                 list += "L" + std::to_string(n) + "\r\n";
+             s.WriteList(list);
+             std::string out = s.Run({"--list"}).out;
+             const std::string tail = " 32770\tL32770\n32770 usable lines, stored index 2\n";
+             bool listed = out.size() > tail.size() &&
+                           out.compare(out.size() - tail.size(), tail.size(), tail) == 0;
+             return Holds(listed && s.Run({"32767"}).exitCode == kExitUsage,
+                          out.substr(out.size() > 80 ? out.size() - 80 : 0));
          }},
 #ifdef ROTLINE_EXE
         {"the DOS program's size on disk",

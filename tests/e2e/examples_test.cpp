@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,3 +97,88 @@ TEST(Examples, DosboxRunEndsWithTheDosProgramsExitCodeAndShowsItsScreen) {
     EXPECT_NE(screen().find(ErrorRow(ListFailure("MsgOpenFail"))), std::string::npos) << screen();
 }
 #endif
+
+namespace {
+
+// The lines of the first block of `text` that starts with a line holding
+// `first`, up to the line holding `last`.
+std::string BlockOf(const std::string& text, const std::string& first, const std::string& last) {
+    size_t from = text.rfind('\n', text.find(first)) + 1;
+    size_t to = text.find('\n', text.find(last, from));
+    return text.substr(from, to - from + 1);
+}
+
+// The trial block of README (Markdown, indented) or of the man page (roff),
+// as it is pasted into a shell.
+std::string TrialBlock(bool manPage) {
+    std::string text = ReadWholeFile(std::string(ROTLINE_SOURCE_DIR) +
+                                     (manPage ? "/doc/rotline.1" : "/README.md"));
+    if (!manPage)
+        return BlockOf(text, "try=$(mktemp -d)", "'$1F'");
+    // The lines of the .nf blocks from the one that sets ex= to the one that
+    // takes line 31, roff's escapes made plain.
+    std::istringstream roff(text.substr(text.rfind(".nf\n", text.find("ex=/usr/share"))));
+    std::string shell;
+    bool inBlock = false;
+    for (std::string line; std::getline(roff, line);) {
+        if (line == ".nf" || line == ".fi") {
+            inBlock = line == ".nf";
+            if (!inBlock && shell.find("$1F") != std::string::npos)
+                break;
+            continue;
+        }
+        if (!inBlock)
+            continue;
+        for (size_t at = 0; at < line.size(); at++) {
+            if (line.compare(at, 2, "\\-") == 0)
+                shell += '-', at++;
+            else if (line.compare(at, 4, "\\(aq") == 0)
+                shell += '\'', at += 3;
+            else
+                shell += line[at];
+        }
+        shell += '\n';
+    }
+    return shell;
+}
+
+} // namespace
+
+// The trial as README and the man page give it, pasted into a clean shell in
+// the top directory of the tree: it runs in a directory of its own that only
+// its user may write, and where a step fails the steps after it do not run.
+TEST(Examples, TheTrialBlocksRunInAPrivateDirectoryAndStopAtTheFirstFailure) {
+    for (bool manPage : {false, true}) {
+        for (bool programThere : {true, false}) {
+            SCOPED_TRACE(std::string(manPage ? "man page" : "README") +
+                         (programThere ? "" : ", without the program"));
+            std::string block = TrialBlock(manPage);
+            // The program the demo builds is the one this tree ships.
+            const std::string built =
+                manPage ? "$PWD/build/release/rotline" : "build/release/rotline";
+            size_t at = block.find(built);
+            ASSERT_NE(at, std::string::npos) << block;
+            ScratchDir out, bin;
+            CopyFile(ROTLINE_SHIPPED_BIN, bin.file("rotline"));
+            block.replace(at, built.size(),
+                          programThere ? bin.file("rotline") : bin.file("absent"));
+            WriteWholeFile(out.file("block.sh"),
+                           block + "\necho \"status $?\"\nstat -c %a \"$try\" && ls \"$try\"\n");
+            std::string shown =
+                ShellOutput("cd " + ShellQuoted(ROTLINE_SOURCE_DIR) +
+                            " && env -i PATH=\"$PATH\" HOME=" + ShellQuoted(out.path()) +
+                            " TMPDIR=" + ShellQuoted(out.path()) + " bash " +
+                            ShellQuoted(out.file("block.sh")) + " 2>&1");
+            if (programThere) {
+                EXPECT_NE(shown.find("status 0\n700\nROTLINE.LST\nSTORE.DAT\nrotline\n"),
+                          std::string::npos)
+                    << shown;
+                EXPECT_NE(shown.find(TitleRow()), std::string::npos) << shown;
+            } else {
+                EXPECT_EQ(shown.find("status 0\n"), std::string::npos) << shown;
+                EXPECT_EQ(shown.find(TitleRow()), std::string::npos) << shown;
+                EXPECT_NE(shown.find("700\n"), std::string::npos) << shown;
+            }
+        }
+    }
+}

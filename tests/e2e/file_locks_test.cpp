@@ -1,53 +1,40 @@
-// Another program's lock on the list: a reader's shared lock keeps no reader
-// out, as DOS, which knows only exclusive locks, would never have been asked
-// to; a writer's exclusive lock stops the run at the end-of-list test with a
-// run-time error, whose line on standard error names the file, its full path
-// and the reason.
+// Another program's lock on the list: whatever its kind and whatever bytes it
+// covers, the run reads the list as any reader on Linux would, and the record
+// lock on the target is the only one that can stop a run.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "scenario.h"
 #include "support/lock_holder.h"
 
-TEST(FileLocks, OnlyAWritersLockOnTheListStopsTheRun) {
+TEST(FileLocks, NoLockOnTheListStopsTheRun) {
     struct Case {
         const char* kind;
         const char* type;
-        bool stops;
+        size_t offset, length; // length 0: to the end of the file and beyond
     } cases[] = {
-        {"ofd", "read", false},
-        {"classic", "read", false},
-        {"ofd", "write", true},
-        {"classic", "write", true},
+        {"ofd", "read", 0, 0},
+        {"classic", "read", 0, 0},
+        {"ofd", "write", 0, 0},
+        {"classic", "write", 0, 0},
+        // Bytes far beyond the line the run needs, as an editor might lock them.
+        {"ofd", "write", 4000, 10},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " " + c.type);
+        SCOPED_TRACE(std::string(c.kind) + " " + c.type + " at " + std::to_string(c.offset));
         Scenario s;
-        s.WriteList("alpha\r\nbeta\r\n");
+        s.WriteList("alpha\r\nbeta\r\n" + std::string(5000, ';') + "\r\n");
         s.WriteTarget(MakeTargetRecord());
-        LockHolder holder(s.ListPath(), c.kind, c.type, 0, 0);
+        LockHolder holder(s.ListPath(), c.kind, c.type, c.offset, c.length);
         ASSERT_TRUE(holder.holding());
 
         RunResult r = s.RunApart();
-        if (!c.stops) {
-            EXPECT_TRUE(ShowsCompletion(s, r)) << r.err;
-            EXPECT_EQ(SlotText(s.Target()), "beta");
-        } else {
-            EXPECT_EQ(r.exitCode, 33) << r.err;
-            EXPECT_EQ(SlotText(s.Target()), "OLD");
-            const std::string head = "rotline: Runtime error 033 at ";
-            const std::string tail =
-                ": cannot read " + s.ListPath() + ": it is locked by another program\n";
-            EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
-            ASSERT_EQ(r.err.size(), head.size() + 9 + tail.size()) << r.err;
-            EXPECT_EQ(r.err.substr(head.size() + 9), tail);
-            // The screen's report stays as it is.
-            EXPECT_NE(r.out.find("Runtime error 033 at " + r.err.substr(head.size(), 9) + ".\n"),
-                      std::string::npos)
-                << r.out;
-        }
+        EXPECT_TRUE(ShowsCompletion(s, r)) << r.err;
+        EXPECT_EQ(r.exitCode, kExitDone) << r.err;
+        EXPECT_EQ(SlotText(s.Target()), "beta");
+        RunResult listed = s.Run({"--list"});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
         EXPECT_EQ(holder.Release(), 0);
     }
 }

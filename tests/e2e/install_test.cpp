@@ -85,6 +85,19 @@ std::string DependencyStatus(const std::string& deb) {
     return status;
 }
 
+// dpkg runs ldconfig and start-stop-daemon from the PATH, which for an
+// ordinary user lacks the system's own directories.
+const std::string kSystemPath = "PATH=\"$PATH:/usr/local/sbin:/usr/sbin:/sbin\" ";
+
+// cpack run in out on the tree's configuration, as a packager whose umask
+// lets no one else read what they make; "0\n" when it succeeded.
+std::string Cpack(const std::string& generator, const ScratchDir& out,
+                  const std::string& tree = kBuild) {
+    return ShellOutput("cd " + ShellQuoted(out.path()) + " && umask 077 && cpack -G " + generator +
+                       " --config " + ShellQuoted(tree + "/CPackConfig.cmake") + " -B " +
+                       ShellQuoted(out.path()) + " >cpack.log 2>&1; echo $?");
+}
+
 } // namespace
 
 TEST(Install, TheStrippedProgramTheManPageAndTheOtherBuilds) {
@@ -131,11 +144,7 @@ TEST(Packages, TheDebPassesLintianAndInstallsAndRemovesCleanly) {
     GTEST_SKIP() << "built with sanitizers";
 #endif
     ScratchDir out;
-    ASSERT_EQ(ShellOutput("cd " + ShellQuoted(out.path()) + " && cpack -G DEB --config " +
-                          ShellQuoted(kBuild + "/CPackConfig.cmake") + " -B " +
-                          ShellQuoted(out.path()) + " >cpack.log 2>&1; echo $?"),
-              "0\n")
-        << ReadWholeFile(out.file("cpack.log"));
+    ASSERT_EQ(Cpack("DEB", out), "0\n") << ReadWholeFile(out.file("cpack.log"));
     std::string deb = out.file("rotline_1.0_amd64.deb");
     ASSERT_TRUE(FileExists(deb));
     EXPECT_EQ(ShellOutput("dpkg-deb -f " + ShellQuoted(deb) + " Package Version"),
@@ -144,13 +153,36 @@ TEST(Packages, TheDebPassesLintianAndInstallsAndRemovesCleanly) {
     // says why it keeps.
     EXPECT_EQ(ShellOutput("lintian --show-overrides " + ShellQuoted(deb) +
                           " 2>/dev/null | grep -v '^N: ' ; echo $?"),
-              "O: rotline: statically-linked-binary [usr/bin/rotline]\n0\n");
+              "O: rotline: shared-library-lacks-prerequisites [usr/bin/rotline]\n0\n");
+    // Made under umask 077, every directory is still 0755 and every file 0644,
+    // but for the programs.
+    const std::set<std::string> programs = {
+        "./usr/bin/rotline", "./usr/share/doc/rotline/examples/dosbox-run.sh",
+        "./usr/share/doc/rotline/examples/make-store.sh", "./usr/share/rotline/rotline.exe"};
+    std::istringstream listing(
+        ShellOutput("dpkg-deb -c " + ShellQuoted(deb) + " | awk '{ print $1, $6 }'"));
+    size_t entries = 0;
+    for (std::string mode, path; listing >> mode >> path; entries++) {
+        std::string expected = mode[0] == 'd'             ? "drwxr-xr-x"
+                               : programs.count(path) > 0 ? "-rwxr-xr-x"
+                                                          : "-rw-r--r--";
+        EXPECT_EQ(mode, expected) << path;
+    }
+    EXPECT_GT(entries, programs.size());
+#ifdef ROTLINE_SHIPPED_STATIC
+    // The C library inside the static program: named as Debian names a
+    // package built using another's source, and its licence in the copyright.
+    EXPECT_EQ(ShellOutput("dpkg-deb -f " + ShellQuoted(deb) + " Built-Using"),
+              ShellOutput("dpkg-query -W -f='${source:Package} (= ${source:Version})' "
+                          "musl-dev") +
+                  "\n");
+#endif
 
     ScratchDir root;
     fs::create_directories(root.file("var/lib/dpkg/info"));
     fs::create_directories(root.file("var/lib/dpkg/updates"));
     WriteWholeFile(root.file("var/lib/dpkg/status"), DependencyStatus(deb));
-    std::string dpkg = "dpkg --force-not-root --root=" + ShellQuoted(root.path()) +
+    std::string dpkg = kSystemPath + "dpkg --force-not-root --root=" + ShellQuoted(root.path()) +
                        " --log=" + ShellQuoted(root.file("dpkg.log")) + " ";
     std::set<std::string> before = Tree(root.path());
     ASSERT_EQ(ShellOutput(dpkg + "-i " + ShellQuoted(deb) + " >" + out.file("dpkg.log") +
@@ -159,6 +191,11 @@ TEST(Packages, TheDebPassesLintianAndInstallsAndRemovesCleanly) {
         << ReadWholeFile(out.file("dpkg.log"));
     EXPECT_EQ(ShellOutput(dpkg + "-s rotline 2>&1 | grep '^Status'"),
               "Status: install ok installed\n");
+    EXPECT_EQ(ShellOutput(dpkg + "--verify rotline 2>&1; echo $?"), "0\n");
+    EXPECT_TRUE(fs::status(root.file("usr/share/doc/rotline")).permissions() == fs::perms(0755));
+    const std::string copyright = ReadWholeFile(root.file("usr/share/doc/rotline/copyright"));
+    for (const char* says : {"musl", "Rich Felker", "MIT licence", "License: Expat"})
+        EXPECT_NE(copyright.find(says), std::string::npos) << "the copyright does not say " << says;
     EXPECT_FALSE(HasSymbolTable(root.file("usr/bin/rotline")));
     EXPECT_TRUE(fs::status(root.file("usr/bin/rotline")).permissions() == fs::perms(0755));
     EXPECT_EQ(Gunzipped(root.file("usr/share/man/man1/rotline.1.gz")),
@@ -168,7 +205,7 @@ TEST(Packages, TheDebPassesLintianAndInstallsAndRemovesCleanly) {
                           " | dpkg-parsechangelog -l- -S Version"),
               "1.0\n");
     EXPECT_NE(ReadWholeFile(root.file("usr/share/lintian/overrides/rotline"))
-                  .find("statically-linked-binary"),
+                  .find("shared-library-lacks-prerequisites"),
               std::string::npos);
     EXPECT_EQ(FileExists(root.file("usr/share/rotline/ROTLINE.EXE")), DosBuilt());
 #ifdef ROTLINE_WIN_EXE
@@ -191,12 +228,14 @@ TEST(Packages, TheZipsHoldTheDosAndTheWindowsDistributions) {
     GTEST_SKIP() << "built with sanitizers";
 #endif
     ScratchDir out;
-    ASSERT_EQ(ShellOutput("cd " + ShellQuoted(out.path()) + " && cpack -G ZIP --config " +
-                          ShellQuoted(kBuild + "/CPackConfig.cmake") + " -B " +
-                          ShellQuoted(out.path()) + " >cpack.log 2>&1; echo $?"),
-              "0\n")
-        << ReadWholeFile(out.file("cpack.log"));
+    ASSERT_EQ(Cpack("ZIP", out), "0\n") << ReadWholeFile(out.file("cpack.log"));
     const std::string licence = WithCrLf(ReadWholeFile(kSource + "/LICENSE"));
+    // Each zip's sample target: one record, version 512, whose text field
+    // says it holds no text yet, as make-store.sh makes it.
+    std::string store(6331, '\0');
+    store[1] = 2;
+    store[1297] = 13;
+    store.replace(1298, 13, "(no text yet)");
 #ifdef ROTLINE_EXE
     {
         // 8.3 names, the archive's own too, all at the top level.
@@ -206,8 +245,20 @@ TEST(Packages, TheZipsHoldTheDosAndTheWindowsDistributions) {
         ASSERT_EQ(Unzipped(zip, unpacked), "ok\n");
         EXPECT_EQ(Tree(unpacked.path()),
                   (std::set<std::string>{"FILE_ID.DIZ", "LICENSE.TXT", "ROTLINE.EXE", "ROTLINE.LST",
-                                         "ROTLINE.TXT"}));
+                                         "ROTLINE.TXT", "STORE.DAT"}));
+        EXPECT_TRUE(ReadWholeFile(unpacked.file("STORE.DAT")) == store);
         EXPECT_TRUE(ReadWholeFile(unpacked.file("ROTLINE.EXE")) == ReadWholeFile(ROTLINE_EXE));
+        {
+            // The manual's first run, straight from the archive: RL names the
+            // archive's own directory, where the sample STORE.DAT is.
+            ScratchDir run;
+            ASSERT_EQ(Unzipped(zip, run), "ok\n");
+            EXPECT_EQ(ShellOutput("DOSRL='C:\\' " + kSource + "/examples/dosbox-run.sh " +
+                                  ShellQuoted(run.path()) + " >/dev/null 2>&1; echo $?"),
+                      "0\n");
+            EXPECT_EQ(SlotText(ReadWholeFile(run.file("STORE.DAT"))),
+                      "Remember to lock your screen when you leave your desk.");
+        }
         EXPECT_EQ(ReadWholeFile(unpacked.file("ROTLINE.LST")),
                   ReadWholeFile(kSource + "/examples/ROTLINE.LST"));
         EXPECT_EQ(ReadWholeFile(unpacked.file("LICENSE.TXT")), licence);
@@ -236,8 +287,13 @@ TEST(Packages, TheZipsHoldTheDosAndTheWindowsDistributions) {
         ASSERT_TRUE(FileExists(zip));
         ScratchDir unpacked;
         ASSERT_EQ(Unzipped(zip, unpacked), "ok\n");
-        EXPECT_EQ(Tree(unpacked.path()), (std::set<std::string>{"LICENSE.TXT", "README.TXT",
-                                                                "rotline.cmd", "rotline.exe"}));
+        EXPECT_EQ(Tree(unpacked.path()),
+                  (std::set<std::string>{"LICENSE.TXT", "README.TXT", "ROTLINE.LST", "STORE.DAT",
+                                         "rotline.cmd", "rotline.exe"}));
+        EXPECT_TRUE(ReadWholeFile(unpacked.file("STORE.DAT")) == store);
+        EXPECT_EQ(ReadWholeFile(unpacked.file("ROTLINE.LST")),
+                  WithCrLf(ShellOutput("tr -d '\\r' <" +
+                                       ShellQuoted(kSource + "/examples/ROTLINE.LST"))));
         std::string exe = ReadWholeFile(unpacked.file("rotline.exe"));
         EXPECT_TRUE(exe == ReadWholeFile(ROTLINE_WIN_EXE));
         EXPECT_EQ(exe.find(".debug"), std::string::npos);
@@ -251,4 +307,21 @@ TEST(Packages, TheZipsHoldTheDosAndTheWindowsDistributions) {
         EXPECT_NE(readme.find("LICENSE.TXT"), std::string::npos);
     }
 #endif
+}
+
+// A .deb that says it holds the DOS and the Windows programs is not made from
+// a tree that builds neither: cpack ends with an error that names them.
+TEST(Packages, NoDebIsMadeWithoutTheOtherBuilds) {
+    ScratchDir tree, out;
+    ASSERT_EQ(ShellOutput("cmake -S " + ShellQuoted(kSource) + " -B " + ShellQuoted(tree.path()) +
+                          " -DROTLINE_DOS=OFF -DROTLINE_WIN64=OFF >" + out.file("cmake.log") +
+                          " 2>&1; echo $?"),
+              "0\n")
+        << ReadWholeFile(out.file("cmake.log"));
+    EXPECT_NE(Cpack("DEB", out, tree.path()), "0\n");
+    const std::string log = ReadWholeFile(out.file("cpack.log"));
+    EXPECT_NE(log.find("no .deb is made"), std::string::npos) << log;
+    EXPECT_NE(log.find("ROTLINE.EXE"), std::string::npos) << log;
+    EXPECT_NE(log.find("rotline.exe"), std::string::npos) << log;
+    EXPECT_FALSE(FileExists(out.file("rotline_1.0_amd64.deb")));
 }

@@ -15,27 +15,14 @@ static bool InsideHeldRegion(const OpenFile& f, uint64_t offset, uint32_t length
            offset + length <= uint64_t{f.heldOffset} + f.heldLength;
 }
 
-bool FindLockedByte(const OpenFile& f, uint64_t offset, uint32_t length, uint64_t* first) {
-    bool any = false;
-    if (MeetsRefusedRegion(f, offset, length)) {
-        *first = f.refusedOffset > offset ? f.refusedOffset : offset;
-        any = true;
-    }
-    uint64_t held = 0;
-    if (!InsideHeldRegion(f, offset, length) &&
-        HostFindLockByOther(f.file, offset, length, &held) && (!any || held < *first)) {
-        *first = held;
-        any = true;
-    }
-    return any;
-}
-
-void ForgetRefusedRegion(OpenFile* f, uint64_t offset, uint32_t count) {
-    if (MeetsRefusedRegion(*f, offset, count))
-        f->refused = false;
-}
-
+// A handle open for reading only is held to no lock by the PC itself: it reads
+// as the host's own readers read, which on Linux no other program's lock keeps
+// out (Windows enforces its locks itself), so a list that another program has
+// locked is still read. A handle that may write is a record file's, whose locks
+// stop a transfer as DOS would.
 bool TransferRefused(OpenFile* f, uint64_t offset, uint32_t count) {
+    if (!CanWrite(*f))
+        return false;
     if (MeetsRefusedRegion(*f, offset, count)) {
         f->refused = false;
         return true;

@@ -49,6 +49,7 @@ TEST(TextFile, LineEndsAndTheEndOfData) {
     };
     // The build's block: 128 bytes on DOS, larger hosted (platform/config.h).
     const std::string x127(kTextBlockSize - 1, 'x'), x128(kTextBlockSize, 'x'), x60(60, 'x');
+    const std::string bom = "\xEF\xBB\xBF";
     const Case cases[] = {
         {"CR", "alpha\rbeta\r", {"alpha", "beta"}},
         {"CR LF", "alpha\r\nbeta\r\n", {"alpha", "beta"}},
@@ -93,6 +94,16 @@ TEST(TextFile, LineEndsAndTheEndOfData) {
         {"CR LF LF across the block boundary", x127 + "\r\n\ny", {x60, "", "y"}},
         {"LF CR across the block boundary", x127 + "\n\ry", {x60, "", "y"}},
         {"LF, then Ctrl-Z first in the second block", x127 + "\n\x1ay", {x60}},
+        // A UTF-8 byte-order mark is passed over at the very start only.
+        {"mark, comment", bom + ";c\r\nalpha", {";c", "alpha"}},
+        {"mark, empty line", bom + "\r\nb", {"", "b"}},
+        {"mark, 62 characters", bom + x60 + "yy\r\nb", {x60, "b"}},
+        {"mark alone", bom, {}},
+        {"mark, Ctrl-Z", bom + "\x1a" + "a", {}},
+        {"mark on a later line", "a\r\n" + bom + "b", {"a", bom + "b"}},
+        {"two marks", bom + bom + "b", {bom + "b"}},
+        {"a mark's first two bytes", "\xEF\xBB" + x60, {"\xEF\xBB" + x60.substr(2)}},
+        {"mark, then the block filled", bom + x128 + "\r\ny", {x60, "y"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadAllLines(c.bytes), c.lines) << c.what;
@@ -258,6 +269,7 @@ TEST(TextFile, APassFromALineStart) {
         {"CR CR LF: an empty line between", "a\r\r\nb\r\n", 1, 4, 1},
         {"a tab-led line counts", "\tt\r\n;\r\n", 0, 0, 0},
         {"a NUL-led line counts", std::string("\0\r\nz", 4), 1, 3, 1},
+        {"a byte-order mark, then skipped lines", "\xEF\xBB\xBF;c\r\n\r\nz", 0, 9, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

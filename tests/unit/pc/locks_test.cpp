@@ -50,6 +50,21 @@ TEST_F(RegionLockTest, ALockHeldByAnotherProcessRefusesTheLockAndTheTransfers) {
     EXPECT_EQ(DosLockRegion(h, 0, 100), 0);
 }
 
+// A reader of the host is kept out by no lock, as the host's own readers are
+// not: only the handle that may write meets the DOS rule.
+TEST_F(RegionLockTest, AReadOnlyHandleReadsThroughAnotherHoldersLock) {
+    LockHolder other(dir.file("target.dat"), "ofd", "write", 0, 300);
+    ASSERT_TRUE(other.holding());
+    uint16_t reader = 0;
+    ASSERT_EQ(DosOpen(dir.file("target.dat").c_str(), kOpenReadOnly, &reader), 0);
+    char buffer[300];
+    uint16_t done = 0;
+    EXPECT_EQ(DosRead(reader, buffer, 300, &done), 0);
+    EXPECT_EQ(done, 300);
+    EXPECT_EQ(DosRead(h, buffer, 10, &done), 33);
+    EXPECT_EQ(DosClose(reader), 0);
+}
+
 int Probes;
 
 int CountingFcntl(int fd, int command, struct flock* region) {

@@ -51,6 +51,8 @@ class PersistIntoCopy : public EnvironmentBlock {
     // A fresh machine, run from the copy holding content; the record update has
     // left the open mode at read/write, deny none.
     void Restart(const std::string& content, mode_t mode) {
+        // Made anew: a copy left read-only before is not one an ordinary user may rewrite.
+        std::filesystem::remove(copy());
         WriteWholeFile(copy(), content);
         EXPECT_EQ(chmod(copy().c_str(), mode), 0);
         StartFrom({"RL=/data"}, copy());
