@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -94,13 +95,16 @@ bool ParseEntryLine(const std::string& line, std::string* name, std::string* tex
     return false;
 }
 
-bool ReadTexts(const std::string& path, std::map<std::string, PlainText>* texts) {
+// Each entry line of a texts file in turn, comments and blank lines passed
+// over, a line not of the entry's form refused with its place. False where any
+// line was refused, by this or by take.
+bool VisitEntries(
+    const std::string& path,
+    const std::function<bool(const std::string& where, int number, const std::string& name,
+                             const std::string& text)>& take) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return Fail(path, "cannot be read");
-    std::map<std::string, size_t> known;
-    for (size_t i = 0; i < kEntries.size(); i++)
-        known[kEntries[i].name] = i;
     std::string line;
     bool ok = true;
     for (int number = 1; std::getline(in, line); number++) {
@@ -114,24 +118,31 @@ bool ReadTexts(const std::string& path, std::map<std::string, PlainText>* texts)
             ok = Fail(where, error);
             continue;
         }
-        auto entry = known.find(name);
-        if (entry == known.end()) {
-            ok = Fail(where, "no catalogue entry is named " + name);
-            continue;
-        }
-        if (texts->count(name)) {
-            ok = Fail(where, name + " is given a second time (first on line " +
-                                 std::to_string((*texts)[name].line) + ")");
-            continue;
-        }
-        size_t want = kEntries[entry->second].length;
-        if (text.size() != want) {
-            ok = Fail(where, name + " must be exactly " + std::to_string(want) +
-                                 " characters long, not " + std::to_string(text.size()));
-            continue;
-        }
-        (*texts)[name] = PlainText{text, number};
+        if (!take(where, number, name, text))
+            ok = false;
     }
+    return ok;
+}
+
+bool ReadTexts(const std::string& path, std::map<std::string, PlainText>* texts) {
+    std::map<std::string, size_t> known;
+    for (size_t i = 0; i < kEntries.size(); i++)
+        known[kEntries[i].name] = i;
+    bool ok = VisitEntries(path, [&](const std::string& where, int number, const std::string& name,
+                                     const std::string& text) {
+        auto entry = known.find(name);
+        if (entry == known.end())
+            return Fail(where, "no catalogue entry is named " + name);
+        if (texts->count(name))
+            return Fail(where, name + " is given a second time (first on line " +
+                                   std::to_string((*texts)[name].line) + ")");
+        size_t want = kEntries[entry->second].length;
+        if (text.size() != want)
+            return Fail(where, name + " must be exactly " + std::to_string(want) +
+                                   " characters long, not " + std::to_string(text.size()));
+        (*texts)[name] = PlainText{text, number};
+        return true;
+    });
     for (const Entry& entry : kEntries)
         if (!texts->count(entry.name) && ok)
             ok = Fail(path, std::string("no text for ") + entry.name);
@@ -183,44 +194,24 @@ struct NamedText {
 
 // Each entry a C++ name of its own and a text of 1 to 255 characters.
 bool ReadEndTexts(const std::string& path, std::vector<NamedText>* texts) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Fail(path, "cannot be read");
     std::map<std::string, int> seen;
-    std::string line;
-    bool ok = true;
-    for (int number = 1; std::getline(in, line); number++) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::string where = path + ":" + std::to_string(number);
-        std::string name, text, error;
-        if (!ParseEntryLine(line, &name, &text, &error)) {
-            ok = Fail(where, error);
-            continue;
-        }
+    return VisitEntries(path, [&](const std::string& where, int number, const std::string& name,
+                                  const std::string& text) {
         bool isName = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
         for (char c : name)
             isName = isName && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
-        if (!isName) {
-            ok = Fail(where, name + " is no name a program can use");
-            continue;
-        }
-        if (seen.count(name)) {
-            ok = Fail(where, name + " is given a second time (first on line " +
-                                 std::to_string(seen[name]) + ")");
-            continue;
-        }
-        if (text.empty() || text.size() > 255) {
-            ok = Fail(where,
-                      name + " must hold 1 to 255 characters, not " + std::to_string(text.size()));
-            continue;
-        }
+        if (!isName)
+            return Fail(where, name + " is no name a program can use");
+        if (seen.count(name))
+            return Fail(where, name + " is given a second time (first on line " +
+                                   std::to_string(seen[name]) + ")");
+        if (text.empty() || text.size() > 255)
+            return Fail(where, name + " must hold 1 to 255 characters, not " +
+                                   std::to_string(text.size()));
         seen[name] = number;
         texts->push_back(NamedText{name, PlainText{text, number}});
-    }
-    return ok;
+        return true;
+    });
 }
 
 std::string FormatEndTexts(const std::vector<NamedText>& texts,
@@ -266,36 +257,18 @@ struct LineTexts {
 };
 
 bool ReadLineTexts(const std::string& path, LineTexts* texts) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Fail(path, "cannot be read");
-    std::string line;
-    bool ok = true;
-    for (int number = 1; std::getline(in, line); number++) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::string where = path + ":" + std::to_string(number);
-        std::string name, text, error;
-        if (!ParseEntryLine(line, &name, &text, &error)) {
-            ok = Fail(where, error);
-            continue;
-        }
-        std::vector<uint8_t> stored;
-        if (text.size() > 255) {
-            ok = Fail(where, name + " has a line over 255 characters");
-            continue;
-        }
-        if (!EncodeText(where, name, text, &stored)) {
-            ok = false;
-            continue;
-        }
-        if (!texts->lines.count(name))
-            texts->names.push_back(name);
-        texts->lines[name].push_back(text);
-    }
-    return ok;
+    return VisitEntries(
+        path, [&](const std::string& where, int, const std::string& name, const std::string& text) {
+            std::vector<uint8_t> stored;
+            if (text.size() > 255)
+                return Fail(where, name + " has a line over 255 characters");
+            if (!EncodeText(where, name, text, &stored))
+                return false;
+            if (!texts->lines.count(name))
+                texts->names.push_back(name);
+            texts->lines[name].push_back(text);
+            return true;
+        });
 }
 
 std::string FormatLineTexts(const LineTexts& texts) {

@@ -60,6 +60,22 @@ void BlankNameTables(std::string* image) {
     }
 }
 
+// The texts of a file of `Name = "text"` entries, escapes undone.
+std::vector<std::string> EntriesOf(const std::string& path) {
+    std::vector<std::string> texts;
+    std::istringstream in(ReadWholeFile(path));
+    for (std::string line; std::getline(in, line);) {
+        size_t quote = line.find(" = \"");
+        if (line.empty() || line[0] == '#' || quote == std::string::npos)
+            continue;
+        std::string text;
+        for (size_t at = quote + 4; at + 1 < line.size(); at++)
+            text += line[at] == '\\' ? line[++at] : line[at];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 // Every text the program shows: the rows of the golden screens and each
 // failure's message, the first-open message on either side of its path, and
 // the usage text of --help.
@@ -79,32 +95,12 @@ std::vector<std::string> ShownTexts() {
     std::string open = FirstOpenMessage("\n");
     texts.push_back(open.substr(0, open.find('\n')));
     texts.push_back(open.substr(open.find('\n') + 1));
-    // The words of a run's end, as the texts file for the build's encoder holds them.
-    std::string endTexts =
-        ReadWholeFile(std::string(ROTLINE_SOURCE_DIR) + "/src/messages/endtexts.txt");
-    for (size_t at = 0; at < endTexts.size();) {
-        size_t end = endTexts.find('\n', at);
-        std::string line = endTexts.substr(at, end - at);
-        at = end == std::string::npos ? endTexts.size() : end + 1;
-        size_t quote = line.find(" = \"");
-        if (line.empty() || line[0] == '#' || quote == std::string::npos)
-            continue;
-        std::string text;
-        for (size_t i = quote + 4; i + 1 < line.size(); i++)
-            text += line[i] == '\\' ? line[++i] : line[i];
-        texts.push_back(text);
-    }
-    // The lines of the usage text that --help prints, as the plain file has them.
-    std::istringstream usage(ReadWholeFile(ROTLINE_SOURCE_DIR "/src/messages/usage_texts.txt"));
-    for (std::string line; std::getline(usage, line);) {
-        size_t quote = line.find('"');
-        if (line.empty() || line[0] == '#' || quote == std::string::npos)
-            continue;
-        std::string text;
-        for (size_t at = quote + 1; at + 1 < line.size(); at++)
-            text += line[at] == '\\' ? line[++at] : line[at];
-        texts.push_back(text);
-    }
+    // The words of a run's end and the lines of the usage text that --help
+    // prints, as the texts files for the build's encoder hold them.
+    for (const char* file : {"endtexts.txt", "usage_texts.txt"})
+        for (const std::string& text :
+             EntriesOf(std::string(ROTLINE_SOURCE_DIR) + "/src/messages/" + file))
+            texts.push_back(text);
     return texts;
 }
 
