@@ -9,7 +9,6 @@
 #include "platform/pc/files.h"
 #include "platform/pc/host.h"
 #include "platform/pc/keptend.h"
-#include "platform/pc/video.h"
 
 using namespace endtexts;
 
@@ -429,23 +428,6 @@ void PutReport(TextSink* out, uint8_t code, const char* report) {
     PutReason(out, failure->hostError, failure->result);
 }
 
-// Whether the screen shows the user all that the line would say: never that
-// the index was not stored or that the text field may be damaged, and not
-// where it is too small to hold the rows the driver drew.
-bool ScreenTellsEnd(uint8_t code, const char* report) {
-    if (report != nullptr)
-        return true;
-    if (!EndRecorded())
-        return code == kExitDone;
-    const RunEnd& end = RecordedEnd();
-    if (end.cause == EndCause::kIndexNotStored || end.fieldDamaged)
-        return false;
-    if (end.screen == EndScreen::kNone)
-        return code == kExitDone;
-    DisplayedScreen screen = DisplayedPage0();
-    return end.screenRows != kScreenNotWhole && screen.rows >= end.screenRows;
-}
-
 void PutEndLine(TextSink* out, uint8_t code, const char* report) {
     PutStored(out, kProgramName);
     if (report != nullptr) {
@@ -484,10 +466,9 @@ __attribute__((noinline)) void WriteEndReport(uint8_t code, const char* report,
         PutReason(&out, screenError, screenResult);
         PutText(&out, kOwnLineEnd);
     }
-    // What the screen shows on the same terminal is not said twice.
-    bool shownOnTerminal = screenResult == 0 && HostOutputAndErrorOnOneTerminal();
-    bool screenSaysIt = shownOnTerminal && ScreenTellsEnd(code, report);
-    if (code != kExitDone && !screenSaysIt)
+    // Also where the screen is on the same terminal, below it: the screen says
+    // what the program found, the line why, as the system tells it.
+    if (code != kExitDone)
         PutEndLine(&out, code, report);
     FlushText(&out);
 }

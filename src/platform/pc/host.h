@@ -234,6 +234,3 @@ uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint
 uint16_t HostWriteDosText(HostFile file, const void* buffer, uint32_t count, uint32_t* done);
 // The terminal's or console's bell; nothing where output is neither.
 void HostRingBell();
-// Whether standard output and standard error reach one and the same terminal
-// or console.
-bool HostOutputAndErrorOnOneTerminal();

@@ -16,15 +16,12 @@
 #include "platform/hosted/imagefailure.h"
 #include "platform/pc/files.h"
 #include "platform/pc/host.h"
-#include "platform/pc/video.h"
 
 namespace {
 
 // The stub host's state, set by each case.
 struct StubHost {
     bool windows = false;
-    bool oneTerminal = false;
-    uint16_t rows = 25, columns = 80;
     bool failed = false;
     FileFailure failure = {};
     uint32_t outputError = 0;
@@ -92,14 +89,6 @@ uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* 
         Host.err.append(static_cast<const char*>(buffer), count);
     *done = count;
     return 0;
-}
-
-bool HostOutputAndErrorOnOneTerminal() {
-    return Host.oneTerminal;
-}
-
-DisplayedScreen DisplayedPage0() {
-    return DisplayedScreen{Host.columns, Host.rows, 0xB800, 0, 0};
 }
 
 const FileFailure* LastFileFailure() {
@@ -297,33 +286,6 @@ TEST_F(EndWords, TheExitCodeFollowsWhatTheRunDidAndWhatBecameOfItsOutput) {
             EXPECT_EQ(said.line, "");
         else
             EXPECT_EQ(said.line.substr(0, c.lineStart.size()), c.lineStart) << said.line;
-    }
-}
-
-// On one terminal the screen says it all where the driver's rows show whole.
-TEST_F(EndWords, OnOneTerminalTheLineComesOnlyWhereTheScreenCannotSayIt) {
-    struct Case {
-        const char* what;
-        EndScreen screen;
-        uint16_t screenRows, displayedRows;
-        bool fieldDamaged;
-        bool said;
-    } cases[] = {
-        {"an error screen that shows", EndScreen::kError, 3, 25, false, false},
-        {"a wrapped error row below the screen's end", EndScreen::kError, 26, 25, false, true},
-        {"a help screen that ran into itself", EndScreen::kUsage, kScreenNotWhole, 50, false, true},
-        {"a field that may be damaged", EndScreen::kError, 3, 25, true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Host = StubHost{};
-        Host.oneTerminal = true;
-        Host.rows = c.displayedRows;
-        RunEnd end = End(EndCause::kNoUsableLine, EndStep::kNone, 0, "ROTLINE.LST");
-        end.screen = c.screen;
-        end.screenRows = c.screenRows;
-        end.fieldDamaged = c.fieldDamaged;
-        EXPECT_EQ(EndOf(end, kExitUsage).line.empty(), !c.said);
     }
 }
 
