@@ -137,13 +137,23 @@ void PutReason(TextSink* out, uint32_t hostError, uint16_t dosResult) {
     PutDosResult(out, dosResult);
 }
 
-// The part of a spelled path up to its last separator.
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// The part of a spelled path up to its last separator. A root keeps its
+// separator (/ on POSIX, R:\ on Windows): R: alone names the drive's current
+// directory, not its root.
 uint16_t DirectoryLength(const char* path, uint16_t length) {
     uint16_t end = 0;
     for (uint16_t i = 0; i < length; i++)
-        if (path[i] == '/' || path[i] == '\\')
+        if (IsSeparator(path[i]))
             end = i;
-    return end == 0 && length > 0 && path[0] == '/' ? 1 : end;
+    if (end == 0 && length > 0 && IsSeparator(path[0]))
+        return 1;
+    if (end == 2 && path[1] == ':')
+        return 3;
+    return end;
 }
 
 void PutDirectoryOf(TextSink* out, const char* path, uint16_t length) {

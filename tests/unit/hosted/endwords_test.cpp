@@ -217,6 +217,29 @@ TEST_F(EndWords, WhatComesFromOutsideStaysOneLineOfNoControls) {
               "names the directory that holds it\n");
 }
 
+// A directory in a root is the root with its separator: R: alone would be
+// the drive's current directory.
+TEST_F(EndWords, TheDirectoryOfAFileInARootIsTheRoot) {
+    struct Case {
+        bool windows;
+        const char* program;
+        std::string directory;
+    } cases[] = {
+        {true, "R:\\rotline.exe", "its folder R:\\ is not writable"},
+        {true, "R:\\p\\rotline.exe", "its folder R:\\p is not writable"},
+        {false, "/rotline", "its directory / is not writable"},
+        {false, "/p/rotline", "its directory /p is not writable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Host = StubHost{};
+        Host.windows = c.windows;
+        SetImageCallFailure(ImageFailure::kFolderReadOnly, "", 0, c.program);
+        std::string line = EndOf(End(EndCause::kIndexNotStored), kExitIndexNotStored).line;
+        EXPECT_NE(line.find(std::string(": ") + c.directory + ";"), std::string::npos) << line;
+    }
+}
+
 TEST_F(EndWords, TheFiguresSaidAreTheOnesRecorded) {
     RunEnd end = End(EndCause::kPathTooLong, EndStep::kNone, 0, "D\\STORE.DAT");
     end.number = 4010;
