@@ -354,6 +354,11 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
         PutSeparator(out);
         PutStored(out, kVariable);
         PutOutsideText(out, end.name);
+        if (uint32_t codePage = 0; HostValueUnspellable(end.name, &codePage)) {
+            PutStored(out, kSetUnspellable);
+            PutNumber(out, codePage);
+            return PutStored(out, kSetUnspellableTail);
+        }
         return PutHostWords(out, kNotSet, kNotSetFolder);
     case EndCause::kPathTooLong: {
         PutStored(out, kCannotOpen);

@@ -22,6 +22,7 @@ namespace {
 // The stub host's state, set by each case.
 struct StubHost {
     bool windows = false;
+    uint32_t unspellableIn = 0; // the code page that lacks a character of RL's; 0 for none
     bool failed = false;
     FileFailure failure = {};
     uint32_t outputError = 0;
@@ -65,6 +66,11 @@ HostErrorGloss HostGlossOfError(uint32_t error) {
     return error == EFBIG    ? HostErrorGloss::kSizeLimit
            : error == EAGAIN ? HostErrorGloss::kWouldBlock
                              : HostErrorGloss::kNone;
+}
+
+bool HostValueUnspellable(const char* name, uint32_t* codePage) {
+    *codePage = Host.unspellableIn;
+    return Host.unspellableIn != 0 && strcmp(name, "RL") == 0;
 }
 
 HostDialect HostWordsDialect() {
@@ -215,6 +221,28 @@ TEST_F(EndWords, WhatComesFromOutsideStaysOneLineOfNoControls) {
     EXPECT_EQ(EndOf(end, kExitFatal).line,
               "rotline: cannot find STORE.DAT: the environment variable R\\x07L is not set; it "
               "names the directory that holds it\n");
+}
+
+// A variable that is there, only not in the code page's characters, is not
+// said to be missing.
+TEST_F(EndWords, AVariableIsToldMissingOrUnspellableAsItIs) {
+    struct Case {
+        uint32_t unspellableIn;
+        std::string line;
+    } cases[] = {
+        {0, "the environment variable RL is not set; it names the folder that holds it"},
+        {850, "the environment variable RL is set, but holds a character that the console's code "
+              "page (850) lacks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unspellableIn);
+        Host = StubHost{};
+        Host.windows = true;
+        Host.unspellableIn = c.unspellableIn;
+        RunEnd end = End(EndCause::kVariableMissing, EndStep::kNone, 0, "STORE.DAT");
+        snprintf(end.name, sizeof end.name, "RL");
+        EXPECT_EQ(EndOf(end, kExitFatal).line, "rotline: cannot find STORE.DAT: " + c.line + "\n");
+    }
 }
 
 // A directory in a root is the root with its separator: R: alone would be
