@@ -167,6 +167,26 @@ TEST(DocumentedFigures, EveryFigureHoldsForWhatTheBuildMakes) {
              return Holds(
                  out == " 1\ta\n>2\tb\n 3\tc\n 4\td\n 5\te\n5 usable lines, stored index 2\n", out);
          }},
+        {"--help prints a usage text; a bad argument shows the help screen",
+         {{kReadme, "`--help` or `-h` prints a short usage text on standard output"},
+          {kReadme, "An invalid argument still shows the help screen, with exit code 2"},
+          {kMan, "Print a short usage text on standard output"},
+          {kMan, "An invalid argument still shows the help screen, with exit status 2"},
+          {kWin, "rotline.exe /? prints a short usage text (so do -?, /h, -h and --help)"},
+          {kDos, "ROTLINE /? shows the help screen"}},
+         [] {
+             Scenario s;
+             s.WriteList("alpha\r\n");
+             const std::string usage = "Usage: RL=/path/to/data rotline [index]\n";
+             for (const char* word : {"--help", "-h"}) {
+                 RunResult r = s.Run({word});
+                 if (r.exitCode != kExitDone || r.out.rfind(usage, 0) != 0)
+                     return Holds(false, std::string(word) + ": " + r.out);
+             }
+             RunResult bad = s.Run({"x"});
+             return Holds(bad.exitCode == kExitUsage && bad.out.rfind("Usage:", 0) != 0,
+                          "x: " + bad.out);
+         }},
         {"--list numbers lines that no index reaches",
          {{kReadme, "no index reaches the lines past the 32,766th"},
           {kMan, "no index reaches the lines past the 32766th"}},

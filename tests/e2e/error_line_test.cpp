@@ -1,6 +1,6 @@
-// The line on standard error that says how a run ended, for a reader who does
-// not see the screen: a pipe or a file for standard output, or both on one
-// terminal, where the screen says it and the line comes only for exit 3.
+// The line on standard error that says how a run ended and why: for a reader
+// who does not see the screen (a pipe or a file for standard output), and on
+// one terminal with the screen, right below it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -265,18 +265,23 @@ TEST(ErrorLine, AScreenThatCannotBeWrittenIsReportedAndNeverEndsInZero) {
     EXPECT_EQ(ReadWholeFile(s.TargetPath()).size(), kRecordSize);
 }
 
-TEST(ErrorLine, OnOneTerminalOnlyWhatTheScreenDoesNotSay) {
+// The screen says what failed, the line below it why; a success says nothing.
+TEST(ErrorLine, OnOneTerminalTheLineComesBelowTheScreen) {
     struct Case {
         const char* what;
         const char* list;
         bool readOnlyProgram;
         std::string before, after; // around ./rotline in the shell's command
-        std::string line; // "stored": the line for exit 3; on the row above the exit code's
+        // On the row above the exit code's: "stored" the line for exit 3, "no
+        // list" that of a missing list, "no line" that of a list without a
+        // usable line, "run-time" that of the report; "" none.
+        std::string line;
         size_t rcRow;
     } cases[] = {
-        {"error", nullptr, false, "", "", "", 4},
-        {"help", "; none\r\n", false, "", "", "", 20},
-        {"a run-time error", "alpha\r\n", false, "ROTLINE_FAULT=2:30", "", "", 1},
+        {"done", "alpha\r\n", false, "", "", "", 5},
+        {"error", nullptr, false, "", "", "no list", 5},
+        {"help", "; none\r\n", false, "", "", "no line", 21},
+        {"a run-time error", "alpha\r\n", false, "ROTLINE_FAULT=2:30", "", "run-time", 2},
         {"position not stored", "alpha\r\n", true, "", "", "stored", 6},
         {"screen into a pipe", nullptr, false, "", "| cat >/dev/null", "no list", 1},
     };
@@ -292,16 +297,27 @@ TEST(ErrorLine, OnOneTerminalOnlyWhatTheScreenDoesNotSay) {
         std::vector<std::string> rows = pane.Rows();
         ASSERT_GT(rows.size(), c.rcRow);
         EXPECT_EQ(rows[c.rcRow].rfind("rc=", 0), 0u) << rows[c.rcRow];
-        std::string line = c.line == "stored"    ? NotStoredLine(s)
-                           : c.line == "no list" ? NoListLine(s)
-                                                 : c.line;
         size_t lines = 0;
         for (const std::string& row : rows)
             lines += row.rfind("rotline: ", 0) == 0;
-        EXPECT_EQ(lines, line.empty() ? 0u : 1u);
-        if (!line.empty()) {
-            EXPECT_EQ(rows[c.rcRow - 1] + "\n", line.back() == '\n' ? line : line + "\n");
+        EXPECT_EQ(lines, c.line.empty() ? 0u : 1u);
+        if (c.line.empty())
+            continue;
+        const std::string& said = rows[c.rcRow - 1];
+        if (c.line == "run-time") {
+            const std::string tail = ": cannot read " + s.ListPath() + ": Input/output error";
+            EXPECT_EQ(said.rfind("rotline: Runtime error 030 at ", 0), 0u) << said;
+            EXPECT_TRUE(said.size() > tail.size() &&
+                        said.compare(said.size() - tail.size(), tail.size(), tail) == 0)
+                << said;
+            continue;
         }
+        std::string line = c.line == "stored"    ? NotStoredLine(s)
+                           : c.line == "no list" ? NoListLine(s)
+                                                 : "rotline: no usable line in " + s.ListPath() +
+                                                       " (lines that are empty or begin with ; or "
+                                                       "a blank are skipped)\n";
+        EXPECT_EQ(said + "\n", line);
     }
 }
 

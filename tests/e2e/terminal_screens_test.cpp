@@ -2,8 +2,9 @@
 // from a shell in a tmux pane that already holds text, the pane read back with
 // what scrolled off its top. The screen comes below that text, like any
 // command's output, from the start of a line of its own, and the shell's next
-// prompt on a row of its own below it. A pane shorter than the screen scrolls
-// as it does for any output, and loses no row.
+// prompt on a row of its own below it; a run that fails says why on standard
+// error, on the rows between. A pane shorter than the screen scrolls as it
+// does for any output, and loses no row.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -26,7 +27,8 @@ std::string ShellRun(const Scenario& s, const std::string& args, const std::stri
     for (const std::string& row : kTextAbove)
         above += row + "\\n";
     return "printf " + ShellQuoted(above + midLine) + "; cd " + ShellQuoted(s.RunDir()) +
-           " && RL=" + ShellQuoted(s.env.at("RL")) + " ./rotline " + args + "; echo rc=$?";
+           " && RL=" + ShellQuoted(s.env.at("RL")) + " ./rotline " +
+           (args.empty() ? "" : ShellQuoted(args)) + "; echo rc=$?";
 }
 
 // The same run into a pipe, on a screen of the pane's size (25 rows at least,
@@ -49,6 +51,11 @@ std::vector<std::string> PlainRows(const std::string& list, const std::string& r
     return plain;
 }
 
+std::string BadIndex(const std::string& argument) {
+    return "rotline: invalid argument '" + argument +
+           "' (the index of a line is 1..32766, or $ and hex digits)";
+}
+
 } // namespace
 
 TEST(TerminalScreens, EachScreenComesBelowTheTextAboveAndThePromptBelowIt) {
@@ -63,31 +70,33 @@ TEST(TerminalScreens, EachScreenComesBelowTheTextAboveAndThePromptBelowIt) {
         int columns, rows;
         int exitCode;
         std::string firstRow;
-        int promptRow; // counted from the screen's top row
-        // Where the screen cannot hold what tells the end: the line on standard
-        // error, from the prompt row on, wrapped at the pane's edge.
-        std::string errorLine = ""; // "no list": the line of a list that is not there
-        std::string midLine = "";   // text the cursor stands after, on its line
+        int promptRow; // counted from the screen's top row, where the cursor is left
+        // The line on standard error from that row on, wrapped at the pane's
+        // edge, and the prompt below it; none for a success.
+        std::string errorLine;    // "no list": the line of a list that is not there
+        std::string midLine = ""; // text the cursor stands after, on its line
     } cases[] = {
-        {"completion", "alpha\r\n", "", "", 80, 25, kExitDone, title, 5},
-        {"help", "alpha\r\n", "", "0", 80, 25, kExitUsage, title, 20},
-        {"error", "", "", "", 80, 25, kExitFatal, title, 4},
+        {"completion", "alpha\r\n", "", "", 80, 25, kExitDone, title, 5, ""},
+        {"help", "alpha\r\n", "", "0", 80, 25, kExitUsage, title, 20, BadIndex("0")},
+        {"error", "", "", "", 80, 25, kExitFatal, title, 4, "no list"},
         // The last row's "index." runs on into row 5, where the program puts the cursor.
-        {"completion, narrow", "alpha\r\n", "", "", 50, 12, kExitDone, title.substr(0, 50), 6},
+        {"completion, narrow", "alpha\r\n", "", "", 50, 12, kExitDone, title.substr(0, 50), 6, ""},
         // Twelve rows: the help screen scrolls through them whole. Its rows of
         // 80 columns run on over one another at 50, the last onto the cursor's
-        // row, so the cursor goes below: the line says why.
+        // row, so the cursor goes below.
         {"help, narrow", "alpha\r\n", "", "x", 50, 12, kExitUsage, title.substr(0, 50), 21,
-         "rotline: invalid argument 'x' (the index of a line is 1..32766, or $ and hex digits)"},
-        {"help, 15 rows", "alpha\r\n", "", "x", 80, 15, kExitUsage, title, 20},
-        {"error on two rows", "", "", "", 80, 2, kExitFatal, title, 4},
+         BadIndex("x")},
+        {"help, 15 rows", "alpha\r\n", "", "x", 80, 15, kExitUsage, title, 20, BadIndex("x")},
+        {"error on two rows", "", "", "", 80, 2, kExitFatal, title, 4, "no list"},
         {"error row past row 4", "alpha\r\n", farAway, "", 50, 12, kExitFatal, title.substr(0, 50),
-         5},
-        {"completion, wide", "alpha\r\n", "", "", 200, 60, kExitDone, title, 5},
-        {"help, wide", "alpha\r\n", "", "$7FFF", 200, 60, kExitUsage, title, 20},
+         5,
+         "rotline: cannot open " + farAway + "/STORE.DAT: the directory " + farAway +
+             " does not exist"},
+        {"completion, wide", "alpha\r\n", "", "", 200, 60, kExitDone, title, 5, ""},
+        {"help, wide", "alpha\r\n", "", "$7FFF", 200, 60, kExitUsage, title, 20, BadIndex("$7FFF")},
         // The cursor after text on its line: the screen starts on the next.
         {"completion after text", "alpha\r\n", "", "", 80, 25, kExitDone, title, 5, "", "abc"},
-        {"error after text", "", "", "", 40, 12, kExitFatal, title.substr(0, 40), 4, "",
+        {"error after text", "", "", "", 40, 12, kExitFatal, title.substr(0, 40), 4, "no list",
          std::string(39, 'x')},
     };
     for (const Case& c : cases) {
@@ -118,6 +127,7 @@ TEST(TerminalScreens, EachScreenComesBelowTheTextAboveAndThePromptBelowIt) {
         for (auto row = screen + plain.size(); row != screen + c.promptRow; ++row)
             EXPECT_EQ(*row, "");
         auto prompt = screen + c.promptRow;
+        EXPECT_EQ(c.errorLine.empty(), c.exitCode == kExitDone);
         if (!c.errorLine.empty()) {
             const std::string errorLine =
                 c.errorLine == "no list"

@@ -9,7 +9,6 @@
 #include "platform/pc/files.h"
 #include "platform/pc/host.h"
 #include "platform/pc/keptend.h"
-#include "platform/pc/video.h"
 
 using namespace endtexts;
 
@@ -138,13 +137,23 @@ void PutReason(TextSink* out, uint32_t hostError, uint16_t dosResult) {
     PutDosResult(out, dosResult);
 }
 
-// The part of a spelled path up to its last separator.
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// The part of a spelled path up to its last separator. A root keeps its
+// separator (/ on POSIX, R:\ on Windows): R: alone names the drive's current
+// directory, not its root.
 uint16_t DirectoryLength(const char* path, uint16_t length) {
     uint16_t end = 0;
     for (uint16_t i = 0; i < length; i++)
-        if (path[i] == '/' || path[i] == '\\')
+        if (IsSeparator(path[i]))
             end = i;
-    return end == 0 && length > 0 && path[0] == '/' ? 1 : end;
+    if (end == 0 && length > 0 && IsSeparator(path[0]))
+        return 1;
+    if (end == 2 && path[1] == ':')
+        return 3;
+    return end;
 }
 
 void PutDirectoryOf(TextSink* out, const char* path, uint16_t length) {
@@ -345,6 +354,11 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
         PutSeparator(out);
         PutStored(out, kVariable);
         PutOutsideText(out, end.name);
+        if (uint32_t codePage = 0; HostValueUnspellable(end.name, &codePage)) {
+            PutStored(out, kSetUnspellable);
+            PutNumber(out, codePage);
+            return PutStored(out, kSetUnspellableTail);
+        }
         return PutHostWords(out, kNotSet, kNotSetFolder);
     case EndCause::kPathTooLong: {
         PutStored(out, kCannotOpen);
@@ -429,23 +443,6 @@ void PutReport(TextSink* out, uint8_t code, const char* report) {
     PutReason(out, failure->hostError, failure->result);
 }
 
-// Whether the screen shows the user all that the line would say: never that
-// the index was not stored or that the text field may be damaged, and not
-// where it is too small to hold the rows the driver drew.
-bool ScreenTellsEnd(uint8_t code, const char* report) {
-    if (report != nullptr)
-        return true;
-    if (!EndRecorded())
-        return code == kExitDone;
-    const RunEnd& end = RecordedEnd();
-    if (end.cause == EndCause::kIndexNotStored || end.fieldDamaged)
-        return false;
-    if (end.screen == EndScreen::kNone)
-        return code == kExitDone;
-    DisplayedScreen screen = DisplayedPage0();
-    return end.screenRows != kScreenNotWhole && screen.rows >= end.screenRows;
-}
-
 void PutEndLine(TextSink* out, uint8_t code, const char* report) {
     PutStored(out, kProgramName);
     if (report != nullptr) {
@@ -484,10 +481,9 @@ __attribute__((noinline)) void WriteEndReport(uint8_t code, const char* report,
         PutReason(&out, screenError, screenResult);
         PutText(&out, kOwnLineEnd);
     }
-    // What the screen shows on the same terminal is not said twice.
-    bool shownOnTerminal = screenResult == 0 && HostOutputAndErrorOnOneTerminal();
-    bool screenSaysIt = shownOnTerminal && ScreenTellsEnd(code, report);
-    if (code != kExitDone && !screenSaysIt)
+    // Also where the screen is on the same terminal, below it: the screen says
+    // what the program found, the line why, as the system tells it.
+    if (code != kExitDone)
         PutEndLine(&out, code, report);
     FlushText(&out);
 }

@@ -1,5 +1,6 @@
 // The line on standard error with which the hosted rotline says how a run
-// ended, for a reader who does not see its screen: a cron job, a script, a log.
+// ended and why: below the screen on a terminal, and for a reader who does not
+// see the screen at all (a cron job, a script, a log).
 #pragma once
 
 #include <stddef.h>

@@ -10,8 +10,8 @@
 // Text crosses in the host's narrow form: the bytes as they are on POSIX; on
 // Windows the system's OEM code page, converted to and from UTF-16 at every
 // call without best-fit substitutes. What does not convert exactly is refused
-// (a path) or left out (an environment string), never approximated: a
-// substitute could name another file.
+// (a path) or left out (an environment string, which the host can still tell
+// from one not set), never approximated: a substitute could name another file.
 #pragma once
 
 #include <stdint.h>
@@ -41,6 +41,11 @@ void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_
 // variable. (FindEnvironmentValue of the seam, hosted.)
 uint32_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
                                   uint8_t room);
+// Whether the variable name (zero-terminated, without "=") is set but holds a
+// character that the narrow form has no byte for, so that HostFindEnvironmentValue
+// found no value: then the code page that lacks it goes to *codePage. Never on
+// POSIX, where a value is its bytes.
+bool HostValueUnspellable(const char* name, uint32_t* codePage);
 // The command tail, the text behind the program's name as DOS keeps it: POSIX
 // joins the arguments with single blanks; Windows gives its command line's own
 // text (quotes are characters to the program, as to a DOS one). A character
@@ -234,6 +239,3 @@ uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint
 uint16_t HostWriteDosText(HostFile file, const void* buffer, uint32_t count, uint32_t* done);
 // The terminal's or console's bell; nothing where output is neither.
 void HostRingBell();
-// Whether standard output and standard error reach one and the same terminal
-// or console.
-bool HostOutputAndErrorOnOneTerminal();

@@ -16,6 +16,10 @@ void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_
         take(context, *e, static_cast<uint32_t>(strlen(*e)));
 }
 
+bool HostValueUnspellable(const char*, uint32_t*) {
+    return false;
+}
+
 // In order, as getenv searches it.
 uint32_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
                                   uint8_t room) {

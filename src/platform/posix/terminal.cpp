@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/hosted/numbers.h"
@@ -119,10 +118,4 @@ void HostRingBell() {
         ssize_t ignored = write(1, "\a", 1);
         (void)ignored;
     }
-}
-
-bool HostOutputAndErrorOnOneTerminal() {
-    struct stat first, second;
-    return isatty(1) && isatty(2) && fstat(1, &first) == 0 && fstat(2, &second) == 0 &&
-           first.st_rdev == second.st_rdev;
 }

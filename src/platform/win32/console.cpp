@@ -142,12 +142,6 @@ uint16_t HostWriteDosText(HostFile file, const void* buffer, uint32_t count, uin
     return 0;
 }
 
-// A console handle on both: a process has one console.
-bool HostOutputAndErrorOnOneTerminal() {
-    DWORD mode = 0;
-    return GetConsoleMode(Output(), &mode) && GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
-}
-
 void HostRingBell() {
     DWORD mode = 0, written = 0;
     if (GetConsoleMode(Output(), &mode))

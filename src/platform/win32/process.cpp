@@ -69,26 +69,54 @@ void HostVisitEnvironment(void (*take)(void* context, const char* entry, uint32_
     FreeEnvironmentStringsW(block);
 }
 
-// As GetEnvironmentVariableW finds it: the name without regard to case. A value
-// without an exact form in the OEM code page is no value.
+namespace {
+
+enum class Lookup : uint8_t { kFound, kNotSet, kNotSpellable };
+
+// As GetEnvironmentVariableW finds it: the name (nameLength bytes in the
+// narrow form) without regard to case. A value without an exact form in the
+// OEM code page is no value, but it is there: that is told apart.
+Lookup LookUpVariable(const char* name, uint32_t nameLength, char* bytes, uint32_t capacity,
+                      uint32_t* length) {
+    static wchar_t wideName[256], found[kWideMax];
+    *length = 0;
+    if (nameLength == 0 || !WidenText(name, nameLength, wideName, 256))
+        return Lookup::kNotSet;
+    for (const wchar_t* c = wideName; *c != 0; c++)
+        if (*c == L'=')
+            return Lookup::kNotSet;
+    DWORD units = GetEnvironmentVariableW(wideName, found, kWideMax);
+    if (units == 0 || units >= kWideMax)
+        return Lookup::kNotSet;
+    if (!NarrowText(found, static_cast<int>(units), bytes, capacity, length))
+        return Lookup::kNotSpellable;
+    return Lookup::kFound;
+}
+
+} // namespace
+
 uint32_t HostFindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
                                   uint8_t room) {
-    static wchar_t name[256], found[kWideMax];
     static char bytes[4 * kWideMax];
-    if (keyLength < 2 || key[keyLength - 1] != '=' ||
-        !WidenText(reinterpret_cast<const char*>(key), keyLength - 1u, name, 256))
-        return 0;
-    for (const wchar_t* c = name; *c != 0; c++)
-        if (*c == L'=')
-            return 0;
-    DWORD units = GetEnvironmentVariableW(name, found, kWideMax);
     uint32_t length = 0;
-    if (units == 0 || units >= kWideMax ||
-        !NarrowText(found, static_cast<int>(units), bytes, sizeof bytes, &length))
+    if (keyLength < 2 || key[keyLength - 1] != '=' ||
+        LookUpVariable(reinterpret_cast<const char*>(key), keyLength - 1u, bytes, sizeof bytes,
+                       &length) != Lookup::kFound)
         return 0;
     for (uint32_t copied = 0; copied < room && copied < length; copied++)
         value[copied] = static_cast<uint8_t>(bytes[copied]);
     return length;
+}
+
+bool HostValueUnspellable(const char* name, uint32_t* codePage) {
+    static char bytes[4 * kWideMax];
+    uint32_t nameLength = 0, length = 0;
+    while (name[nameLength] != 0)
+        nameLength++;
+    if (LookUpVariable(name, nameLength, bytes, sizeof bytes, &length) != Lookup::kNotSpellable)
+        return false;
+    *codePage = GetOEMCP();
+    return true;
 }
 
 // The program's name ends at its closing quote or at the first blank, as the

@@ -16,15 +16,13 @@
 #include "platform/hosted/imagefailure.h"
 #include "platform/pc/files.h"
 #include "platform/pc/host.h"
-#include "platform/pc/video.h"
 
 namespace {
 
 // The stub host's state, set by each case.
 struct StubHost {
     bool windows = false;
-    bool oneTerminal = false;
-    uint16_t rows = 25, columns = 80;
+    uint32_t unspellableIn = 0; // the code page that lacks a character of RL's; 0 for none
     bool failed = false;
     FileFailure failure = {};
     uint32_t outputError = 0;
@@ -70,6 +68,11 @@ HostErrorGloss HostGlossOfError(uint32_t error) {
                              : HostErrorGloss::kNone;
 }
 
+bool HostValueUnspellable(const char* name, uint32_t* codePage) {
+    *codePage = Host.unspellableIn;
+    return Host.unspellableIn != 0 && strcmp(name, "RL") == 0;
+}
+
 HostDialect HostWordsDialect() {
     return Host.windows ? HostDialect::kWindows : HostDialect::kPosix;
 }
@@ -92,14 +95,6 @@ uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* 
         Host.err.append(static_cast<const char*>(buffer), count);
     *done = count;
     return 0;
-}
-
-bool HostOutputAndErrorOnOneTerminal() {
-    return Host.oneTerminal;
-}
-
-DisplayedScreen DisplayedPage0() {
-    return DisplayedScreen{Host.columns, Host.rows, 0xB800, 0, 0};
 }
 
 const FileFailure* LastFileFailure() {
@@ -228,6 +223,51 @@ TEST_F(EndWords, WhatComesFromOutsideStaysOneLineOfNoControls) {
               "names the directory that holds it\n");
 }
 
+// A variable that is there, only not in the code page's characters, is not
+// said to be missing.
+TEST_F(EndWords, AVariableIsToldMissingOrUnspellableAsItIs) {
+    struct Case {
+        uint32_t unspellableIn;
+        std::string line;
+    } cases[] = {
+        {0, "the environment variable RL is not set; it names the folder that holds it"},
+        {850, "the environment variable RL is set, but holds a character that the console's code "
+              "page (850) lacks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unspellableIn);
+        Host = StubHost{};
+        Host.windows = true;
+        Host.unspellableIn = c.unspellableIn;
+        RunEnd end = End(EndCause::kVariableMissing, EndStep::kNone, 0, "STORE.DAT");
+        snprintf(end.name, sizeof end.name, "RL");
+        EXPECT_EQ(EndOf(end, kExitFatal).line, "rotline: cannot find STORE.DAT: " + c.line + "\n");
+    }
+}
+
+// A directory in a root is the root with its separator: R: alone would be
+// the drive's current directory.
+TEST_F(EndWords, TheDirectoryOfAFileInARootIsTheRoot) {
+    struct Case {
+        bool windows;
+        const char* program;
+        std::string directory;
+    } cases[] = {
+        {true, "R:\\rotline.exe", "its folder R:\\ is not writable"},
+        {true, "R:\\p\\rotline.exe", "its folder R:\\p is not writable"},
+        {false, "/rotline", "its directory / is not writable"},
+        {false, "/p/rotline", "its directory /p is not writable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Host = StubHost{};
+        Host.windows = c.windows;
+        SetImageCallFailure(ImageFailure::kFolderReadOnly, "", 0, c.program);
+        std::string line = EndOf(End(EndCause::kIndexNotStored), kExitIndexNotStored).line;
+        EXPECT_NE(line.find(std::string(": ") + c.directory + ";"), std::string::npos) << line;
+    }
+}
+
 TEST_F(EndWords, TheFiguresSaidAreTheOnesRecorded) {
     RunEnd end = End(EndCause::kPathTooLong, EndStep::kNone, 0, "D\\STORE.DAT");
     end.number = 4010;
@@ -297,33 +337,6 @@ TEST_F(EndWords, TheExitCodeFollowsWhatTheRunDidAndWhatBecameOfItsOutput) {
             EXPECT_EQ(said.line, "");
         else
             EXPECT_EQ(said.line.substr(0, c.lineStart.size()), c.lineStart) << said.line;
-    }
-}
-
-// On one terminal the screen says it all where the driver's rows show whole.
-TEST_F(EndWords, OnOneTerminalTheLineComesOnlyWhereTheScreenCannotSayIt) {
-    struct Case {
-        const char* what;
-        EndScreen screen;
-        uint16_t screenRows, displayedRows;
-        bool fieldDamaged;
-        bool said;
-    } cases[] = {
-        {"an error screen that shows", EndScreen::kError, 3, 25, false, false},
-        {"a wrapped error row below the screen's end", EndScreen::kError, 26, 25, false, true},
-        {"a help screen that ran into itself", EndScreen::kUsage, kScreenNotWhole, 50, false, true},
-        {"a field that may be damaged", EndScreen::kError, 3, 25, true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Host = StubHost{};
-        Host.oneTerminal = true;
-        Host.rows = c.displayedRows;
-        RunEnd end = End(EndCause::kNoUsableLine, EndStep::kNone, 0, "ROTLINE.LST");
-        end.screen = c.screen;
-        end.screenRows = c.screenRows;
-        end.fieldDamaged = c.fieldDamaged;
-        EXPECT_EQ(EndOf(end, kExitUsage).line.empty(), !c.said);
     }
 }
 

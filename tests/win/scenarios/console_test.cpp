@@ -43,7 +43,7 @@ TEST(WindowsConsole, EachScreenIsDrawnIntoTheConsoleInItsColoursThePromptBelowIt
         std::string list, args; // no list: no list file
         int columns, rows;
         int exitCode;
-        int promptRow;
+        int promptRow; // where the program leaves the cursor
     } cases[] = {
         {"completion", "alpha\r\n", "", 80, 25, kExitDone, 5},
         {"help", "alpha\r\n", "0", 80, 25, kExitUsage, 20},
@@ -52,6 +52,8 @@ TEST(WindowsConsole, EachScreenIsDrawnIntoTheConsoleInItsColoursThePromptBelowIt
         // A window shorter than the screen scrolls through it, and loses no row.
         {"help, 15 rows", "alpha\r\n", "0", 80, 15, kExitUsage, 20},
     };
+    const std::string badIndex =
+        "rotline: invalid argument '0' (the index of a line is 1..32766, or $ and hex digits)";
     ASSERT_EQ(EnsureWinePrefix(), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,7 +76,21 @@ TEST(WindowsConsole, EachScreenIsDrawnIntoTheConsoleInItsColoursThePromptBelowIt
         EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + plain.size()), plain);
         for (size_t row = plain.size(); row < static_cast<size_t>(c.promptRow); row++)
             EXPECT_EQ(rows[row], "") << "row " << row;
-        EXPECT_EQ(rows[c.promptRow], "rc=" + std::to_string(c.exitCode));
+        // A failure says why below the screen, on rows of its own, wrapped at
+        // the window's edge; then the prompt.
+        std::string errorLine =
+            c.exitCode == kExitDone ? ""
+            : c.list.empty()
+                ? "rotline: cannot open " + WindowsPath(s.ListPath()) + ": File not found"
+                : badIndex;
+        size_t prompt = static_cast<size_t>(c.promptRow);
+        size_t wrapped = (errorLine.size() + c.columns - 1) / c.columns;
+        ASSERT_GT(rows.size(), prompt + wrapped);
+        std::string line;
+        for (size_t i = 0; i < wrapped; i++)
+            line += rows[prompt + i];
+        EXPECT_EQ(line, errorLine);
+        EXPECT_EQ(rows[prompt + wrapped], "rc=" + std::to_string(c.exitCode));
         // The title in the PC's yellow, the console's bright yellow.
         std::vector<std::vector<Cell>> cells = ParseCapture(pane->Capture(true, true));
         ASSERT_FALSE(cells.empty());

@@ -60,6 +60,13 @@ TEST(WindowsErrorLine, EachFailureNamesItsFileTheStepAndTheReason) {
              return "cannot read " + WindowsPath(s.TargetPath()) +
                     ": it is 100 bytes, too short for a record of 6331";
          }},
+        // The euro sign is no character of the console's OEM code page here.
+        {"a variable the code page cannot spell",
+         [](Scenario& s) { s.env["RL"] = s.DataDir() + "\xE2\x82\xAC"; },
+         [](const Scenario&) {
+             return std::string("cannot find STORE.DAT: the environment variable RL is set, but "
+                                "holds a character that the console's code page (437) lacks");
+         }},
         {"no variable", [](Scenario& s) { s.env.erase("RL"); },
          [](const Scenario&) {
              return std::string("cannot find STORE.DAT: the environment variable RL is not set; "
