@@ -29,6 +29,7 @@ struct StubHost {
     FileFailure failure = {};
     uint32_t outputError = 0;
     bool readerGone = false;
+    ImageRemedy remedy = ImageRemedy::kCopy;
     std::string err;
 } Host;
 
@@ -104,6 +105,10 @@ DisplayedScreen DisplayedPage0() {
 
 const FileFailure* LastFileFailure() {
     return Host.failed ? &Host.failure : nullptr;
+}
+
+ImageRemedy HostImageRemedy() {
+    return Host.remedy;
 }
 
 bool WriteMetAGoneReader() {
@@ -267,8 +272,9 @@ TEST_F(EndWords, TheExitCodeFollowsWhatTheRunDidAndWhatBecameOfItsOutput) {
         {"not stored", EndCause::kIndexNotStored, kExitIndexNotStored, ImageFailure::kReadOnly,
          false, 0, kExitIndexNotStored,
          "rotline: the line was written, but its position in the list could not be stored in "
-         "/p/rotline: it is read-only; the next run writes the same line again (make a writable "
-         "copy: install -m 755 /p/rotline ~/rotline/)\n"},
+         "/p/rotline: it is read-only; the next run writes the same line again (make a copy of "
+         "your own, ~/.local/bin/rotline, and run it from this directory: mkdir -p ~/.local/bin "
+         "&& install -m 755 /p/rotline ~/.local/bin/)\n"},
         {"stored, its folder not synced", EndCause::kIndexNotStored, kExitIndexNotStored,
          ImageFailure::kStoredNotDurable, false, 0, kExitDone,
          "rotline: the line was written and its position in the list stored in /p/rotline, but "
@@ -331,7 +337,7 @@ TEST_F(EndWords, OnOneTerminalTheLineComesOnlyWhereTheScreenCannotSayIt) {
 // its own or by the call and the system's error.
 TEST_F(EndWords, EveryImageFailureHasItsWords) {
     std::set<std::string> lines;
-    const int kReasons = static_cast<int>(ImageFailure::kStoredNotDurable) + 1;
+    const int kReasons = static_cast<int>(ImageFailure::kSystemProgram) + 1;
     for (int reason = 1; reason < kReasons; reason++) {
         SCOPED_TRACE(reason);
         Host = StubHost{};
