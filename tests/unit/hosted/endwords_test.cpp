@@ -333,6 +333,59 @@ TEST_F(EndWords, OnOneTerminalTheLineComesOnlyWhereTheScreenCannotSayIt) {
     }
 }
 
+// What to run so that the next run stores its position, as one command of the
+// host's shell: every path in it one word there, however it is spelled.
+TEST_F(EndWords, TheAdviceIsACommandOfTheHostsShell) {
+    struct Case {
+        const char* what;
+        bool windows;
+        ImageFailure reason;
+        ImageRemedy remedy;
+        const char* path;
+        std::string advice; // after "again"; "" for none
+    } cases[] = {
+        {"a copy", false, ImageFailure::kSystemProgram, ImageRemedy::kCopy, "/usr/bin/rotline",
+         " (make a copy of your own, ~/.local/bin/rotline, and run it from this directory: mkdir "
+         "-p ~/.local/bin && install -m 755 /usr/bin/rotline ~/.local/bin/)"},
+        {"a path a shell would split", false, ImageFailure::kReadOnly, ImageRemedy::kCopy,
+         "/srv/it's mine/rotline",
+         " (make a copy of your own, ~/.local/bin/rotline, and run it from this directory: mkdir "
+         "-p ~/.local/bin && install -m 755 '/srv/it'\\''s mine/rotline' ~/.local/bin/)"},
+        {"your own file", false, ImageFailure::kReadOnly, ImageRemedy::kMakeWritable,
+         "/home/u/bin/rotline", " (it is yours: chmod u+w /home/u/bin/rotline)"},
+        {"your own folder", false, ImageFailure::kFolderReadOnly, ImageRemedy::kMakeFolderWritable,
+         "/home/u/.local/bin/rotline", " (it is yours: chmod u+w /home/u/.local/bin)"},
+        {"another's file in your place", false, ImageFailure::kReadOnly,
+         ImageRemedy::kReplaceInPlace, "/home/u/.local/bin/rotline",
+         " (make it a copy of your own: install -m 755 /home/u/.local/bin/rotline "
+         "/home/u/.local/bin/rotline.new && mv -f /home/u/.local/bin/rotline.new "
+         "/home/u/.local/bin/rotline)"},
+        {"nothing that would help", false, ImageFailure::kFolderReadOnly, ImageRemedy::kNone,
+         "/home/u/.local/bin/rotline", ""},
+        {"a copy on Windows", true, ImageFailure::kReadOnly, ImageRemedy::kCopy,
+         "C:\\Program Files\\rotline\\rotline.exe",
+         " (make a copy of your own, %LOCALAPPDATA%\\Programs\\rotline\\rotline.exe, and run it "
+         "from this folder: mkdir \"%LOCALAPPDATA%\\Programs\\rotline\" 2>nul & copy /y "
+         "\"C:\\Program Files\\rotline\\rotline.exe\" \"%LOCALAPPDATA%\\Programs\\rotline\\\" && "
+         "attrib -r \"%LOCALAPPDATA%\\Programs\\rotline\\rotline.exe\")"},
+        {"your own file on Windows", true, ImageFailure::kReadOnly, ImageRemedy::kMakeWritable,
+         "C:\\Users\\u\\rotline.exe", " (it is yours: attrib -r \"C:\\Users\\u\\rotline.exe\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host = StubHost{};
+        Host.windows = c.windows;
+        Host.remedy = c.remedy;
+        SetImageCallFailure(c.reason, "", EIO, c.path);
+        Said said = EndOf(End(EndCause::kIndexNotStored, EndStep::kNone, kDosAccessDenied),
+                          kExitIndexNotStored);
+        const std::string again = "the next run writes the same line again";
+        size_t at = said.line.find(again);
+        ASSERT_NE(at, std::string::npos) << said.line;
+        EXPECT_EQ(said.line.substr(at + again.size()), c.advice + "\n");
+    }
+}
+
 // Every reason a host gives for the image's failure is told, each in words of
 // its own or by the call and the system's error.
 TEST_F(EndWords, EveryImageFailureHasItsWords) {
