@@ -25,9 +25,8 @@ std::string NotStoredLine(const Scenario& s) {
     const std::string exe = std::filesystem::canonical(s.Exe()).string();
     return "rotline: the line was written, but its position in the list could not be stored in " +
            exe +
-           ": it is read-only; the next run writes the same line again (make a writable copy: "
-           "install -m 755 " +
-           exe + " ~/rotline/)\n";
+           ": it is read-only; the next run writes the same line again (it is yours: chmod u+w " +
+           exe + ")\n";
 }
 
 // The line that says the list could not be opened, in the scenario's directory.

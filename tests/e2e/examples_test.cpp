@@ -182,3 +182,47 @@ TEST(Examples, TheTrialBlocksRunInAPrivateDirectoryAndStopAtTheFirstFailure) {
         }
     }
 }
+
+// The lasting copy README makes, in a home that holds a clone of the source at
+// ~/rotline, and the crontab entry's command run as cron runs it (sh, HOME and
+// the entry's RL): it moves on from run to run, and the clone is not touched.
+TEST(Examples, TheCronEntryRunsTheLastingCopyBesideAClone) {
+    ScratchDir home, data;
+    std::filesystem::create_directory(home.file("rotline"));
+    WriteWholeFile(home.file("rotline/README.md"), "a clone\n");
+    ASSERT_EQ(ShellOutput(kExamples + "/make-store.sh " + ShellQuoted(data.file("STORE.DAT")) +
+                          " >/dev/null; echo $?"),
+              "0\n");
+    const std::string env = "env -i HOME=" + ShellQuoted(home.path()) +
+                            " PATH=/usr/bin:/bin RL=" + ShellQuoted(data.path()) + " sh -c ";
+    ASSERT_EQ(ShellOutput(env +
+                          ShellQuoted("mkdir -p ~/.local/bin ~/.local/share/rotline && install -m "
+                                      "755 " +
+                                      ShellQuoted(ROTLINE_SHIPPED_BIN) +
+                                      " ~/.local/bin/rotline "
+                                      "&& cp " +
+                                      ShellQuoted(kExamples + "/ROTLINE.LST") +
+                                      " ~/.local/share/rotline/") +
+                          "; echo $?"),
+              "0\n");
+    std::string entry;
+    std::istringstream cron(ReadWholeFile(kExamples + "/rotline.cron"));
+    for (std::string line; std::getline(cron, line);)
+        if (!line.empty() && line[0] != '#' && line.find("RL=") != 0)
+            entry = line;
+    // The five time fields go; the rest is the command cron gives sh.
+    std::istringstream fields(entry);
+    std::string field;
+    for (int i = 0; i < 5; i++)
+        fields >> field;
+    std::string command;
+    std::getline(fields >> std::ws, command);
+    ASSERT_NE(command, "");
+    std::string stored;
+    for (int run = 0; run < 2; run++) {
+        EXPECT_EQ(ShellOutput(env + ShellQuoted(command) + " 2>&1; echo $?"), "0\n") << command;
+        EXPECT_NE(SlotText(ReadWholeFile(data.file("STORE.DAT"))), stored);
+        stored = SlotText(ReadWholeFile(data.file("STORE.DAT")));
+    }
+    EXPECT_EQ(ReadWholeFile(home.file("rotline/README.md")), "a clone\n");
+}

@@ -3,6 +3,8 @@
 // removed (dpkg -i, dpkg -r) in a scratch root (its own database and log, so
 // the machine's own are never touched), and the DOS and Windows zips.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -98,6 +100,48 @@ std::string Cpack(const std::string& generator, const ScratchDir& out,
                        ShellQuoted(out.path()) + " >cpack.log 2>&1; echo $?");
 }
 
+// The installed program run as /usr/bin/rotline, with the package's root as
+// the run's own (a static program needs nothing else there but /proc), by root
+// and by a user, the list and the target in that root: each run writes its
+// line and ends 3, the program's file left as the package has it, and says why
+// and how to make a copy of one's own. An ordinary user's test is root in a
+// namespace of its own, where no other user can be taken on.
+void RunTheSystemsProgram(const ScratchDir& root) {
+    const std::string program = root.file("usr/bin/rotline");
+    const std::string installed = ReadWholeFile(program);
+    fs::create_directories(root.file("proc"));
+    WriteWholeFile(root.file("ROTLINE.LST"), "one\r\ntwo\r\n");
+    WriteWholeFile(root.file("STORE.DAT"), MakeTargetRecord());
+    const fs::perms mode = fs::status(root.path()).permissions();
+    fs::permissions(root.path(), fs::perms(0755));
+    chmod(root.file("STORE.DAT").c_str(), 0666);
+    const bool realRoot = geteuid() == 0;
+    std::vector<std::string> users = {""};
+    if (realRoot)
+        users.push_back("--userspec=65534:65534 ");
+    for (const std::string& user : users) {
+        SCOPED_TRACE(user.empty() ? "root" : "a user");
+        WriteWholeFile(root.file("STORE.DAT"), MakeTargetRecord());
+        const std::string inRoot = "mount --rbind /proc " + ShellQuoted(root.file("proc")) +
+                                   " && exec chroot " + user + ShellQuoted(root.path()) +
+                                   " /usr/bin/rotline";
+        const std::string run = std::string("env -i RL=/ HOME=/ unshare ") +
+                                (realRoot ? "" : "-r ") + "-m --propagation private --fork sh -c " +
+                                ShellQuoted(inRoot) + " 2>&1 >/dev/null; echo $?";
+        EXPECT_EQ(ShellOutput(run),
+                  "rotline: the line was written, but its position in the list could not be "
+                  "stored in /usr/bin/rotline: it belongs to the system (it is under /usr), and "
+                  "no run rewrites it; the next run writes the same line again (make a copy of "
+                  "your own, ~/.local/bin/rotline, and run it from this directory: mkdir -p "
+                  "~/.local/bin && install -m 755 /usr/bin/rotline ~/.local/bin/)\n3\n");
+        EXPECT_EQ(SlotText(ReadWholeFile(root.file("STORE.DAT"))), "two");
+        EXPECT_TRUE(ReadWholeFile(program) == installed);
+    }
+    for (const char* made : {"ROTLINE.LST", "STORE.DAT", "proc"})
+        fs::remove(root.file(made));
+    fs::permissions(root.path(), mode);
+}
+
 } // namespace
 
 TEST(Install, TheStrippedProgramTheManPageAndTheOtherBuilds) {
@@ -191,6 +235,8 @@ TEST(Packages, TheDebPassesLintianAndInstallsAndRemovesCleanly) {
         << ReadWholeFile(out.file("dpkg.log"));
     EXPECT_EQ(ShellOutput(dpkg + "-s rotline 2>&1 | grep '^Status'"),
               "Status: install ok installed\n");
+    EXPECT_EQ(ShellOutput(dpkg + "--verify rotline 2>&1; echo $?"), "0\n");
+    RunTheSystemsProgram(root);
     EXPECT_EQ(ShellOutput(dpkg + "--verify rotline 2>&1; echo $?"), "0\n");
     EXPECT_TRUE(fs::status(root.file("usr/share/doc/rotline")).permissions() == fs::perms(0755));
     const std::string copyright = ReadWholeFile(root.file("usr/share/doc/rotline/copyright"));

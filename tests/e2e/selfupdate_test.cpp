@@ -237,8 +237,9 @@ TEST_F(Unwritable, AProgramDirectoryTheUserMayNotWrite) {
     EXPECT_NE(run.out.find(": its directory " +
                            std::filesystem::canonical(place.ProgramDir()).string() +
                            " is not writable; the next run writes the same line again (make a "
-                           "writable copy: install -m 755 " +
-                           exe + " ~/rotline/)\n"),
+                           "copy of your own, ~/.local/bin/rotline, and run it from this "
+                           "directory: mkdir -p ~/.local/bin && install -m 755 " +
+                           exe + " ~/.local/bin/)\n"),
               std::string::npos)
         << run.out;
 }

@@ -186,8 +186,10 @@ TEST(StoredTexts, NoPlainTextInAnyBuiltProgram) {
         if (program.format == Format::kPe)
             BlankPeNameTables(&image);
         // Plain by design: the run-time error's report, a separator of the end's
-        // line, and the name of the system's attribute for capabilities.
-        for (const std::string plain : {"Runtime error ", ", but ", "security.capability"})
+        // line, the names of the system's attributes for capabilities and ACLs,
+        // and the user's programs directory, which the host looks up under HOME.
+        for (const std::string plain : {"Runtime error ", ", but ", "security.capability",
+                                        "system.posix_acl_", "/.local/bin"})
             for (size_t at = image.find(plain); at != std::string::npos; at = image.find(plain))
                 image.replace(at, plain.size(), std::string(plain.size(), '\0'));
         for (const std::string& text : texts)

@@ -217,6 +217,7 @@ constexpr Words kImageWords[] = {
     Say(ImageFailure::kPlaceTaken, kPlaceTaken),
     Say(ImageFailure::kHeldByOtherProgram, kHeldByOtherProgram),
     Say(ImageFailure::kSizeLimit, kSizeLimit),
+    Say(ImageFailure::kSystemProgram, kSystemProgram),
 };
 
 // False where the call and its error say it.
@@ -264,6 +265,98 @@ void PutImageFailureReason(TextSink* out, uint16_t dosResult) {
 
 namespace {
 
+// A path as one word of the host's shell, to be pasted: on POSIX quoted where
+// it holds anything but the characters no shell takes for its own; on Windows
+// always, between double quotes, which no file name holds.
+void PutShellWord(TextSink* out, const char* text, size_t length) {
+    bool windows = HostWordsDialect() == HostDialect::kWindows;
+    bool plain = !windows && length > 0;
+    for (size_t i = 0; i < length && plain; i++) {
+        char c = text[i];
+        plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                c == '/' || c == '.' || c == '_' || c == '-' || c == '+' || c == ',' || c == ':' ||
+                c == '@' || c == '%';
+    }
+    if (plain)
+        return PutOutside(out, text, length, false);
+    char quote = windows ? '"' : '\'';
+    PutChar(out, quote);
+    for (size_t from = 0, i = 0; i <= length; i++) {
+        if (i < length && (windows || text[i] != '\''))
+            continue;
+        PutOutside(out, text + from, i - from, false);
+        if (i < length)
+            PutText(out, "'\\''");
+        from = i + 1;
+    }
+    PutChar(out, quote);
+}
+
+size_t LengthOf(const char* text) {
+    size_t length = 0;
+    while (text[length] != 0)
+        length++;
+    return length;
+}
+
+// What the user can run so that a run may store its position: make the file
+// or its folder writable where they are the user's, or make a copy of their
+// own and run that (the list is read from the current directory, so from the
+// same one as before).
+void PutRemedy(TextSink* out, const char* path) {
+    size_t length = LengthOf(path);
+    size_t nameAt = 0;
+    for (size_t i = 0; i < length; i++)
+        if (path[i] == '/' || path[i] == '\\')
+            nameAt = i + 1;
+    const char* name = path + nameAt;
+    size_t nameLength = length - nameAt;
+    switch (HostImageRemedy()) {
+    case ImageRemedy::kNone:
+        return;
+    case ImageRemedy::kMakeWritable:
+        PutHostWords(out, kYoursAdvice, kYoursAdviceWindows);
+        PutShellWord(out, path, length);
+        break;
+    case ImageRemedy::kMakeFolderWritable:
+        PutStored(out, kYoursAdvice);
+        PutShellWord(out, path, nameAt > 1 ? nameAt - 1 : nameAt);
+        break;
+    case ImageRemedy::kCopy:
+        PutHostWords(out, kCopyAdvice, kCopyAdviceWindows);
+        PutOutside(out, name, nameLength, false);
+        PutHostWords(out, kCopyAdviceRun, kCopyAdviceRunWindows);
+        PutShellWord(out, path, length);
+        if (HostWordsDialect() != HostDialect::kWindows)
+            return PutStored(out, kCopyAdviceTail);
+        PutStored(out, kCopyAdviceTailWindows);
+        PutOutside(out, name, nameLength, false);
+        PutChar(out, '"');
+        break;
+    case ImageRemedy::kReplaceInPlace: {
+        // A name of its own beside it, then moved over it: a copy onto the
+        // file itself would copy nothing.
+        char renamed[kHostPathMax + 8];
+        if (length + 5 > sizeof renamed)
+            return;
+        for (size_t i = 0; i < length; i++)
+            renamed[i] = path[i];
+        for (size_t i = 0; i < 4; i++)
+            renamed[length + i] = ".new"[i];
+        PutStored(out, kReplaceAdvice);
+        PutShellWord(out, path, length);
+        PutChar(out, ' ');
+        PutShellWord(out, renamed, length + 4);
+        PutStored(out, kReplaceAdviceMove);
+        PutShellWord(out, renamed, length + 4);
+        PutChar(out, ' ');
+        PutShellWord(out, path, length);
+        break;
+    }
+    }
+    PutChar(out, ')');
+}
+
 // Why the position could not be stored, and where; how to make it storable.
 void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
     const char* path = HostImageFailurePath();
@@ -274,13 +367,8 @@ void PutIndexStoreFailure(TextSink* out, uint16_t dosResult) {
     PutSeparator(out);
     PutImageFailureReason(out, dosResult);
     PutStored(out, kSameLineNext);
-    ImageFailure reason = HostImageFailureReason();
-    if ((reason == ImageFailure::kReadOnly || reason == ImageFailure::kFolderReadOnly) &&
-        path[0] != 0) {
-        PutHostWords(out, kCopyAdvice, kCopyAdviceWindows);
-        PutOutsideText(out, path);
-        PutHostWords(out, kCopyAdviceTail, kCopyAdviceWindowsTail);
-    }
+    if (path[0] != 0)
+        PutRemedy(out, path);
 }
 
 // The new program is in its place, only perhaps not on disk yet.

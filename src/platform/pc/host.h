@@ -210,6 +210,19 @@ ImageFailure HostImageFailureReason();
 uint32_t HostImageFailureError();
 const char* HostImageFailureCall();
 const char* HostImageFailurePath();
+// What the user can do, after the image failed as above, so that a run may
+// store its position: make the file writable, or the folder (it is theirs);
+// put a copy of their own in the host's place for a user's programs; or, where
+// the program is in that place already but another's, replace it there by a
+// copy of their own. kNone where none of these would help.
+enum class ImageRemedy : uint8_t {
+    kNone,
+    kMakeWritable,
+    kMakeFolderWritable,
+    kCopy,
+    kReplaceInPlace,
+};
+ImageRemedy HostImageRemedy();
 
 // ---- The terminal or console ------------------------------------------------
 

@@ -24,6 +24,7 @@ enum class ImageFailure : uint8_t {
     kCallFailed,         // a call failed for no reason above: the call and its error
     kStoredNotDurable,   // the new image is in its place, its folder not synced to disk
     kHeldByOtherProgram, // another program holds the file open so that it cannot be moved
+    kSystemProgram,      // the system's program, which no run rewrites, whoever runs it
 };
 
 // Whether the reason given leaves the new image, and so the index, in place:

@@ -11,6 +11,7 @@
 #include "platform/posix/linkaddress.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
+#include "platform/posix/systemprogram.h"
 #include "platform/testing/hooks.h"
 
 // Zero at start, as static storage is: its descriptors count only while it is known.
@@ -192,6 +193,10 @@ uint16_t HostCheckImageWritable() {
         return kDosAccessDenied;
     }
     ClearImageFailure();
+    if (IsSystemProgramPath(Image.path)) {
+        SetImageFailure(ImageFailure::kSystemProgram, Image.path);
+        return kDosAccessDenied;
+    }
     // A file that has taken the image's place (another copy of the program,
     // a new installation, a link) is not this program's to patch.
     struct stat st;

@@ -27,6 +27,7 @@ struct StubHost {
     FileFailure failure = {};
     uint32_t outputError = 0;
     bool readerGone = false;
+    ImageRemedy remedy = ImageRemedy::kCopy;
     std::string err;
 } Host;
 
@@ -99,6 +100,10 @@ uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* 
 
 const FileFailure* LastFileFailure() {
     return Host.failed ? &Host.failure : nullptr;
+}
+
+ImageRemedy HostImageRemedy() {
+    return Host.remedy;
 }
 
 bool WriteMetAGoneReader() {
@@ -307,8 +312,9 @@ TEST_F(EndWords, TheExitCodeFollowsWhatTheRunDidAndWhatBecameOfItsOutput) {
         {"not stored", EndCause::kIndexNotStored, kExitIndexNotStored, ImageFailure::kReadOnly,
          false, 0, kExitIndexNotStored,
          "rotline: the line was written, but its position in the list could not be stored in "
-         "/p/rotline: it is read-only; the next run writes the same line again (make a writable "
-         "copy: install -m 755 /p/rotline ~/rotline/)\n"},
+         "/p/rotline: it is read-only; the next run writes the same line again (make a copy of "
+         "your own, ~/.local/bin/rotline, and run it from this directory: mkdir -p ~/.local/bin "
+         "&& install -m 755 /p/rotline ~/.local/bin/)\n"},
         {"stored, its folder not synced", EndCause::kIndexNotStored, kExitIndexNotStored,
          ImageFailure::kStoredNotDurable, false, 0, kExitDone,
          "rotline: the line was written and its position in the list stored in /p/rotline, but "
@@ -340,11 +346,64 @@ TEST_F(EndWords, TheExitCodeFollowsWhatTheRunDidAndWhatBecameOfItsOutput) {
     }
 }
 
+// What to run so that the next run stores its position, as one command of the
+// host's shell: every path in it one word there, however it is spelled.
+TEST_F(EndWords, TheAdviceIsACommandOfTheHostsShell) {
+    struct Case {
+        const char* what;
+        bool windows;
+        ImageFailure reason;
+        ImageRemedy remedy;
+        const char* path;
+        std::string advice; // after "again"; "" for none
+    } cases[] = {
+        {"a copy", false, ImageFailure::kSystemProgram, ImageRemedy::kCopy, "/usr/bin/rotline",
+         " (make a copy of your own, ~/.local/bin/rotline, and run it from this directory: mkdir "
+         "-p ~/.local/bin && install -m 755 /usr/bin/rotline ~/.local/bin/)"},
+        {"a path a shell would split", false, ImageFailure::kReadOnly, ImageRemedy::kCopy,
+         "/srv/it's mine/rotline",
+         " (make a copy of your own, ~/.local/bin/rotline, and run it from this directory: mkdir "
+         "-p ~/.local/bin && install -m 755 '/srv/it'\\''s mine/rotline' ~/.local/bin/)"},
+        {"your own file", false, ImageFailure::kReadOnly, ImageRemedy::kMakeWritable,
+         "/home/u/bin/rotline", " (it is yours: chmod u+w /home/u/bin/rotline)"},
+        {"your own folder", false, ImageFailure::kFolderReadOnly, ImageRemedy::kMakeFolderWritable,
+         "/home/u/.local/bin/rotline", " (it is yours: chmod u+w /home/u/.local/bin)"},
+        {"another's file in your place", false, ImageFailure::kReadOnly,
+         ImageRemedy::kReplaceInPlace, "/home/u/.local/bin/rotline",
+         " (make it a copy of your own: install -m 755 /home/u/.local/bin/rotline "
+         "/home/u/.local/bin/rotline.new && mv -f /home/u/.local/bin/rotline.new "
+         "/home/u/.local/bin/rotline)"},
+        {"nothing that would help", false, ImageFailure::kFolderReadOnly, ImageRemedy::kNone,
+         "/home/u/.local/bin/rotline", ""},
+        {"a copy on Windows", true, ImageFailure::kReadOnly, ImageRemedy::kCopy,
+         "C:\\Program Files\\rotline\\rotline.exe",
+         " (make a copy of your own, %LOCALAPPDATA%\\Programs\\rotline\\rotline.exe, and run it "
+         "from this folder: mkdir \"%LOCALAPPDATA%\\Programs\\rotline\" 2>nul & copy /y "
+         "\"C:\\Program Files\\rotline\\rotline.exe\" \"%LOCALAPPDATA%\\Programs\\rotline\\\" && "
+         "attrib -r \"%LOCALAPPDATA%\\Programs\\rotline\\rotline.exe\")"},
+        {"your own file on Windows", true, ImageFailure::kReadOnly, ImageRemedy::kMakeWritable,
+         "C:\\Users\\u\\rotline.exe", " (it is yours: attrib -r \"C:\\Users\\u\\rotline.exe\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host = StubHost{};
+        Host.windows = c.windows;
+        Host.remedy = c.remedy;
+        SetImageCallFailure(c.reason, "", EIO, c.path);
+        Said said = EndOf(End(EndCause::kIndexNotStored, EndStep::kNone, kDosAccessDenied),
+                          kExitIndexNotStored);
+        const std::string again = "the next run writes the same line again";
+        size_t at = said.line.find(again);
+        ASSERT_NE(at, std::string::npos) << said.line;
+        EXPECT_EQ(said.line.substr(at + again.size()), c.advice + "\n");
+    }
+}
+
 // Every reason a host gives for the image's failure is told, each in words of
 // its own or by the call and the system's error.
 TEST_F(EndWords, EveryImageFailureHasItsWords) {
     std::set<std::string> lines;
-    const int kReasons = static_cast<int>(ImageFailure::kStoredNotDurable) + 1;
+    const int kReasons = static_cast<int>(ImageFailure::kSystemProgram) + 1;
     for (int reason = 1; reason < kReasons; reason++) {
         SCOPED_TRACE(reason);
         Host = StubHost{};

@@ -77,9 +77,12 @@ TEST(WindowsErrorLine, EachFailureNamesItsFileTheStepAndTheReason) {
              const std::string exe = WindowsPath(s.Exe());
              return "the line was written, but its position in the list could not be stored in " +
                     exe +
-                    ": it is read-only; the next run writes the same line again (make a writable "
-                    "copy in a folder of your own: copy \"" +
-                    exe + "\" %USERPROFILE%\\rotline\\)";
+                    ": it is read-only; the next run writes the same line again (make a copy of "
+                    "your own, %LOCALAPPDATA%\\Programs\\rotline\\rotline.exe, and run it from "
+                    "this folder: mkdir \"%LOCALAPPDATA%\\Programs\\rotline\" 2>nul & copy /y \"" +
+                    exe +
+                    "\" \"%LOCALAPPDATA%\\Programs\\rotline\\\" && attrib -r "
+                    "\"%LOCALAPPDATA%\\Programs\\rotline\\rotline.exe\")";
          },
          kExitNotStored},
     };
