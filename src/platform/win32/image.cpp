@@ -52,7 +52,7 @@ wchar_t CopyPath[kWideMax];
 wchar_t Opened[kWideMax];
 // The loaded headers are compared with the file's through this block.
 uint8_t Block[65536];
-// The image's owner and ACL on their way to the copy: no descriptor is larger.
+// The image's owner and group on their way to the copy: no descriptor is larger.
 uint8_t Security[65536];
 
 uint16_t Fail(ImageFailure reason, uint16_t result) {
@@ -240,18 +240,18 @@ uint16_t GiveTraits(HANDLE copy) {
     basic.FileAttributes = given != 0 ? given : FILE_ATTRIBUTE_NORMAL;
     if (!WinSetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic))
         return Fail(ImageFailure::kRefused, DosResultFromWindows(GetLastError()));
-    // The swap keeps the image's ACL on the copy on Windows, but not its owner
-    // and group, and Wine keeps none of them: all are given here, as the image
-    // has them, or the copy is not made. (Setting another owner than oneself
-    // takes a privilege; where the run lacks it, it says so and the image stays.)
+    // The swap keeps the image's ACL on the copy (or fails), but not its owner
+    // and group: those are given here, as the image has them, or the copy is
+    // not made. (Setting another owner than oneself takes a privilege; where
+    // the run lacks it, it says so and the image stays.) The ACL is left to the
+    // swap: Wine, which keeps none, makes a file's ACL from its mode bits and
+    // would make group bits of the system's entry in one it is given, opening
+    // the program to its group for writing.
     DWORD needed = 0;
     constexpr SECURITY_INFORMATION kOwnerAndGroup =
         OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
-    constexpr SECURITY_INFORMATION kGivenSecurity = kOwnerAndGroup | DACL_SECURITY_INFORMATION;
-    if (!WinGetKernelObjectSecurity(Image.file, kGivenSecurity, Security, sizeof Security, &needed))
+    if (!WinGetKernelObjectSecurity(Image.file, kOwnerAndGroup, Security, sizeof Security, &needed))
         return Fail(ImageFailure::kRefused, DosResultFromWindows(GetLastError()));
-    if (!WinSetKernelObjectSecurity(copy, DACL_SECURITY_INFORMATION, Security))
-        return Fail(ImageFailure::kAccessListLost, DosResultFromWindows(GetLastError()));
     if (!WinSetKernelObjectSecurity(copy, kOwnerAndGroup, Security))
         return Fail(ImageFailure::kOwnerLost, DosResultFromWindows(GetLastError()));
     return 0;
@@ -619,9 +619,8 @@ uint16_t ImageStepCreateCopy(int attempt) {
         return result;
     // Not shared with any deleter: another run's clean-up cannot take it even
     // before its byte is locked, while it is still empty.
-    Writing =
-        WinCreateFile(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER,
-                      FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    Writing = WinCreateFile(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_OWNER,
+                            FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (Writing != INVALID_HANDLE_VALUE) {
         HoldAlive(Writing);
         return 0;

@@ -380,33 +380,36 @@ TEST(WindowsSelfUpdate, TheProgramsNameHoldsAWholeProgramWhileRunsReplaceIt) {
               << " lookups beside " << done << " replacing runs\n";
 }
 
-// The owner, group and ACL of the program, as Windows programs read them.
-std::string SecurityOf(const std::string& path) {
+// The owner and group of the program, as Windows programs read them.
+std::string OwnerOf(const std::string& path) {
     WinRun run;
     run.args = {"security", WindowsPath(path)};
     WinEnd end = RunWindowsProgram(kProbe, run);
     EXPECT_EQ(end.exitCode, 0) << end.out;
-    return end.out;
+    return end.out.substr(0, end.out.find("D:"));
 }
 
-// The new program has the old one's owner, group and ACL. Wine makes a file's
-// ACL from its mode bits (and its mode from an ACL it is given, so that the
-// group's bits become those of the system's entry); what Windows programs read
-// of it is kept. Windows also keeps the alternate streams, which Wine has not.
-TEST(WindowsSelfUpdate, TheNewProgramKeepsTheOldOnesOwnerAndAccessList) {
-    for (mode_t mode : {0700, 0664}) {
+// The new program has the old one's owner and group, and its mode stays what
+// Wine gives a new file: no wider for the group than the old one's. (Windows
+// keeps the old one's ACL and alternate streams on it in the swap; Wine keeps
+// an ACL only as mode bits, and has no such streams.)
+TEST(WindowsSelfUpdate, TheNewProgramKeepsTheOldOnesOwner) {
+    for (mode_t mode : {0700, 0750}) {
         SCOPED_TRACE(mode);
         Scenario s(ROTLINE_SHIPPED_BIN);
         s.WriteList(NumberedList(5));
         s.WriteTarget(MakeTargetRecord());
         ASSERT_EQ(chmod(s.Exe().c_str(), mode), 0);
         const std::string before = s.ExeBytes();
-        const std::string security = SecurityOf(s.Exe());
-        ASSERT_NE(security.find("D:("), std::string::npos) << security;
+        const std::string owner = OwnerOf(s.Exe());
+        ASSERT_EQ(owner.rfind("O:S-", 0), 0u) << owner;
         RunResult r = RunOnWindows(s, s.Exe());
         EXPECT_EQ(r.exitCode, kExitDone) << r.out;
         EXPECT_TRUE(IndexStored(before, s.ExeBytes(), kBuiltInIndex + 1));
-        EXPECT_EQ(SecurityOf(s.Exe()), security);
+        EXPECT_EQ(OwnerOf(s.Exe()), owner);
+        struct stat st;
+        ASSERT_EQ(stat(s.Exe().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IWGRP, 0u) << std::oct << st.st_mode;
     }
 }
 
@@ -529,7 +532,7 @@ TEST(WindowsSelfUpdate, TheSwapAndTheCopysSecurityFailingSayWhy) {
         {"ReplaceFileW", 5, " is not writable;"},
         {"ReplaceFileW", 32, ": another program has it open;"},
         {"GetKernelObjectSecurity", 5, ": Access denied;"},
-        {"SetKernelObjectSecurity", 5, ": a new copy of it could not keep its ACL;"},
+        {"SetKernelObjectSecurity", 5, ": a new copy of it could not keep its owner and group;"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.call) + " failing with " + std::to_string(c.error));
