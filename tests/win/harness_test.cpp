@@ -35,7 +35,7 @@ TEST(WineHarness, GivesTheProgramsExitCode) {
     }
     WinEnd usage = Probe(dir, {"no-such-command"});
     EXPECT_EQ(usage.exitCode, 120);
-    EXPECT_EQ(usage.out, "usage: probe exit|env|cwd|write|lock|rva|attributes ...\n");
+    EXPECT_EQ(usage.out, "usage: probe exit|env|cwd|write|lock|rva|attributes|security ...\n");
 }
 
 TEST(WineHarness, PassesTheEnvironmentArgumentsAndWorkingFolder) {

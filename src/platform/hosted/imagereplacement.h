@@ -9,11 +9,12 @@
 //   image-write     the image's bytes go into it, the patched ones changed
 //   image-chown     (POSIX) the copy's owner and group are the image's
 //   image-chmod     (POSIX) its mode, after its attributes, ACL included
-//   image-attributes (Windows) its file attributes
+//   image-attributes (Windows) its file attributes, owner and ACL
 //   image-sync      the copy is on the disk, then held for reading only
 //   image-link      (POSIX) the copy gets its name, where it was made without
-//   image-aside     (Windows) the image is moved aside, its place held
+//   image-aside     (Windows) the image's place is held: no other run swaps it
 //   image-rename    the copy takes the image's place, where it still holds it
+//                   (on Windows in one call, the image left under an aside name)
 //   image-syncdir   (POSIX) the folder's entries are on the disk
 //
 // A run holds what it makes from the moment it has it until it is gone, and

@@ -1,7 +1,7 @@
+#include "platform/hosted/imagefailure.h"
 #include "platform/hosted/imagereplacement.h"
 #include "platform/hosted/imagesteps.h"
 #include "platform/hosted/leftovernames.h"
-#include "platform/hosted/imagefailure.h"
 #include "platform/testing/hooks.h"
 #include "platform/win32/syscalls.h"
 #include "platform/win32/winhost.h"
@@ -9,12 +9,14 @@
 // ntdll's, on every Windows since NT: 0 (STATUS_SUCCESS) where both views map one file.
 extern "C" LONG NTAPI NtAreMappedFilesTheSame(PVOID mappedAsImage, PVOID mappedAsFile);
 
-// A running image cannot be written, nor deleted, but it can be renamed. The
-// replacement is written beside it under the copy's name (hosted/leftovernames.h),
-// the running image is renamed aside under a name of its own and the copy
-// takes the image's name. Every live run holds a shared lock on a byte far
-// beyond any data of its image and of its copy: a file of those names that no
-// one holds so is a leftover of a run that is gone, where the plan finds it one.
+// A running image cannot be written, nor deleted, nor replaced, but it can be
+// renamed. The replacement is written beside it under the copy's name
+// (hosted/leftovernames.h) and swapped in by the system in one call
+// (ReplaceFileW), which moves the running image to an aside name of its own
+// and keeps its ACL and alternate streams on the copy. Every live run holds a
+// shared lock on a byte far beyond any data of its image and of its copy: a
+// file of those names that no one holds so is a leftover of a run that is
+// gone, where the plan finds it one.
 
 namespace {
 
@@ -26,6 +28,10 @@ constexpr uint64_t kPlaceByte = kAliveByte + 1;
 // checks and moves: a few renames.
 constexpr int kPlaceAttempts = 100;
 constexpr DWORD kPlaceWaitMilliseconds = 20;
+// How long a swap waits for another run's tidying to let go of its copy, a
+// millisecond at a time: a run holds a leftover for a few system calls.
+constexpr int kSwapAttempts = 1000;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Any path in UTF-8: at most three bytes for each UTF-16 unit.
 constexpr uint32_t kReportPathMax = 3 * kWideMax;
 
@@ -46,6 +52,8 @@ wchar_t CopyPath[kWideMax];
 wchar_t Opened[kWideMax];
 // The loaded headers are compared with the file's through this block.
 uint8_t Block[65536];
+// The image's owner and group on their way to the copy: no descriptor is larger.
+uint8_t Security[65536];
 
 uint16_t Fail(ImageFailure reason, uint16_t result) {
     // In UTF-8, whatever the console's code page: the line goes to a log or a
@@ -177,21 +185,6 @@ void ReportPath(const wchar_t* path, char* report) {
         report[0] = 0;
 }
 
-bool Rename(HANDLE file, const wchar_t* to) {
-    static uint8_t space[sizeof(FILE_RENAME_INFO) + kWideMax * sizeof(wchar_t)];
-    FILE_RENAME_INFO* rename = reinterpret_cast<FILE_RENAME_INFO*>(space);
-    uint32_t length = 0;
-    while (to[length] != 0)
-        length++;
-    rename->ReplaceIfExists = FALSE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = length * sizeof(wchar_t);
-    for (uint32_t i = 0; i <= length; i++)
-        rename->FileName[i] = to[i];
-    return WinSetFileInformationByHandle(file, FileRenameInfo, rename,
-                                         sizeof(FILE_RENAME_INFO) + length * sizeof(wchar_t)) != 0;
-}
-
 // Removed where the system lets the file go: at once with POSIX semantics
 // (Windows 10 on NTFS, also for a running image), else when the last handle
 // closes; refused for an image that still runs on older systems and Wine.
@@ -247,6 +240,20 @@ uint16_t GiveTraits(HANDLE copy) {
     basic.FileAttributes = given != 0 ? given : FILE_ATTRIBUTE_NORMAL;
     if (!WinSetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic))
         return Fail(ImageFailure::kRefused, DosResultFromWindows(GetLastError()));
+    // The swap keeps the image's ACL on the copy (or fails), but not its owner
+    // and group: those are given here, as the image has them, or the copy is
+    // not made. (Setting another owner than oneself takes a privilege; where
+    // the run lacks it, it says so and the image stays.) The ACL is left to the
+    // swap: Wine, which keeps none, makes a file's ACL from its mode bits and
+    // would make group bits of the system's entry in one it is given, opening
+    // the program to its group for writing.
+    DWORD needed = 0;
+    constexpr SECURITY_INFORMATION kOwnerAndGroup =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+    if (!WinGetKernelObjectSecurity(Image.file, kOwnerAndGroup, Security, sizeof Security, &needed))
+        return Fail(ImageFailure::kRefused, DosResultFromWindows(GetLastError()));
+    if (!WinSetKernelObjectSecurity(copy, kOwnerAndGroup, Security))
+        return Fail(ImageFailure::kOwnerLost, DosResultFromWindows(GetLastError()));
     return 0;
 }
 
@@ -259,10 +266,6 @@ bool Refused(const char* step, uint16_t* result) {
     return true;
 }
 
-// The file at the image's path, held with the right to move it and shared
-// with no one who asks for that right too (no FILE_SHARE_DELETE): while one run
-// holds it, no other run can move it, nor hold it, and so none can check it and
-// replace it at the same time. Another run holding it is waited for briefly.
 // Whether the image's path still names this run's image.
 bool PlaceHoldsImage() {
     HANDLE there = OpenForInfo(Image.path);
@@ -274,85 +277,96 @@ bool PlaceHoldsImage() {
     return holds;
 }
 
-uint16_t HoldPlace(HANDLE* held) {
+OVERLAPPED PlaceByte() {
     OVERLAPPED place = {};
     place.Offset = static_cast<DWORD>(kPlaceByte);
     place.OffsetHigh = static_cast<DWORD>(kPlaceByte >> 32);
+    return place;
+}
+
+void ReleasePlace() {
+    OVERLAPPED place = PlaceByte();
+    WinUnlockFileEx(Image.file, 0, 1, 0, &place);
+}
+
+// The image's place, held by its place byte: from the check that the path
+// still names this run's image until the copy is in, no other run of it can
+// check and swap, so that of the runs of one image exactly one replaces it and
+// each other one finds it replaced. The lock stands in no one's way of opening,
+// moving or starting the file. The image must also be free of programs that
+// opened it without letting it be moved (a viewer, a backup agent, a shell's
+// type): each is waited for briefly, then told as such.
+uint16_t HoldPlace() {
+    OVERLAPPED place = PlaceByte();
     for (int attempt = 0;; attempt++) {
-        *held = WinCreateFile(Image.path, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-        if (*held != INVALID_HANDLE_VALUE) {
-            WinLockFileEx(*held, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                          &place);
-            return 0;
-        }
+        if (WinLockFileEx(Image.file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                          &place))
+            break;
         DWORD error = GetLastError();
-        // Nothing there: another run is just moving its copy in.
-        if (error == ERROR_FILE_NOT_FOUND)
-            return Fail(ImageFailure::kReplaced, kDosAccessDenied);
-        if (error != ERROR_SHARING_VIOLATION)
+        if (error != ERROR_LOCK_VIOLATION)
             return FailOnError(error);
-        if (attempt + 1 < kPlaceAttempts) {
+        if (attempt + 1 == kPlaceAttempts)
+            return Fail(ImageFailure::kBusy, kDosAccessDenied);
+        Sleep(kPlaceWaitMilliseconds);
+    }
+    for (int attempt = 0;; attempt++) {
+        HANDLE there = WinCreateFile(Image.path, GENERIC_READ | DELETE, kShareAll, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+        DWORD error = there == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        uint16_t result = 0;
+        if (there != INVALID_HANDLE_VALUE) {
+            HostFileInfo placed;
+            result = HostDescribeFile(FileOf(there), &placed);
+            CloseHandle(there);
+            if (result == 0 && HostIsOwnImage(placed.id))
+                return 0;
+            result = result != 0 ? Fail(ImageFailure::kRefused, result)
+                                 : Fail(ImageFailure::kReplaced, kDosAccessDenied);
+        } else if (error == ERROR_FILE_NOT_FOUND) {
+            result = Fail(ImageFailure::kReplaced, kDosAccessDenied);
+        } else if (error != ERROR_SHARING_VIOLATION) {
+            result = FailOnError(error);
+        } else if (attempt + 1 == kPlaceAttempts) {
+            result = Fail(ImageFailure::kHeldByOtherProgram, kDosSharingViolation);
+        } else {
             Sleep(kPlaceWaitMilliseconds);
             continue;
         }
-        // Kept off so long: by a run that holds the place (its place byte is
-        // locked), or by another program that opened the file without letting
-        // it be moved (a viewer, a backup agent, a shell's type).
-        if (!PlaceHoldsImage())
-            return Fail(ImageFailure::kReplaced, kDosAccessDenied);
-        if (!WinLockFileEx(Image.file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                           &place))
-            return Fail(ImageFailure::kBusy, kDosAccessDenied);
-        WinUnlockFileEx(Image.file, 0, 1, 0, &place);
-        return Fail(ImageFailure::kHeldByOtherProgram, kDosSharingViolation);
+        ReleasePlace();
+        return result;
     }
 }
 
-// Moves the image aside and the copy into its place, as one step no other run
-// can interleave: the place is held (HoldPlace) from the check that it still
-// holds this run's image until the copy is in, so that of the runs of one image
-// exactly one replaces it and each other one finds it replaced. On failure the
-// image goes back where it was.
-uint16_t PutInPlace() {
-    uint16_t result;
-    if (!MakeAsidePath(Aside))
-        return Fail(ImageFailure::kRefused, kDosPathNotFound);
-    if (Refused("image-aside", &result))
-        return result;
-    HANDLE held = INVALID_HANDLE_VALUE;
-    result = HoldPlace(&held);
-    if (result != 0)
-        return result;
-    HostFileInfo placed;
-    result = HostDescribeFile(FileOf(held), &placed);
-    if (result != 0 || !HostIsOwnImage(placed.id)) {
-        CloseHandle(held);
-        return result != 0 ? Fail(ImageFailure::kRefused, result)
-                           : Fail(ImageFailure::kReplaced, kDosAccessDenied);
+// Whether a run is swapping its copy in at the image's path now: it holds the
+// place byte of the file there, and no handle of its own on the copy, which
+// the swap opens shared with no one. A path that cannot be opened cannot tell,
+// and so counts as a swap under way.
+bool SwapUnderWay() {
+    HANDLE there =
+        WinCreateFile(Image.path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (there == INVALID_HANDLE_VALUE)
+        return true;
+    OVERLAPPED place = PlaceByte();
+    bool free = WinLockFileEx(there, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                              &place) != 0;
+    if (free)
+        WinUnlockFileEx(there, 0, 1, 0, &place);
+    CloseHandle(there);
+    return !free;
+}
+
+// The file at path where it is the one of identity id, opened with access;
+// else none.
+HANDLE OpenKnown(const wchar_t* path, const HostFileId& id, DWORD access) {
+    HANDLE file = WinCreateFile(path, access, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    HostFileInfo info;
+    if (file != INVALID_HANDLE_VALUE &&
+        (HostDescribeFile(FileOf(file), &info) != 0 || info.id.volume != id.volume ||
+         info.id.fileHigh != id.fileHigh || info.id.fileLow != id.fileLow)) {
+        CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
     }
-    if (!Rename(held, Aside)) {
-        DWORD error = GetLastError();
-        CloseHandle(held);
-        return FailOnError(error);
-    }
-    bool refused = Refused("image-rename", &result);
-    if (refused || !WinMoveFileEx(CopyPath, Image.path, MOVEFILE_WRITE_THROUGH)) {
-        DWORD error = refused ? ERROR_SUCCESS : GetLastError();
-        Rename(held, Image.path);
-        CloseHandle(held);
-        if (refused)
-            return result;
-        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-            return Fail(ImageFailure::kReplaced, kDosAccessDenied);
-        return FailOnError(error);
-    }
-    DWORD attributes = WinGetFileAttributes(Aside);
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        WinSetFileAttributes(Aside, attributes | FILE_ATTRIBUTE_HIDDEN);
-    MarkForDeletion(held);
-    CloseHandle(held);
-    return 0;
+    return file;
 }
 
 // One replacement at a time: its copy, open for writing until it is on the
@@ -430,6 +444,84 @@ bool OpenNextAside(bool first) {
     }
 }
 
+// Where a swap did not happen: the image is back at its name where the system
+// left it aside, and the copy, known by its identity, is held again so that it
+// is removed as any copy that did not take the place.
+void UndoSwap(DWORD error, const HostFileId& copy) {
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+        WinMoveFileEx(Aside, Image.path, MOVEFILE_WRITE_THROUGH);
+    Reading = OpenKnown(CopyPath, copy, GENERIC_READ);
+    if (Reading != INVALID_HANDLE_VALUE)
+        HoldAlive(Reading);
+}
+
+// The image left under its aside name goes where the system lets it go at
+// once; else it stays, hidden, for a later run to remove.
+void DropAside() {
+    DWORD attributes = WinGetFileAttributes(Aside);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        WinSetFileAttributes(Aside, attributes | FILE_ATTRIBUTE_HIDDEN);
+    HANDLE aside = WinCreateFile(Aside, DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (aside == INVALID_HANDLE_VALUE)
+        return;
+    if (OpenedAt(aside, Aside))
+        MarkForDeletion(aside);
+    CloseHandle(aside);
+}
+
+// The copy in the image's place, in one call of the system's. It opens the copy
+// shared with no one, so the run lets its own handle go for it; the place it
+// holds meanwhile tells other runs that the copy is a live run's. Another
+// run's tidying may hold the copy open for a moment: the swap is asked again.
+uint16_t SwapCopyIn() {
+    HostFileInfo copy;
+    uint16_t result = HostDescribeFile(FileOf(Reading), &copy);
+    if (result != 0)
+        return Fail(ImageFailure::kRefused, result);
+    if (Refused("image-rename", &result))
+        return result;
+    CloseHandle(Reading);
+    Reading = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < kSwapAttempts; attempt++) {
+        if (WinReplaceFile(Image.path, CopyPath, Aside, 0)) {
+            error = ERROR_SUCCESS;
+            break;
+        }
+        error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION)
+            break;
+        Sleep(1);
+    }
+    if (error != ERROR_SUCCESS) {
+        UndoSwap(error, copy.id);
+        if (error == ERROR_SHARING_VIOLATION)
+            return Fail(ImageFailure::kHeldByOtherProgram, kDosSharingViolation);
+        return FailOnError(error);
+    }
+    // From here the copy is the program; this run holds it as it held the image.
+    Reading = OpenKnown(Image.path, copy.id, GENERIC_READ);
+    if (Reading != INVALID_HANDLE_VALUE)
+        HoldAlive(Reading);
+    DropAside();
+    return 0;
+}
+
+// The image's place held, the copy swapped in; the image, left aside, dropped.
+uint16_t PutInPlace() {
+    uint16_t result;
+    if (!MakeAsidePath(Aside))
+        return Fail(ImageFailure::kRefused, kDosPathNotFound);
+    if (Refused("image-aside", &result))
+        return result;
+    result = HoldPlace();
+    if (result != 0)
+        return result;
+    result = SwapCopyIn();
+    ReleasePlace();
+    return result;
+}
+
 } // namespace
 
 uint16_t ImageStepFail(ImageFailure reason, bool, uint16_t result) {
@@ -485,7 +577,8 @@ bool ImageStepNextLeftover(bool first, LeftoverFile* file) {
     LeftoverLocked = WinLockFileEx(Leftover, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
                                    1, 0, &alive) != 0;
     HostFileInfo info;
-    file->held = !LeftoverLocked;
+    // A copy is let go by its run only while that run swaps it in, holding the place.
+    file->held = !LeftoverLocked || (AtCopysName && SwapUnderWay());
     file->regular =
         HostDescribeFile(FileOf(Leftover), &info) == 0 && info.kind == HostKind::kRegular;
     file->isImage = file->regular && HostIsOwnImage(info.id);
@@ -526,8 +619,8 @@ uint16_t ImageStepCreateCopy(int attempt) {
         return result;
     // Not shared with any deleter: another run's clean-up cannot take it even
     // before its byte is locked, while it is still empty.
-    Writing = WinCreateFile(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
-                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    Writing = WinCreateFile(CopyPath, GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_OWNER,
+                            FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (Writing != INVALID_HANDLE_VALUE) {
         HoldAlive(Writing);
         return 0;
@@ -624,16 +717,22 @@ void ImageStepDiscardCopy() {
     Writing = Reading = INVALID_HANDLE_VALUE;
 }
 
+// Where the new image could not be opened again at its name after the swap
+// (another run has swapped it already), the run knows no image of its own.
 void ImageStepTakeCopy(uint32_t, const uint8_t*, uint32_t) {
     CloseHandle(Image.file);
     Image.file = Reading;
     Reading = INVALID_HANDLE_VALUE;
     HostFileInfo info;
-    if (HostDescribeFile(FileOf(Image.file), &info) == 0)
+    Image.known =
+        Image.file != INVALID_HANDLE_VALUE && HostDescribeFile(FileOf(Image.file), &info) == 0;
+    if (Image.known)
         Image.id = info.id;
 }
 
-// A move with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
+// Windows gives a program no way to put a folder's entries on the disk (the
+// swap's write-through flag is not supported); NTFS logs the renames in its
+// journal, which it writes on its own.
 uint16_t ImageStepSyncFolder() {
     return 0;
 }

@@ -20,5 +20,8 @@ WinCallEntry WinCalls[kWinCallCount] = {
     {"GetFileAttributesW", nullptr},
     {"SetFileAttributesW", nullptr},
     {"DeleteFileW", nullptr},
+    {"ReplaceFileW", nullptr},
+    {"GetKernelObjectSecurity", nullptr},
+    {"SetKernelObjectSecurity", nullptr},
 };
 static_assert(sizeof WinCalls / sizeof WinCalls[0] == kWinCallCount);

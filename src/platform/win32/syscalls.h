@@ -27,6 +27,9 @@ enum WinCallId : int {
     kWinGetFileAttributes,
     kWinSetFileAttributes,
     kWinDeleteFile,
+    kWinReplaceFile,
+    kWinGetKernelObjectSecurity,
+    kWinSetKernelObjectSecurity,
     kWinCallCount
 };
 
@@ -145,4 +148,25 @@ inline BOOL WinDeleteFile(LPCWSTR path) {
     if (WinCalls[kWinDeleteFile].standIn != nullptr)
         return WinStandIn<BOOL(WINAPI*)(LPCWSTR)>(kWinDeleteFile)(path);
     return DeleteFileW(path);
+}
+inline BOOL WinReplaceFile(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags) {
+    if (WinCalls[kWinReplaceFile].standIn != nullptr)
+        return WinStandIn<BOOL(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID)>(
+            kWinReplaceFile)(replaced, replacement, backup, flags, nullptr, nullptr);
+    return ReplaceFileW(replaced, replacement, backup, flags, nullptr, nullptr);
+}
+inline BOOL WinGetKernelObjectSecurity(HANDLE object, SECURITY_INFORMATION wanted,
+                                       PSECURITY_DESCRIPTOR security, DWORD size, LPDWORD needed) {
+    if (WinCalls[kWinGetKernelObjectSecurity].standIn != nullptr)
+        return WinStandIn<BOOL(WINAPI*)(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, DWORD,
+                                        LPDWORD)>(kWinGetKernelObjectSecurity)(
+            object, wanted, security, size, needed);
+    return GetKernelObjectSecurity(object, wanted, security, size, needed);
+}
+inline BOOL WinSetKernelObjectSecurity(HANDLE object, SECURITY_INFORMATION given,
+                                       PSECURITY_DESCRIPTOR security) {
+    if (WinCalls[kWinSetKernelObjectSecurity].standIn != nullptr)
+        return WinStandIn<BOOL(WINAPI*)(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR)>(
+            kWinSetKernelObjectSecurity)(object, given, security);
+    return SetKernelObjectSecurity(object, given, security);
 }

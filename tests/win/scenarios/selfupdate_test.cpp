@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/peimage.h"
@@ -330,6 +334,85 @@ TEST(WindowsSelfUpdate, RunsAtOnceAdvanceTheIndexOnceForEachRunThatEndsWith0) {
     EXPECT_LE(MovedAside(s.dir.path()).size(), 1u);
 }
 
+// While runs at once replace the program, whatever its name holds is a whole
+// program, the old one or a new one: looked up over and over from outside
+// Wine, it never holds a copy in the making. (Wine 8 cannot rename a file over
+// one that is open, and a running program is: its swap is two renames, and a
+// lookup between them finds no file; how often is shown, not asserted.)
+TEST(WindowsSelfUpdate, TheProgramsNameHoldsAWholeProgramWhileRunsReplaceIt) {
+    Scenario s(ROTLINE_SHIPPED_BIN);
+    s.WriteList(NumberedList(40));
+    s.WriteTarget(MakeTargetRecord());
+    const std::string program = s.Exe();
+    const std::string pristine = s.ExeBytes();
+    std::atomic<bool> racing{true};
+    std::atomic<long> lookups{0}, missing{0}, broken{0};
+    std::thread looker([&] {
+        while (racing) {
+            std::ifstream file(program, std::ios::binary);
+            lookups++;
+            if (!file) {
+                missing++;
+                continue;
+            }
+            std::string bytes((std::istreambuf_iterator<char>(file)), {});
+            const uint64_t at = IndexOffset();
+            if (bytes.size() != pristine.size() || bytes.compare(0, at, pristine, 0, at) != 0 ||
+                bytes.compare(at + 2, std::string::npos, pristine, at + 2, std::string::npos) != 0)
+                broken++;
+        }
+    });
+    int done = 0;
+    for (int round = 0; round < 3; round++) {
+        WinRun run = LauncherRun(s, {"many", "12", WindowsPath(program)});
+        run.timeoutSeconds = 180;
+        WinEnd end = RunWindowsProgram(kLauncher, run);
+        EXPECT_EQ(end.exitCode, 0) << end.out;
+        std::istringstream lines(end.out);
+        for (std::string line; std::getline(lines, line);)
+            done += std::stoul(line, nullptr, 16) == static_cast<unsigned long>(kExitDone);
+    }
+    racing = false;
+    looker.join();
+    EXPECT_GE(done, 3);
+    EXPECT_EQ(broken.load(), 0) << "of " << lookups.load() << " lookups";
+    std::cout << "the name was found empty by " << missing.load() << " of " << lookups.load()
+              << " lookups beside " << done << " replacing runs\n";
+}
+
+// The owner and group of the program, as Windows programs read them.
+std::string OwnerOf(const std::string& path) {
+    WinRun run;
+    run.args = {"security", WindowsPath(path)};
+    WinEnd end = RunWindowsProgram(kProbe, run);
+    EXPECT_EQ(end.exitCode, 0) << end.out;
+    return end.out.substr(0, end.out.find("D:"));
+}
+
+// The new program has the old one's owner and group, and its mode stays what
+// Wine gives a new file: no wider for the group than the old one's. (Windows
+// keeps the old one's ACL and alternate streams on it in the swap; Wine keeps
+// an ACL only as mode bits, and has no such streams.)
+TEST(WindowsSelfUpdate, TheNewProgramKeepsTheOldOnesOwner) {
+    for (mode_t mode : {0700, 0750}) {
+        SCOPED_TRACE(mode);
+        Scenario s(ROTLINE_SHIPPED_BIN);
+        s.WriteList(NumberedList(5));
+        s.WriteTarget(MakeTargetRecord());
+        ASSERT_EQ(chmod(s.Exe().c_str(), mode), 0);
+        const std::string before = s.ExeBytes();
+        const std::string owner = OwnerOf(s.Exe());
+        ASSERT_EQ(owner.rfind("O:S-", 0), 0u) << owner;
+        RunResult r = RunOnWindows(s, s.Exe());
+        EXPECT_EQ(r.exitCode, kExitDone) << r.out;
+        EXPECT_TRUE(IndexStored(before, s.ExeBytes(), kBuiltInIndex + 1));
+        EXPECT_EQ(OwnerOf(s.Exe()), owner);
+        struct stat st;
+        ASSERT_EQ(stat(s.Exe().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IWGRP, 0u) << std::oct << st.st_mode;
+    }
+}
+
 // Beside the program, a run removes only what runs leave: a file of their
 // names, in its folder, held by no live run, holding this program's bytes (but
 // the index's), or nothing; read-only or not. A link of such a name is never
@@ -407,7 +490,9 @@ TEST(WindowsSelfUpdate, EachCallOfTheReplacementFailingLeavesTheProgramAsItWas) 
                                   "SetFileInformationByHandle",
                                   "GetFileInformationByHandle",
                                   "FlushFileBuffers",
-                                  "MoveFileExW"};
+                                  "ReplaceFileW",
+                                  "GetKernelObjectSecurity",
+                                  "SetKernelObjectSecurity"};
     // A full disk, a quota, a size limit, a lock, a sharing violation, a
     // write-protected disk.
     const int kErrors[] = {112, 1295, 223, 33, 32, 19};
@@ -427,6 +512,41 @@ TEST(WindowsSelfUpdate, EachCallOfTheReplacementFailingLeavesTheProgramAsItWas) 
             EXPECT_TRUE(s.ExeBytes() == before);
             EXPECT_TRUE(MovedAside(s.dir.path()).empty());
         }
+    }
+}
+
+// The calls that swap the copy in and give it the image's owner and ACL, each
+// failing as the system fails it: the program stays whole at its name (also
+// where the swap failed halfway, the image already under its aside name), no
+// copy is left, and the line says the reason.
+TEST(WindowsSelfUpdate, TheSwapAndTheCopysSecurityFailingSayWhy) {
+    struct Case {
+        const char* call;
+        int error;
+        const char* says;
+    };
+    const Case kCases[] = {
+        // The system's own words for its errors, as Wine gives them.
+        {"ReplaceFileW", 1177, ": Moving the replacement file failed;"},
+        {"ReplaceFileW", 1175, ": Unable to remove the file to be replaced;"},
+        {"ReplaceFileW", 5, " is not writable;"},
+        {"ReplaceFileW", 32, ": another program has it open;"},
+        {"GetKernelObjectSecurity", 5, ": Access denied;"},
+        {"SetKernelObjectSecurity", 5, ": a new copy of it could not keep its owner and group;"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.call) + " failing with " + std::to_string(c.error));
+        Scenario s;
+        s.WriteList(NumberedList(5));
+        s.WriteTarget(MakeTargetRecord());
+        s.env["ROTLINE_HOST_FAULT"] = std::string(c.call) + ":" + std::to_string(c.error);
+        const std::string before = s.ExeBytes();
+        RunResult r = RunOnWindows(s, s.Exe());
+        EXPECT_EQ(r.exitCode, kExitNotStored) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));
+        EXPECT_TRUE(s.ExeBytes() == before);
+        EXPECT_TRUE(MovedAside(s.dir.path()).empty());
     }
 }
 

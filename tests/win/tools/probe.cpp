@@ -9,9 +9,13 @@
 //   probe rva                          prints the addresses of the marked constants
 //                                      relative to the loaded image
 //   probe attributes <file>            prints the file's attributes in hexadecimal
+//   probe security <file>              prints the file's owner and ACL, as Windows
+//                                      programs see them, in SDDL
 //
 // The marked constants also let the tests find initialised data in a real PE file.
 #include "toolkit.h"
+
+#include <sddl.h>
 
 extern "C" {
 // Initialised, writable data, as a value the program carries from run to run.
@@ -92,6 +96,28 @@ uint32_t PrintPlaces() {
 
 } // namespace
 
+uint32_t PrintSecurity(const wchar_t* path) {
+    HANDLE file =
+        CreateFileW(path, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Fail();
+    static uint8_t security[65536];
+    DWORD needed = 0;
+    constexpr SECURITY_INFORMATION kWanted =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    BOOL got = GetKernelObjectSecurity(file, kWanted, security, sizeof security, &needed);
+    CloseHandle(file);
+    wchar_t* text = nullptr;
+    if (!got || !ConvertSecurityDescriptorToStringSecurityDescriptorW(security, SDDL_REVISION_1,
+                                                                      kWanted, &text, nullptr))
+        return Fail();
+    PutWide(text);
+    PutText("\n");
+    LocalFree(text);
+    return 0;
+}
+
 uint32_t ToolMain(const ToolArgs& args) {
     uint64_t a = 0, b = 0;
     if (args.count == 2 && SameText(args.arg[0], "exit") && ParseNumber(args.arg[1], &a))
@@ -115,6 +141,8 @@ uint32_t ToolMain(const ToolArgs& args) {
         PutText("\n");
         return 0;
     }
-    PutText("usage: probe exit|env|cwd|write|lock|rva|attributes ...\n");
+    if (args.count == 2 && SameText(args.arg[0], "security"))
+        return PrintSecurity(args.arg[1]);
+    PutText("usage: probe exit|env|cwd|write|lock|rva|attributes|security ...\n");
     return 120;
 }

@@ -60,6 +60,23 @@ ROTLINE_FAILING(SetFileInformationByHandle, SetFileInformationByHandle, BOOL, FA
 ROTLINE_FAILING(GetFileInformationByHandle, GetFileInformationByHandle, BOOL, FALSE,
                 (HANDLE a, LPBY_HANDLE_FILE_INFORMATION b), (a, b))
 ROTLINE_FAILING(MoveFileEx, MoveFileExW, BOOL, FALSE, (LPCWSTR a, LPCWSTR b, DWORD c), (a, b, c))
+// The swap failing as the system may fail it halfway: the image already under
+// the backup name, the copy still under its own (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2).
+BOOL WINAPI FailingReplaceFile(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
+                               LPVOID exclude, LPVOID reserved) {
+    if (!ReplacingImage())
+        return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+    if (FaultError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+        !MoveFileExW(replaced, backup, MOVEFILE_REPLACE_EXISTING))
+        return FALSE;
+    SetLastError(FaultError);
+    return FALSE;
+}
+ROTLINE_FAILING(GetKernelObjectSecurity, GetKernelObjectSecurity, BOOL, FALSE,
+                (HANDLE a, SECURITY_INFORMATION b, PSECURITY_DESCRIPTOR c, DWORD d, LPDWORD e),
+                (a, b, c, d, e))
+ROTLINE_FAILING(SetKernelObjectSecurity, SetKernelObjectSecurity, BOOL, FALSE,
+                (HANDLE a, SECURITY_INFORMATION b, PSECURITY_DESCRIPTOR c), (a, b, c))
 ROTLINE_FAILING(ReOpenFile, ReOpenFile, HANDLE, INVALID_HANDLE_VALUE,
                 (HANDLE a, DWORD b, DWORD c, DWORD d), (a, b, c, d))
 
@@ -77,6 +94,9 @@ const StandIn kStandIns[] = {
     {kWinGetFileInformationByHandle, reinterpret_cast<WinFn>(FailingGetFileInformationByHandle)},
     {kWinMoveFileEx, reinterpret_cast<WinFn>(FailingMoveFileEx)},
     {kWinReOpenFile, reinterpret_cast<WinFn>(FailingReOpenFile)},
+    {kWinReplaceFile, reinterpret_cast<WinFn>(FailingReplaceFile)},
+    {kWinGetKernelObjectSecurity, reinterpret_cast<WinFn>(FailingGetKernelObjectSecurity)},
+    {kWinSetKernelObjectSecurity, reinterpret_cast<WinFn>(FailingSetKernelObjectSecurity)},
 };
 
 bool SameName(const char* a, const char* b, uint32_t length) {
