@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosted/showscreen.h"
 #include "platform/hosted/screentext.h"
+#include "platform/hosted/showscreen.h"
 #include "platform/pc/video.h"
 #include "platform/posix/commandtail.h"
 #include "platform/posix/environment.h"

@@ -2,8 +2,8 @@
 
 #include <stddef.h>
 
-#include "platform/hosted/showscreen.h"
 #include "platform/hosted/output.h"
+#include "platform/hosted/showscreen.h"
 #include "platform/machine.h"
 #include "platform/pc/files.h"
 #include "platform/pc/host.h"

@@ -33,8 +33,8 @@ uint16_t ShowScreenAtEnd() {
     TextSink out;
     StartOutputSink(&sink, &out, HostStandardFile(1));
     // The POSIX host's text is UTF-8; Windows' is in the OEM code page.
-    PutPlainScreen(screen,
-                   ScreenHoldsHostText() && HostWordsDialect() == HostDialect::kPosix, &out);
+    PutPlainScreen(screen, ScreenHoldsHostText() && HostWordsDialect() == HostDialect::kPosix,
+                   &out);
     FlushText(&out);
     return sink.result;
 }

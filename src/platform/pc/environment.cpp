@@ -4,7 +4,6 @@
 #include "platform/machine.h"
 #include "platform/pc/host.h"
 
-uint32_t FindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value,
-                              uint8_t room) {
+uint32_t FindEnvironmentValue(const uint8_t* key, uint8_t keyLength, uint8_t* value, uint8_t room) {
     return HostFindEnvironmentValue(key, keyLength, value, room);
 }

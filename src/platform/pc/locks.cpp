@@ -1,8 +1,8 @@
 #include "platform/pc/locks.h"
 
 #include "platform/machine.h"
-#include "platform/pc/keptend.h"
 #include "platform/pc/files.h"
+#include "platform/pc/keptend.h"
 #include "platform/testing/hooks.h"
 
 static bool MeetsRefusedRegion(const OpenFile& f, uint64_t offset, uint32_t length) {
