@@ -10,19 +10,11 @@
 #include <string>
 
 #include "scenario.h"
+#include "support/advice.h"
 
 namespace {
 
 const uid_t kNobody = 65534;
-
-// The command of the advice: from its last ": " to the closing parenthesis.
-std::string AdvisedCommand(const std::string& line) {
-    size_t end = line.rfind(')');
-    size_t start = end == std::string::npos ? end : line.rfind(": ", end);
-    if (start == std::string::npos)
-        return "";
-    return line.substr(start + 2, end - start - 2);
-}
 
 // What bash, started clean (no rc files, HOME and a PATH alone), says of the
 // command and its exit code.

@@ -12,6 +12,7 @@
 #include "harness/winbuild.h"
 #include "harness/windows_run.h"
 #include "harness/wine.h"
+#include "support/advice.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ std::string EndLine(const std::string& out) {
     if (at == std::string::npos)
         return "";
     return out.substr(at, out.find('\n', at) - at);
-}
-
-// The command of the advice: from its last ": " to the closing parenthesis.
-std::string AdvisedCommand(const std::string& line) {
-    size_t end = line.rfind(')');
-    size_t start = end == std::string::npos ? end : line.rfind(": ", end);
-    if (start == std::string::npos)
-        return "";
-    return line.substr(start + 2, end - start - 2);
 }
 
 // command run by cmd in folder; its exit code and what it printed.
