@@ -1,7 +1,7 @@
 @echo off
 rem rotline.exe run unattended, as Task Scheduler runs it: in this file's folder,
 rem which holds rotline.exe and ROTLINE.LST. RL names the folder of STORE.DAT
-rem (unless the task sets it). The screen goes to rotline.out, the line of a
+rem (unless the user has set RL already). The screen goes to rotline.out, the line of a
 rem failed run to rotline.err, and the exit code is the task's last result:
 rem 0 done, 1 an error, 2 the help screen, 3 done but the position not stored,
 rem 4 done but the screen could not be written, 255 Ctrl-C or Ctrl-Break.
