@@ -445,7 +445,7 @@ std::string CountedLinesList() {
 }
 
 DosFigures MeasureDos(const Options& o, const std::string& root) {
-    DosFigures f{0, 0, 20, 3, 0, 0, 0, 0};
+    DosFigures f{0, 0, 100, 3, 0, 0, 0, 0}; // 100 runs a session: a hundredth of a tick
     std::string drive = root + "/dos", home = root + "/dos-home";
     MakeDirectory(drive);
     MakeDirectory(home);

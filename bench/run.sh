@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
 done
 
 ./scripts/setup.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 # A tree with the test suite's DOS tools too (TIMES.EXE times the DOS runs); of
 # it only the program as it ships (the default build type, stripped),
 # ROTLINE.EXE, the DOS tools and the benchmark tool are built.

@@ -13,11 +13,13 @@ _start:
         movzwl  %sp, %esp
         cld
 
+        /* Four bytes a store: the zeroed data start and end on 16 bytes. */
         mov     $__bss_start, %di
         mov     $__bss_end, %cx
         sub     %di, %cx
-        xor     %al, %al
-        rep stosb
+        shr     $2, %cx
+        xor     %eax, %eax
+        rep stosl
 
         mov     %ds, DosPspSegment
         movw    $0xFFFF, DosCriticalError

@@ -68,17 +68,60 @@ void StoreCells(uint16_t segment, uint16_t offset, const uint8_t* chars, uint16_
     if (count == 0)
         return;
     // AL the character from DS:SI, AH the attribute, the pair to ES:DI; DI
-    // wraps within the segment. ES is put back before the compiler sees it.
-    asm volatile("pushw %%es\n\t"
-                 "movw %w3, %%es\n\t"
+    // wraps within the segment. A row of one character (the screen cleared)
+    // is stored two cells at a time instead, once REPE SCAS has found its
+    // characters the same four at a time, where the cells end before the
+    // segment does: a dword store at FFFEh would not wrap. The segment is
+    // read while the stack is as the compiler left it, and ES is DS again
+    // before the compiler sees it.
+    asm volatile("movw %%di, %%dx\n\t"
+                 "movw %%cx, %%di\n\t"
+                 "shlw $1, %%di\n\t"
+                 "jc 2f\n\t"
+                 "addw %%dx, %%di\n\t"
+                 "jc 2f\n\t"
+                 "movb (%%si), %%al\n\t"
+                 "movb %%al, %%ah\n\t"
+                 "pushw %%ax\n\t"
+                 "pushw %%ax\n\t"
+                 "popl %%eax\n\t"
+                 "movw %%si, %%di\n\t"
+                 "pushw %%cx\n\t"
+                 "shrw $2, %%cx\n\t"
+                 "repe scasl\n\t"
+                 "jne 1f\n\t"
+                 "popw %%cx\n\t"
+                 "pushw %%cx\n\t"
+                 "andw $3, %%cx\n\t"
+                 "repe scasb\n"
                  "1:\n\t"
+                 "popw %%cx\n\t"
+                 "jne 2f\n\t"
+                 "movb %%bl, %%ah\n\t"
+                 "pushw %%ax\n\t"
+                 "pushw %%ax\n\t"
+                 "popl %%eax\n\t"
+                 "movw %[segment], %%es\n\t"
+                 "movw %%dx, %%di\n\t"
+                 "shrw $1, %%cx\n\t"
+                 "rep stosl\n\t"
+                 "jnc 4f\n\t"
+                 "stosw\n\t"
+                 "jmp 4f\n"
+                 "2:\n\t"
+                 "movb %%bl, %%ah\n\t"
+                 "movw %[segment], %%es\n\t"
+                 "movw %%dx, %%di\n"
+                 "3:\n\t"
                  "lodsb\n\t"
                  "stosw\n\t"
-                 "loop 1b\n\t"
+                 "loop 3b\n"
+                 "4:\n\t"
+                 "pushw %%ds\n\t"
                  "popw %%es"
                  : "+D"(offset), "+S"(chars), "+c"(count)
-                 : "r"(segment), "a"(static_cast<uint16_t>(attribute << 8))
-                 : "memory");
+                 : [segment] "m"(segment), "b"(attribute)
+                 : "eax", "edx", "memory", "cc");
 }
 
 uint16_t PspSegment() {
