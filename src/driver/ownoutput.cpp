@@ -18,7 +18,7 @@ static void WriteGathered() {
         return;
     NoteEnd(EndCause::kOutputFailed, EndFile::kNone, nullptr);
     NoteEndResult(result == 0 ? kShortWrite : result);
-    HandEndDown(EndScreen::kNone, 0);
+    HandEndDown(0);
     Halt(kExitOutputFailed);
 }
 
@@ -70,6 +70,6 @@ void EndOwnOutput() {
     if (GatheredCount != 0)
         WriteGathered();
     NoteEnd(EndCause::kDone, EndFile::kNone, nullptr);
-    HandEndDown(EndScreen::kNone, 0);
+    HandEndDown(0);
     Halt(kExitDone);
 }

@@ -47,8 +47,7 @@ void NoteEndResult(uint16_t dosResult) {
     Account.dosResult = dosResult;
 }
 
-void HandEndDown(EndScreen screen, uint16_t rows) {
-    Account.screen = screen;
+void HandEndDown(uint16_t rows) {
     Account.screenRows = rows;
     RecordRunEnd(&Account);
 }

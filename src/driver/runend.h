@@ -21,6 +21,6 @@ void NoteEndName(const ShortStr* name);
 void NoteFieldDamaged();
 // The DOS result the end came with, where no file operation of the driver's own failed.
 void NoteEndResult(uint16_t dosResult);
-// The account handed down, with the screen the run ends on and the rows that
-// screen takes from the top (kScreenNotWhole, or 0 for none drawn).
-void HandEndDown(EndScreen screen, uint16_t rows);
+// The account handed down, with the rows that the screen the run ends on takes
+// from the top (kScreenNotWhole, or 0 where it drew none).
+void HandEndDown(uint16_t rows);

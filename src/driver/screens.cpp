@@ -39,8 +39,8 @@ static uint16_t DrawnRows() {
     return static_cast<uint16_t>((DrawnEnd + columns - 1) / columns);
 }
 
-[[noreturn]] static void EndOnScreen(EndScreen screen, uint8_t code) {
-    HandEndDown(screen, DrawnOver ? kScreenNotWhole : DrawnRows());
+[[noreturn]] static void EndOnScreen(uint8_t code) {
+    HandEndDown(DrawnOver ? kScreenNotWhole : DrawnRows());
     Halt(code);
 }
 
@@ -70,7 +70,7 @@ void CompletionScreen() {
         NoteEnd(EndCause::kIndexNotStored, EndFile::kImage, nullptr);
         NoteEndResult(IndexStoreResult);
     }
-    EndOnScreen(EndScreen::kCompletion, IndexStoreResult == 0 ? kExitDone : kExitIndexNotStored);
+    EndOnScreen(IndexStoreResult == 0 ? kExitDone : kExitIndexNotStored);
 }
 
 static void DrawUsageScreen() {
@@ -96,13 +96,13 @@ static void DrawUsageScreen() {
 
 void UsageScreen() {
     DrawUsageScreen();
-    EndOnScreen(EndScreen::kUsage, kExitUsage);
+    EndOnScreen(kExitUsage);
 }
 
 void HelpScreen() {
     DrawUsageScreen();
     NoteEnd(EndCause::kDone, EndFile::kNone, nullptr);
-    EndOnScreen(EndScreen::kUsage, kExitDone);
+    EndOnScreen(kExitDone);
 }
 
 void FatalError(const ShortStr& message) {
@@ -112,5 +112,5 @@ void FatalError(const ShortStr& message) {
     StrAppend(&row, &message);
     Draw(0, 2, kLightGrey, row);
     SetCursor(0, 4);
-    EndOnScreen(EndScreen::kError, kExitFatal);
+    EndOnScreen(kExitFatal);
 }

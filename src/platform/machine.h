@@ -150,8 +150,6 @@ enum class EndFile : uint8_t { kNone, kList, kTarget, kImage };
 
 enum class EndStep : uint8_t { kNone, kFind, kOpen, kLock, kRead, kSeek, kWrite, kClose };
 
-// The screen the run ended on, if any: a view leaves the screen as it found it.
-enum class EndScreen : uint8_t { kNone, kCompletion, kUsage, kError };
 // The rows of a screen that could not be drawn whole at the screen's width: a
 // row that ran into the next one's text.
 inline constexpr uint16_t kScreenNotWhole = 0xFFFF;
@@ -164,7 +162,6 @@ struct RunEnd {
     uint32_t number;   // what was found: a length, a size, a version, a wait
     uint16_t limit;    // what is taken at most, or at least
     bool fieldDamaged; // the target's text field may be torn: putting it back failed
-    EndScreen screen;
     // How many rows from the top the screen takes, its wrapped rows included,
     // at the width it was drawn at; kScreenNotWhole where a row's text ran
     // into another's. The screen shows all it says where that many rows show.

@@ -132,7 +132,6 @@ RunEnd End(EndCause cause, EndStep step = EndStep::kNone, uint16_t dosResult = 0
     end.cause = cause;
     end.step = step;
     end.dosResult = dosResult;
-    end.screen = EndScreen::kError;
     end.screenRows = 3;
     snprintf(end.path, sizeof end.path, "%s", path);
     return end;
