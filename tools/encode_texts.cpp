@@ -253,7 +253,7 @@ bool WriteFileReplacing(const std::string& path, const std::string& content) {
 // they first appear.
 struct LineTexts {
     std::vector<std::string> names;
-    std::map<std::string, std::vector<std::string>> lines;
+    std::map<std::string, std::vector<std::vector<uint8_t>>> lines; // as stored
 };
 
 bool ReadLineTexts(const std::string& path, LineTexts* texts) {
@@ -266,7 +266,7 @@ bool ReadLineTexts(const std::string& path, LineTexts* texts) {
                 return false;
             if (!texts->lines.count(name))
                 texts->names.push_back(name);
-            texts->lines[name].push_back(text);
+            texts->lines[name].push_back(stored);
             return true;
         });
 }
@@ -275,11 +275,9 @@ std::string FormatLineTexts(const LineTexts& texts) {
     std::ostringstream out;
     out << "// Written by encode_texts at build time; not to be edited.\n";
     for (const std::string& name : texts.names) {
-        const std::vector<std::string>& lines = texts.lines.at(name);
+        const std::vector<std::vector<uint8_t>>& lines = texts.lines.at(name);
         out << "static const uint8_t k" << name << "Stored[] = {\n";
-        for (const std::string& line : lines) {
-            std::vector<uint8_t> stored;
-            EncodeText("", name, line, &stored);
+        for (const std::vector<uint8_t>& stored : lines) {
             out << "   ";
             for (uint8_t byte : stored) {
                 char hex[8];
@@ -289,8 +287,8 @@ std::string FormatLineTexts(const LineTexts& texts) {
             out << "\n";
         }
         out << "};\nstatic const uint8_t k" << name << "Lengths[] = {";
-        for (const std::string& line : lines)
-            out << line.size() << ",";
+        for (const std::vector<uint8_t>& stored : lines)
+            out << stored.size() << ",";
         out << "};\n";
     }
     return out.str();

@@ -14,6 +14,13 @@ using namespace endtexts;
 
 namespace {
 
+size_t LengthOf(const char* text) {
+    size_t length = 0;
+    while (text[length] != 0)
+        length++;
+    return length;
+}
+
 // The words of the system the program runs on: Windows says "folder".
 template <unsigned N, unsigned W>
 void PutHostWords(TextSink* out, const StoredText<N>& posix, const StoredText<W>& windows) {
@@ -64,10 +71,7 @@ void PutOutside(TextSink* out, const char* text, size_t length, bool onlyPrintab
 }
 
 void PutOutsideText(TextSink* out, const char* text, bool onlyPrintable = false) {
-    size_t length = 0;
-    while (text[length] != 0)
-        length++;
-    PutOutside(out, text, length, onlyPrintable);
+    PutOutside(out, text, LengthOf(text), onlyPrintable);
 }
 
 void PutOutside(TextSink* out, const HostPath& path) {
@@ -175,9 +179,7 @@ void PutStep(TextSink* out, EndStep step) {
 // way that is missing, or what the system said.
 void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure* recorded,
                     const HostPath& path) {
-    FileFailure none = {};
-    const FileFailure& failure = recorded != nullptr ? *recorded : none;
-    switch (failure.refusal) {
+    switch (recorded != nullptr ? recorded->refusal : Refusal::kNone) {
     case Refusal::kDirectory:
         return PutHostWords(out, kIsDirectory, kIsFolder);
     case Refusal::kNotRegular:
@@ -189,8 +191,8 @@ void PutFileFailure(TextSink* out, const RunEnd& end, const FileFailure* recorde
     case Refusal::kNone:
         break;
     }
-    bool failureIsThis = failure.result == end.dosResult;
-    uint32_t error = failureIsThis ? failure.hostError : 0;
+    bool failureIsThis = recorded != nullptr && recorded->result == end.dosResult;
+    uint32_t error = failureIsThis ? recorded->hostError : 0;
     bool missing = error == 0 || error == HostErrorOfDosResult(kDosFileNotFound) ||
                    error == HostErrorOfDosResult(kDosPathNotFound);
     if (end.step == EndStep::kOpen && end.dosResult == kDosPathNotFound && missing) {
@@ -292,13 +294,6 @@ void PutShellWord(TextSink* out, const char* text, size_t length) {
     PutChar(out, quote);
 }
 
-size_t LengthOf(const char* text) {
-    size_t length = 0;
-    while (text[length] != 0)
-        length++;
-    return length;
-}
-
 // What the user can run so that a run may store its position: make the file
 // or its folder writable where they are the user's, or make a copy of their
 // own and run that (the list is read from the current directory, so from the
@@ -307,7 +302,7 @@ void PutRemedy(TextSink* out, const char* path) {
     size_t length = LengthOf(path);
     size_t nameAt = 0;
     for (size_t i = 0; i < length; i++)
-        if (path[i] == '/' || path[i] == '\\')
+        if (IsSeparator(path[i]))
             nameAt = i + 1;
     const char* name = path + nameAt;
     size_t nameLength = length - nameAt;
@@ -452,10 +447,7 @@ void PutRecordedEnd(TextSink* out, const RunEnd& end, const FileFailure* failure
         PutStored(out, kCannotOpen);
         PutOutside(out, path);
         // The path as far as the driver kept it: the rest is only counted.
-        uint32_t kept = 0;
-        while (end.path[kept] != 0)
-            kept++;
-        if (end.number > kept)
+        if (end.number > LengthOf(end.path))
             PutText(out, "...");
         PutSeparator(out);
         PutStored(out, kPathIs);

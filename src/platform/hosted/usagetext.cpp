@@ -2,7 +2,7 @@
 // programs of those systems answer it, instead of the help screen.
 #include <stdint.h>
 
-#include "messages/textgen.h"
+#include "messages/decode.h"
 #include "platform/machine.h"
 #include "platform/pc/host.h"
 
@@ -18,10 +18,9 @@ void VisitLines(const uint8_t* stored, const uint8_t* lengths, unsigned lineCoun
                 void (*put)(const uint8_t* line, uint16_t length)) {
     uint8_t line[256];
     for (unsigned n = 0; n < lineCount; n++) {
-        TextGen gen;
-        StartTextGen(&gen);
-        for (uint8_t i = 0; i < lengths[n]; i++)
-            line[i] = static_cast<uint8_t>(*stored++ - DrawTextOffset(&gen));
+        __builtin_memcpy(line, stored, lengths[n]);
+        stored += lengths[n];
+        DecodeText(line, lengths[n]);
         put(line, lengths[n]);
     }
 }
