@@ -26,7 +26,6 @@
 #include "platform/posix/imageaccess.h"
 #include "platform/posix/runningimage.h"
 #include "platform/posix/syscalls.h"
-#include "platform/posix/systemprogram.h"
 #include "platform/testing/hooks.h"
 
 namespace {
@@ -486,9 +485,6 @@ uint16_t ReplaceImage(uint32_t position, const uint8_t* bytes, uint32_t count, u
     *done = 0;
     if (!Image.known)
         return Fail(ImageFailure::kNotIdentified, Image.path, kDosAccessDenied);
-    // Not even what runs left beside it is tidied away: the package owns the folder.
-    if (IsSystemProgramPath(Image.path))
-        return Fail(ImageFailure::kSystemProgram, Image.path, kDosAccessDenied);
     ClearImageFailure();
     return ReplaceImageByPlan(position, bytes, count, done);
 }

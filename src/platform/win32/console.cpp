@@ -9,11 +9,6 @@ HANDLE Output() {
     return GetStdHandle(STD_OUTPUT_HANDLE);
 }
 
-bool IsConsole(HANDLE handle) {
-    DWORD mode = 0;
-    return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != 0;
-}
-
 // One row at a time: older consoles take no more than 64 KiB in one call.
 CHAR_INFO Row[256];
 constexpr unsigned kRowMax = sizeof Row / sizeof Row[0];
@@ -113,32 +108,6 @@ uint16_t HostDrawScreen(const HostScreen& screen, uint16_t terminalColumns, uint
     }
     COORD cursor = {static_cast<SHORT>(block.cursorColumn), static_cast<SHORT>(line)};
     SetConsoleCursorPosition(output, cursor);
-    return 0;
-}
-
-// The program's bytes are characters of the OEM code page; a console takes
-// them as those characters. Elsewhere they go out as they are.
-uint16_t HostWriteDosText(HostFile file, const void* buffer, uint32_t count, uint32_t* done) {
-    HANDLE console = HandleOf(file);
-    if (!IsConsole(console))
-        return HostWrite(file, buffer, count, done);
-    static wchar_t wide[1024];
-    const char* bytes = static_cast<const char*>(buffer);
-    *done = 0;
-    while (*done < count) {
-        uint32_t take = count - *done < 1024 ? count - *done : 1024;
-        int units =
-            MultiByteToWideChar(CP_OEMCP, 0, bytes + *done, static_cast<int>(take), wide, 1024);
-        for (int at = 0; at < units;) {
-            DWORD written = 0;
-            if (!WriteConsoleW(console, wide + at, static_cast<DWORD>(units - at), &written,
-                               nullptr) ||
-                written == 0)
-                return DosResultFromWindows(GetLastError());
-            at += static_cast<int>(written);
-        }
-        *done += take;
-    }
     return 0;
 }
 

@@ -16,9 +16,16 @@ OVERLAPPED At(uint64_t offset) {
     return at;
 }
 
-bool IsConsole(HANDLE handle) {
-    DWORD mode = 0;
-    return GetConsoleMode(handle, &mode) != 0;
+// Every one of the units into the console, as many calls as it takes.
+uint16_t WriteConsoleUnits(HANDLE console, const wchar_t* wide, int units) {
+    for (int at = 0; at < units;) {
+        DWORD written = 0;
+        if (!WriteConsoleW(console, wide + at, static_cast<DWORD>(units - at), &written, nullptr) ||
+            written == 0)
+            return LastResult();
+        at += static_cast<int>(written);
+    }
+    return 0;
 }
 
 // How many of the count bytes end on a whole UTF-8 character: an unfinished
@@ -60,14 +67,9 @@ uint16_t WriteConsoleText(HANDLE console, const uint8_t* bytes, uint32_t count, 
                         : MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<char*>(text),
                                               static_cast<int>(whole), wide,
                                               static_cast<int>(sizeof wide / sizeof wide[0]));
-        for (int at = 0; at < units;) {
-            DWORD written = 0;
-            if (!WriteConsoleW(console, wide + at, static_cast<DWORD>(units - at), &written,
-                               nullptr) ||
-                written == 0)
-                return LastResult();
-            at += static_cast<int>(written);
-        }
+        uint16_t result = WriteConsoleUnits(console, wide, units);
+        if (result != 0)
+            return result;
         pending = length - whole;
         for (uint32_t i = 0; i < pending; i++)
             text[i] = text[whole + i];
@@ -77,6 +79,11 @@ uint16_t WriteConsoleText(HANDLE console, const uint8_t* bytes, uint32_t count, 
 }
 
 } // namespace
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != 0;
+}
 
 // A stream the process was started without is no handle at all on Windows:
 // writing to it fails on its own.
@@ -199,7 +206,7 @@ uint16_t HostRead(HostFile file, void* buffer, uint32_t count, uint32_t* done) {
 
 uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* done) {
     const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-    if (GetFileType(HandleOf(file)) == FILE_TYPE_CHAR && IsConsole(HandleOf(file)))
+    if (IsConsole(HandleOf(file)))
         return WriteConsoleText(HandleOf(file), bytes, count, done);
     uint32_t total = 0;
     while (total < count) {
@@ -219,6 +226,27 @@ uint16_t HostWrite(HostFile file, const void* buffer, uint32_t count, uint32_t* 
         total += put;
     }
     *done = total;
+    return 0;
+}
+
+// The program's bytes are characters of the OEM code page; a console takes
+// them as those characters. Elsewhere they go out as they are.
+uint16_t HostWriteDosText(HostFile file, const void* buffer, uint32_t count, uint32_t* done) {
+    HANDLE console = HandleOf(file);
+    if (!IsConsole(console))
+        return HostWrite(file, buffer, count, done);
+    static wchar_t wide[1024];
+    const char* bytes = static_cast<const char*>(buffer);
+    *done = 0;
+    while (*done < count) {
+        uint32_t take = count - *done < 1024 ? count - *done : 1024;
+        int units =
+            MultiByteToWideChar(CP_OEMCP, 0, bytes + *done, static_cast<int>(take), wide, 1024);
+        uint16_t result = WriteConsoleUnits(console, wide, units);
+        if (result != 0)
+            return result;
+        *done += take;
+    }
     return 0;
 }
 

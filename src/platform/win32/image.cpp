@@ -200,9 +200,14 @@ bool MarkForDeletion(HANDLE file) {
     return WinSetFileInformationByHandle(file, FileDispositionInfo, &classic, sizeof classic) != 0;
 }
 
-bool HoldAlive(HANDLE file) {
+OVERLAPPED AliveByte() {
     OVERLAPPED alive = {};
     alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
+    return alive;
+}
+
+bool HoldAlive(HANDLE file) {
+    OVERLAPPED alive = AliveByte();
     return WinLockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &alive);
 }
 
@@ -384,12 +389,6 @@ HANDLE OpenLeftover(const wchar_t* path) {
     return WinCreateFile(path, GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
-OVERLAPPED AliveByte() {
-    OVERLAPPED alive = {};
-    alive.OffsetHigh = static_cast<DWORD>(kAliveByte >> 32);
-    return alive;
 }
 
 bool ReadExactly(HANDLE file, uint64_t offset, void* buffer, uint32_t size) {
@@ -736,8 +735,6 @@ void ImageStepTakeCopy(uint32_t, const uint8_t*, uint32_t) {
 uint16_t ImageStepSyncFolder() {
     return 0;
 }
-
-namespace {} // namespace
 
 bool HostFindOwnImage() {
     if (Image.known)

@@ -23,6 +23,9 @@ bool NarrowText(const wchar_t* wide, int count, char* bytes, uint32_t capacity, 
 // with every other opener.
 HANDLE OpenForInfo(const wchar_t* path);
 
+// Whether handle is a console's, to which text goes as characters, not bytes.
+bool IsConsole(HANDLE handle);
+
 // The DOS result for a Windows error, which is kept as the host's last
 // (HostTakeError).
 uint16_t DosResultFromWindows(DWORD error);
