@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "harness/peimage.h"
+#include "harness/winbuild.h"
 #include "harness/windows_run.h"
 #include "harness/wine.h"
 
@@ -54,15 +55,6 @@ testing::AssertionResult IndexStored(const std::string& before, const std::strin
     if (index != stored)
         return testing::AssertionFailure() << "index " << index << ", not " << stored;
     return testing::AssertionSuccess();
-}
-
-// What lies beside a program but the programs and the scenario's own files.
-std::vector<std::string> MovedAside(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().filename().string().rfind(".~rotline.exe.", 0) == 0)
-            names.push_back(entry.path().filename().string());
-    return names;
 }
 
 int StoredIndex(const std::string& program) {
@@ -512,6 +504,43 @@ TEST(WindowsSelfUpdate, EachCallOfTheReplacementFailingLeavesTheProgramAsItWas) 
             EXPECT_TRUE(s.ExeBytes() == before);
             EXPECT_TRUE(MovedAside(s.dir.path()).empty());
         }
+    }
+}
+
+// The calls a replacement makes besides to tidy, to tell live runs and to
+// check what it opened: each failing may cost the run its index or a tidy-up,
+// never the program: it stays whole at its name, old or new, and runs again.
+TEST(WindowsSelfUpdate, TheOtherCallsOfTheReplacementFailingLeaveAWholeProgram) {
+    const char* const kCalls[] = {"GetFileInformationByHandleEx",
+                                  "LockFileEx",
+                                  "UnlockFileEx",
+                                  "FindFirstFileW",
+                                  "FindNextFileW",
+                                  "GetFinalPathNameByHandleW",
+                                  "GetFileAttributesW",
+                                  "SetFileAttributesW",
+                                  "DeleteFileW",
+                                  "MoveFileExW",
+                                  "ReOpenFile"};
+    for (const char* call : kCalls) {
+        SCOPED_TRACE(std::string(call) + " failing with 5");
+        Scenario s;
+        s.WriteList(NumberedList(5));
+        s.WriteTarget(MakeTargetRecord());
+        s.env["ROTLINE_HOST_FAULT"] = std::string(call) + ":5";
+        const std::string before = s.ExeBytes();
+        RunResult r = RunOnWindows(s, s.Exe());
+        ASSERT_TRUE(r.exitCode == kExitDone || r.exitCode == kExitNotStored) << r.out;
+        EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(kBuiltInIndex));
+        if (r.exitCode == kExitNotStored) {
+            EXPECT_TRUE(s.ExeBytes() == before);
+        }
+        // The next run, nothing failing, writes the line the index says.
+        s.env.erase("ROTLINE_HOST_FAULT");
+        TakeAwayMovedAside(s.dir.path());
+        EXPECT_EQ(RunOnWindows(s, s.Exe()).exitCode, kExitDone);
+        const int next = r.exitCode == kExitDone ? kBuiltInIndex + 1 : kBuiltInIndex;
+        EXPECT_EQ(SlotText(s.Target()), "L" + std::to_string(next));
     }
 }
 

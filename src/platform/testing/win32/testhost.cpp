@@ -80,6 +80,22 @@ ROTLINE_FAILING(SetKernelObjectSecurity, SetKernelObjectSecurity, BOOL, FALSE,
 ROTLINE_FAILING(ReOpenFile, ReOpenFile, HANDLE, INVALID_HANDLE_VALUE,
                 (HANDLE a, DWORD b, DWORD c, DWORD d), (a, b, c, d))
 
+ROTLINE_FAILING(GetFileInformationByHandleEx, GetFileInformationByHandleEx, BOOL, FALSE,
+                (HANDLE a, FILE_INFO_BY_HANDLE_CLASS b, LPVOID c, DWORD d), (a, b, c, d))
+ROTLINE_FAILING(LockFileEx, LockFileEx, BOOL, FALSE,
+                (HANDLE a, DWORD b, DWORD c, DWORD d, DWORD e, LPOVERLAPPED f), (a, b, c, d, e, f))
+ROTLINE_FAILING(UnlockFileEx, UnlockFileEx, BOOL, FALSE,
+                (HANDLE a, DWORD b, DWORD c, DWORD d, LPOVERLAPPED e), (a, b, c, d, e))
+ROTLINE_FAILING(FindFirstFile, FindFirstFileW, HANDLE, INVALID_HANDLE_VALUE,
+                (LPCWSTR a, LPWIN32_FIND_DATAW b), (a, b))
+ROTLINE_FAILING(FindNextFile, FindNextFileW, BOOL, FALSE, (HANDLE a, LPWIN32_FIND_DATAW b), (a, b))
+ROTLINE_FAILING(GetFinalPathNameByHandle, GetFinalPathNameByHandleW, DWORD, 0,
+                (HANDLE a, LPWSTR b, DWORD c, DWORD d), (a, b, c, d))
+ROTLINE_FAILING(GetFileAttributes, GetFileAttributesW, DWORD, INVALID_FILE_ATTRIBUTES, (LPCWSTR a),
+                (a))
+ROTLINE_FAILING(SetFileAttributes, SetFileAttributesW, BOOL, FALSE, (LPCWSTR a, DWORD b), (a, b))
+ROTLINE_FAILING(DeleteFile, DeleteFileW, BOOL, FALSE, (LPCWSTR a), (a))
+
 struct StandIn {
     WinCallId id;
     WinFn fn;
@@ -97,6 +113,16 @@ const StandIn kStandIns[] = {
     {kWinReplaceFile, reinterpret_cast<WinFn>(FailingReplaceFile)},
     {kWinGetKernelObjectSecurity, reinterpret_cast<WinFn>(FailingGetKernelObjectSecurity)},
     {kWinSetKernelObjectSecurity, reinterpret_cast<WinFn>(FailingSetKernelObjectSecurity)},
+    {kWinGetFileInformationByHandleEx,
+     reinterpret_cast<WinFn>(FailingGetFileInformationByHandleEx)},
+    {kWinLockFileEx, reinterpret_cast<WinFn>(FailingLockFileEx)},
+    {kWinUnlockFileEx, reinterpret_cast<WinFn>(FailingUnlockFileEx)},
+    {kWinFindFirstFile, reinterpret_cast<WinFn>(FailingFindFirstFile)},
+    {kWinFindNextFile, reinterpret_cast<WinFn>(FailingFindNextFile)},
+    {kWinGetFinalPathNameByHandle, reinterpret_cast<WinFn>(FailingGetFinalPathNameByHandle)},
+    {kWinGetFileAttributes, reinterpret_cast<WinFn>(FailingGetFileAttributes)},
+    {kWinSetFileAttributes, reinterpret_cast<WinFn>(FailingSetFileAttributes)},
+    {kWinDeleteFile, reinterpret_cast<WinFn>(FailingDeleteFile)},
 };
 
 bool SameName(const char* a, const char* b, uint32_t length) {
