@@ -6,15 +6,11 @@
 #include <filesystem>
 #include <sstream>
 
-namespace {
-
-std::string HostName(const std::string& dosName) {
+std::string DosHostName(const std::string& dosName) {
     std::string name = dosName;
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
 }
-
-} // namespace
 
 DosMachine::DosMachine() {
     PutTool("RUN.EXE");
@@ -22,7 +18,7 @@ DosMachine::DosMachine() {
 }
 
 std::string DosMachine::file(const std::string& dosName) const {
-    return scratch_.file(HostName(dosName));
+    return scratch_.file(DosHostName(dosName));
 }
 
 void DosMachine::Put(const std::string& dosName, const std::string& bytes) const {

@@ -14,6 +14,9 @@
 #include "support/scratch.h"
 #include "support/screendump.h"
 
+// A DOS path below a drive's folder as the host names it: / for \.
+std::string DosHostName(const std::string& dosName);
+
 struct DosEnd {
     int exitCode = -1;
     int termination = -1; // 0 normal, 1 break, 2 critical error, 3 resident

@@ -16,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/bytes.h"
 #include "support/cross_scenario.h"
 #include "support/run.h"
 
@@ -57,11 +58,6 @@ void PutChs(std::string& entry, size_t at, uint32_t sector) {
     entry[at + 2] = static_cast<char>(cylinder & 0xFF);
 }
 
-void PutLong(std::string& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; i++)
-        bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
-
 // The entries of dir, as mtools takes them to copy.
 std::vector<std::string> EntriesOf(const std::string& dir) {
     std::vector<std::string> entries;
@@ -97,8 +93,8 @@ void MakeHardDisk(const std::string& image, const std::string& dir) {
     PutChs(entry, 1, kPartitionStart);
     entry[4] = 0x04; // FAT16, fewer than 65,536 sectors
     PutChs(entry, 5, kDiskSectors - 1);
-    PutLong(entry, 8, kPartitionStart);
-    PutLong(entry, 12, kDiskSectors - kPartitionStart);
+    PutLittleEndian(entry, 8, kPartitionStart, 4);
+    PutLittleEndian(entry, 12, kDiskSectors - kPartitionStart, 4);
     mbr.replace(0x1BE, 16, entry);
     mbr[510] = 0x55;
     mbr[511] = static_cast<char>(0xAA);
@@ -215,11 +211,7 @@ void FreeDos::UseDriveB(DriveB kind, bool writeProtected, int kilobytes, bool fu
 }
 
 std::string FreeDos::fileB(const std::string& dosName) const {
-    std::string name = dosName;
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
-    return floppyB_.file(name);
+    return floppyB_.file(DosHostName(dosName));
 }
 
 void FreeDos::PutB(const std::string& dosName, const std::string& bytes) const {

@@ -13,8 +13,6 @@
 //                locking its first 6,331 bytes (int 21h AX=5C00h)
 //   CTRLC        puts Ctrl-C into the BIOS keyboard buffer (int 16h AH=05h)
 //   FONT14       mode 3, then the 8x14 font (int 10h AX=1111h): 28 rows on a VGA
-//   KEEP n       stays resident with all the memory it can get but n
-//                paragraphs, so that the next program finds only those
 //   SIGNAL       writes a byte to COM1, which the host sees as it happens
 //   OFF          powers a QEMU machine off (a 0 to its isa-debug-exit port)
 // Numbers are decimal or hexadecimal with a trailing H. The exit code is 0, or
@@ -40,18 +38,6 @@ void Fill(uint16_t rows) {
     uint32_t cells = static_cast<uint32_t>(shape.columns) * rows;
     for (uint32_t i = 0; i < cells; i++)
         PokeWord(shape.segment, static_cast<uint16_t>(i * 2), 0x4F23);
-}
-
-// Grows this program's memory block to the largest DOS can give, less `left`
-// paragraphs, and ends resident on it (int 21h AH=31h).
-[[noreturn]] void KeepAllBut(uint16_t left) {
-    uint16_t largest = 0xFFFF, ax = 0x4800;
-    asm volatile("int $0x21" : "+a"(ax), "+b"(largest) : : "memory", "cc");
-    // What is free above this program's block joins it when the block grows.
-    uint16_t own = PeekWord(static_cast<uint16_t>(PspSegment() - 1), 3);
-    uint16_t keep = static_cast<uint16_t>(own + (largest > left ? largest - left : 0));
-    asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x3100)), "d"(keep) : "memory");
-    __builtin_unreachable();
 }
 
 } // namespace
@@ -95,8 +81,6 @@ void ProgramMain() {
             CallVideoBios(&regs);
             regs = {0x1111, 0x0000, 0, 0};
             CallVideoBios(&regs);
-        } else if (Is(words[i], "KEEP") && i + 1 < count && WordNumber(words[i + 1], &a)) {
-            KeepAllBut(a);
         } else if (Is(words[i], "SIGNAL")) {
             asm volatile("outb %%al, %%dx"
                          :

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kLauncher = ROTLINE_WIN64_TOOLS "/launch.exe";
-// What a run of rotline.exe moves aside begins so (src/platform/win32/image.cpp).
+// What a run of rotline.exe moves aside begins so (src/platform/hosted/leftovernames.h).
 const std::string kMovedAsideMark = ".~rotline.exe.";
 
 // The arguments joined by blanks, as the Linux build's command tail, in the
@@ -70,12 +70,17 @@ RunResult RunLaunchedAsWritten(const std::string& program, const RunOptions& opt
     return result;
 }
 
-void TakeAwayMovedAside(const std::string& folder) {
-    std::vector<fs::path> aside;
+std::vector<std::string> MovedAside(const std::string& folder) {
+    std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().filename().string().rfind(kMovedAsideMark, 0) == 0)
-            aside.push_back(entry.path());
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+void TakeAwayMovedAside(const std::string& folder) {
+    std::vector<std::string> aside = MovedAside(folder);
     EXPECT_LE(aside.size(), 1u) << "more than one file beside the program after a run";
-    for (const fs::path& path : aside)
-        fs::remove(path);
+    for (const std::string& name : aside)
+        fs::remove(fs::path(folder) / name);
 }

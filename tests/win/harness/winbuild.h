@@ -27,6 +27,8 @@ RunResult RunLaunched(const std::string& program, const RunOptions& options, boo
 RunResult RunLaunchedAsWritten(const std::string& program, const RunOptions& options,
                                bool asNobody = false);
 
+// The names of what runs moved aside in folder (the images they replaced).
+std::vector<std::string> MovedAside(const std::string& folder);
 // The image a run moved aside beside the program in folder, which Wine cannot
 // remove while it runs: at most one (a failure otherwise), and it goes, as a
 // system that removes a running image would have removed it.

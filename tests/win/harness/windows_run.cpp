@@ -15,3 +15,10 @@ RunResult RunOnWindows(const Scenario& s, const std::string& program,
     options.env = s.env;
     return RunLaunched(program, options, asNobody);
 }
+
+std::string EndLine(const std::string& out) {
+    size_t at = out.find("rotline: ");
+    if (at == std::string::npos)
+        return "";
+    return out.substr(at, out.find('\n', at) - at);
+}

@@ -9,3 +9,6 @@
 // One run of program (the scenario's own or a copy of it); asNobody as in WinRun.
 RunResult RunOnWindows(const Scenario& s, const std::string& program,
                        const std::vector<std::string>& args = {}, bool asNobody = false);
+
+// The "rotline: " line of what a run printed, without its line end; "" for none.
+std::string EndLine(const std::string& out);

@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string EndLine(const std::string& out) {
-    size_t at = out.find("rotline: ");
-    if (at == std::string::npos)
-        return "";
-    return out.substr(at, out.find('\n', at) - at);
-}
-
 // command run by cmd in folder; its exit code and what it printed.
 WinEnd InCmd(const std::string& folder, const std::string& command) {
     const std::string batch = folder + "/../pasted.cmd";

@@ -17,14 +17,6 @@ namespace {
 // itself says "The system cannot find the file specified").
 const std::string kFileNotFound = "File not found";
 
-// The "rotline: " line of what a run printed, without its line end.
-std::string EndLine(const std::string& out) {
-    size_t at = out.find("rotline: ");
-    if (at == std::string::npos)
-        return "";
-    return out.substr(at, out.find('\n', at) - at);
-}
-
 TEST(WindowsErrorLine, EachFailureNamesItsFileTheStepAndTheReason) {
     struct Case {
         const char* what;

@@ -10,6 +10,15 @@
 // closes, 2 when the lock is refused (with "refused <error>"), 1 on any other failure.
 #include "toolkit.h"
 
+// The test that started the holder ends it by closing its standard input.
+static void WaitForStandardInputToClose() {
+    char buffer[64];
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+           got > 0) {
+    }
+}
+
 uint32_t ToolMain(const ToolArgs& args) {
     uint64_t offset = 0, length = 0;
     bool shared = args.count == 4 && SameText(args.arg[1], "shared");
@@ -22,11 +31,7 @@ uint32_t ToolMain(const ToolArgs& args) {
             return 1;
         }
         PutText("open\n");
-        char buffer[64];
-        DWORD got = 0;
-        while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
-               got > 0) {
-        }
+        WaitForStandardInputToClose();
         CloseHandle(file);
         return 0;
     }
@@ -57,11 +62,7 @@ uint32_t ToolMain(const ToolArgs& args) {
         return 2;
     }
     PutText("locked\n");
-    char buffer[64];
-    DWORD got = 0;
-    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
-           got > 0) {
-    }
+    WaitForStandardInputToClose();
     UnlockFileEx(file, 0, low, high, &at);
     CloseHandle(file);
     return 0;
